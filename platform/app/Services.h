@@ -1,0 +1,33 @@
+#pragma once
+
+namespace platform {
+
+class RunLoop;
+class NotificationCenter;
+class UserDefaults;
+class Files;
+
+// The platform services the running program uses. The host (or a test) owns them and
+// installs them for the time they live; game and engine code reach them through current().
+struct Services {
+    RunLoop* runLoop = nullptr;
+    NotificationCenter* notifications = nullptr;
+    UserDefaults* defaults = nullptr;
+    Files* files = nullptr;
+
+    static Services& current();
+};
+
+// Installs a set of services for its lifetime and puts back the previous set afterwards.
+class ScopedServices {
+public:
+    explicit ScopedServices(const Services& services);
+    ~ScopedServices();
+    ScopedServices(const ScopedServices&) = delete;
+    ScopedServices& operator=(const ScopedServices&) = delete;
+
+private:
+    Services previous_;
+};
+
+}  // namespace platform

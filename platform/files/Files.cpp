@@ -1,0 +1,173 @@
+#include "platform/files/Files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/log/Log.h"
+
+namespace platform {
+
+namespace {
+
+std::string join(const std::string& folder, const std::string& name) {
+    if (folder.empty()) {
+        return name;
+    }
+    if (name.empty()) {
+        return folder;
+    }
+    if (folder.back() == '/') {
+        return folder + name;
+    }
+    return folder + "/" + name;
+}
+
+// The folder part of `path`, or empty when it names something in the current folder.
+std::string parentOf(const std::string& path) {
+    std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) {
+        return {};
+    }
+    if (slash == 0) {
+        return "/";
+    }
+    return path.substr(0, slash);
+}
+
+// mkdir -p; answers 0 or the errno of the step that failed.
+int makeFoldersErrno(const std::string& path) {
+    if (path.empty()) {
+        return 0;
+    }
+    std::size_t pos = 0;
+    while (pos != std::string::npos) {
+        pos = path.find('/', pos + 1);
+        std::string prefix = path.substr(0, pos);
+        if (prefix.empty() || prefix == "/") {
+            continue;
+        }
+        if (::mkdir(prefix.c_str(), 0755) != 0 && errno != EEXIST) {
+            return errno;
+        }
+    }
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        return errno;
+    }
+    return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
+}
+
+bool writeAll(int fd, const void* bytes, std::size_t size) {
+    const char* next = static_cast<const char*>(bytes);
+    while (size > 0) {
+        ssize_t written = ::write(fd, next, size);
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        next += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string Files::bundleFile(const std::string& name) const {
+    return join(bundlePath(), name);
+}
+
+std::string Files::documentsFile(const std::string& name) const {
+    return join(documentsPath(), name);
+}
+
+bool Files::exists(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+std::optional<std::vector<std::uint8_t>> Files::readFile(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        // Absence is an answer, not a fault: callers that need the file say so themselves.
+        if (errno != ENOENT) {
+            log("Failed to read file %s: %s", path.c_str(), std::strerror(errno));
+        }
+        return std::nullopt;
+    }
+    std::vector<std::uint8_t> bytes;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && info.st_size > 0) {
+        bytes.reserve(static_cast<std::size_t>(info.st_size));
+    }
+    std::uint8_t buffer[65536];
+    for (;;) {
+        ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            int error = errno;
+            ::close(fd);
+            log("Failed to read file %s: %s", path.c_str(), std::strerror(error));
+            return std::nullopt;
+        }
+        if (got == 0) {
+            break;
+        }
+        bytes.insert(bytes.end(), buffer, buffer + got);
+    }
+    ::close(fd);
+    return bytes;
+}
+
+bool Files::writeFileAtomically(const std::string& path, const void* bytes, std::size_t size) {
+    auto fail = [&path](int error) {
+        log("Failed to write file %s: %s", path.c_str(), std::strerror(error));
+        return false;
+    };
+    if (path.empty()) {
+        return fail(ENOENT);
+    }
+    if (int error = makeFoldersErrno(parentOf(path))) {
+        return fail(error);
+    }
+    std::string temp = path + ".tmp-XXXXXX";
+    int fd = ::mkstemp(temp.data());
+    if (fd < 0) {
+        return fail(errno);
+    }
+    bool written = writeAll(fd, bytes, size) && ::fsync(fd) == 0;
+    int error = errno;
+    if (::close(fd) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (written && ::rename(temp.c_str(), path.c_str()) == 0) {
+        return true;
+    }
+    if (written) {
+        error = errno;
+    }
+    ::unlink(temp.c_str());
+    return fail(error);
+}
+
+bool Files::makeFolders(const std::string& path) {
+    if (int error = makeFoldersErrno(path)) {
+        log("Failed to create folder %s: %s", path.c_str(), std::strerror(error));
+        return false;
+    }
+    return true;
+}
+
+RootedFiles::RootedFiles(std::string root, std::string bundle)
+    : root_(std::move(root)), bundle_(std::move(bundle)) {}
+
+}  // namespace platform

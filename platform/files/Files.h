@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Where the game's files live, and the file operations the game needs.
+class Files {
+public:
+    virtual ~Files() = default;
+
+    // The read-only content bundle.
+    virtual std::string bundlePath() const = 0;
+    // The documents folder (user data the game keeps between runs).
+    virtual std::string documentsPath() const = 0;
+    // The caches folder (may be cleared by the system at any time).
+    virtual std::string cachesPath() const = 0;
+    // The folder that stands for the photo album.
+    virtual std::string photoAlbumPath() const = 0;
+
+    // Joins `name` onto the bundle folder.
+    std::string bundleFile(const std::string& name) const;
+    std::string documentsFile(const std::string& name) const;
+
+    static bool exists(const std::string& path);
+    static std::optional<std::vector<std::uint8_t>> readFile(const std::string& path);
+    // Writes to a temporary file beside `path`, then renames it over `path`: a reader sees the
+    // old file or the new one, never half of one. Creates missing parent folders. Logs and
+    // answers false on failure.
+    static bool writeFileAtomically(const std::string& path, const void* bytes, std::size_t size);
+    static bool writeFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+        return writeFileAtomically(path, bytes.data(), bytes.size());
+    }
+    static bool makeFolders(const std::string& path);
+};
+
+// Every folder under one root (a temporary folder in tests), the bundle where the caller says.
+class RootedFiles : public Files {
+public:
+    RootedFiles(std::string root, std::string bundle);
+
+    std::string bundlePath() const override { return bundle_; }
+    std::string documentsPath() const override { return root_ + "/Documents"; }
+    std::string cachesPath() const override { return root_ + "/Caches"; }
+    std::string photoAlbumPath() const override { return root_ + "/Pictures"; }
+
+private:
+    std::string root_, bundle_;
+};
+
+}  // namespace platform

@@ -1,0 +1,99 @@
+#include "platform/files/Files.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/platform/Support.h"
+
+namespace platform {
+namespace {
+
+using testsupport::CapturedLog;
+using testsupport::TempFolder;
+
+std::vector<std::string> namesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    return names;
+}
+
+std::vector<std::uint8_t> bytesOf(const std::string& text) {
+    return std::vector<std::uint8_t>(text.begin(), text.end());
+}
+
+TEST(Files, AtomicWriteCreatesFoldersReplacesContentAndLeavesNoTemporaryFiles) {
+    TempFolder folder;
+    std::string path = folder.file("a/b/c/outfit.json");
+
+    ASSERT_TRUE(Files::writeFileAtomically(path, bytesOf("a long first version")));
+    EXPECT_EQ(Files::readFile(path), bytesOf("a long first version"));
+
+    ASSERT_TRUE(Files::writeFileAtomically(path, bytesOf("short")));
+    EXPECT_EQ(Files::readFile(path), bytesOf("short"));
+
+    ASSERT_TRUE(Files::writeFileAtomically(path, nullptr, 0));
+    EXPECT_EQ(Files::readFile(path), std::vector<std::uint8_t>{});
+
+    EXPECT_EQ(namesIn(folder.file("a/b/c")), std::vector<std::string>{"outfit.json"});
+}
+
+TEST(Files, WritesThatCannotSucceedAnswerFalseAndLogOneLine) {
+    TempFolder folder;
+    ASSERT_TRUE(Files::writeFileAtomically(folder.file("plain"), bytesOf("x")));
+    ASSERT_TRUE(Files::makeFolders(folder.file("existing folder")));
+    const std::string targets[] = {
+        folder.file("plain/inside"),         // parent is a regular file
+        folder.file("plain/deeper/inside"),  // an ancestor is a regular file
+        folder.file("existing folder"),      // a folder is in the way
+    };
+    for (const std::string& target : targets) {
+        CapturedLog captured;
+        EXPECT_FALSE(Files::writeFileAtomically(target, bytesOf("data"))) << target;
+        ASSERT_EQ(captured.lines.size(), 1u) << target;
+        EXPECT_EQ(captured.lines[0].rfind("Failed to write file " + target + ": ", 0), 0u)
+            << captured.lines[0];
+    }
+    std::vector<std::string> left = namesIn(folder.path());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"existing folder", "plain"}));
+    EXPECT_EQ(Files::readFile(folder.file("plain")), bytesOf("x"));
+}
+
+TEST(Files, ReadingAMissingFileIsQuietButOtherFailuresAreLogged) {
+    TempFolder folder;
+    CapturedLog captured;
+    EXPECT_EQ(Files::readFile(folder.file("missing")), std::nullopt);
+    EXPECT_TRUE(captured.lines.empty());
+    EXPECT_FALSE(Files::exists(folder.file("missing")));
+
+    EXPECT_EQ(Files::readFile(folder.path()), std::nullopt);  // a folder
+    EXPECT_EQ(captured.lines.size(), 1u);
+}
+
+TEST(Files, MakeFoldersIsLikeMkdirP) {
+    TempFolder folder;
+    EXPECT_TRUE(Files::makeFolders(folder.file("x/y/z")));
+    EXPECT_TRUE(Files::makeFolders(folder.file("x/y/z")));
+    EXPECT_TRUE(std::filesystem::is_directory(folder.file("x/y/z")));
+
+    ASSERT_TRUE(Files::writeFileAtomically(folder.file("x/file"), bytesOf("")));
+    CapturedLog captured;
+    EXPECT_FALSE(Files::makeFolders(folder.file("x/file")));
+    EXPECT_FALSE(Files::makeFolders(folder.file("x/file/below")));
+    EXPECT_EQ(captured.lines.size(), 2u);
+}
+
+TEST(Files, JoinsNamesOntoTheFolders) {
+    RootedFiles files("/root", "/bundle/");
+    EXPECT_EQ(files.bundleFile("images/shirt.png"), "/bundle/images/shirt.png");
+    EXPECT_EQ(files.documentsFile("wardrobe.json"), "/root/Documents/wardrobe.json");
+}
+
+}  // namespace
+}  // namespace platform

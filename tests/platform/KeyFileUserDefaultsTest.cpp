@@ -1,0 +1,172 @@
+#include "platform/defaults/linux/KeyFileUserDefaults.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <random>
+#include <string>
+
+#include "platform/files/Files.h"
+#include "tests/platform/Support.h"
+
+namespace platform {
+namespace {
+
+using testsupport::CapturedLog;
+using testsupport::TempFolder;
+
+// Exposes the stored value itself, so a test can tell a string "1" from the integer 1.
+class InspectableDefaults : public KeyFileUserDefaults {
+public:
+    using KeyFileUserDefaults::KeyFileUserDefaults;
+    using UserDefaults::lookup;
+};
+
+std::string contentsOf(const std::string& path) {
+    auto bytes = Files::readFile(path);
+    return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+}
+
+void writeRaw(const std::string& path, const std::string& text) {
+    ASSERT_TRUE(Files::writeFileAtomically(path, text.data(), text.size()));
+}
+
+class KeyFileUserDefaultsTest : public ::testing::Test {
+protected:
+    TempFolder folder;
+    std::string path = folder.file("settings/defaults.ini");
+};
+
+TEST_F(KeyFileUserDefaultsTest, EveryKindRoundTripsThroughTheFile) {
+    const std::map<std::string, DefaultsValue> values = {
+        {"on", true},
+        {"off", false},
+        {"zero", std::int64_t{0}},
+        {"smallest", std::numeric_limits<std::int64_t>::min()},
+        {"largest", std::numeric_limits<std::int64_t>::max()},
+        {"empty", std::string()},
+        {"looks like an integer", std::string("1")},
+        {"awkward", std::string("line one\nline two\n[group]\nkey=value\t\\ # not a comment")},
+        {"padded", std::string("  spaces at both ends  ")},
+        {"unicode", std::string("Kleid \u2013 Gr\u00fcn")},
+        {"binary", Data{0, 1, 0, 255, 0, '\n', '='}},
+        {"no data", Data{}},
+    };
+    {
+        KeyFileUserDefaults writer(path);
+        for (const auto& [key, value] : values) {
+            testsupport::setValue(writer, key, value);
+        }
+        writer.synchronize();
+    }
+    InspectableDefaults reader(path);
+    for (const auto& [key, value] : values) {
+        EXPECT_EQ(reader.lookup(key), std::optional<DefaultsValue>(value)) << key;
+    }
+}
+
+TEST_F(KeyFileUserDefaultsTest, MissingFileReadsAsEmptyWithoutComplaint) {
+    CapturedLog captured;
+    KeyFileUserDefaults defaults(path);
+    EXPECT_FALSE(defaults.hasStoredValue("anything"));
+    defaults.synchronize();
+    EXPECT_TRUE(captured.lines.empty());
+    EXPECT_FALSE(Files::exists(path));
+}
+
+std::string randomBytes() {
+    std::mt19937 generator(20261216);
+    std::string bytes(512, '\0');
+    for (char& c : bytes) {
+        c = static_cast<char>(generator() & 0xff);
+    }
+    return bytes;
+}
+
+TEST_F(KeyFileUserDefaultsTest, CorruptFileReadsAsEmptyLogsOnceAndIsReplacedOnTheNextWrite) {
+    const std::pair<const char*, std::string> corruptions[] = {
+        {"random bytes", randomBytes()},
+        {"truncated group header", "[bool\non=true\n"},
+    };
+    for (const auto& [label, content] : corruptions) {
+        writeRaw(path, content);
+        {
+            CapturedLog captured;
+            KeyFileUserDefaults defaults(path);
+            EXPECT_FALSE(defaults.hasStoredValue("on")) << label;
+            ASSERT_EQ(captured.lines.size(), 1u) << label;
+            EXPECT_NE(captured.lines[0].find(path), std::string::npos) << captured.lines[0];
+
+            defaults.setBool("on", true);
+            defaults.synchronize();
+        }
+        CapturedLog captured;
+        KeyFileUserDefaults reread(path);
+        EXPECT_TRUE(captured.lines.empty()) << label;
+        EXPECT_TRUE(reread.boolForKey("on")) << label;
+    }
+}
+
+TEST_F(KeyFileUserDefaultsTest, RegisteredDefaultsNeverReachTheFile) {
+    {
+        KeyFileUserDefaults defaults(path);
+        defaults.registerDefaults({{"registeredKey", std::string("registered value")}});
+        defaults.setInteger("storedKey", 3);
+        defaults.synchronize();
+    }
+    std::string text = contentsOf(path);
+    EXPECT_NE(text.find("storedKey"), std::string::npos);
+    EXPECT_EQ(text.find("registered"), std::string::npos) << text;
+    KeyFileUserDefaults reread(path);
+    EXPECT_FALSE(reread.hasStoredValue("registeredKey"));
+}
+
+TEST_F(KeyFileUserDefaultsTest, UnsavedChangesAreWrittenByTheDestructor) {
+    {
+        KeyFileUserDefaults defaults(path);
+        defaults.setString("name", "Mia");
+    }
+    EXPECT_EQ(KeyFileUserDefaults(path).stringForKey("name"), "Mia");
+}
+
+TEST_F(KeyFileUserDefaultsTest, RemovedValueStaysRemovedAfterSaving) {
+    {
+        KeyFileUserDefaults defaults(path);
+        defaults.setInteger("level", 4);
+        defaults.synchronize();
+        defaults.removeObject("level");
+        defaults.synchronize();
+    }
+    EXPECT_FALSE(KeyFileUserDefaults(path).hasStoredValue("level"));
+}
+
+TEST_F(KeyFileUserDefaultsTest, SynchronizeWithoutChangesPicksUpOutsideEdits) {
+    KeyFileUserDefaults game(path);
+    game.setBool("sound", true);
+    game.synchronize();
+
+    {
+        KeyFileUserDefaults settingsPage(path);
+        settingsPage.setBool("sound", false);
+        settingsPage.setInteger("volume", 9);
+        settingsPage.synchronize();
+    }
+    EXPECT_TRUE(game.boolForKey("sound"));
+    game.synchronize();
+    EXPECT_FALSE(game.boolForKey("sound"));
+    EXPECT_EQ(game.integerForKey("volume"), 9);
+}
+
+TEST_F(KeyFileUserDefaultsTest, HandEditedValuesThatDoNotParseAreSkipped) {
+    writeRaw(path, "[bool]\nsound=maybe\nmusic=true\n[integer]\nlevel=three\nscore=12\n");
+    CapturedLog captured;
+    KeyFileUserDefaults defaults(path);
+    EXPECT_FALSE(defaults.hasStoredValue("sound"));
+    EXPECT_FALSE(defaults.hasStoredValue("level"));
+    EXPECT_TRUE(defaults.boolForKey("music"));
+    EXPECT_EQ(defaults.integerForKey("score"), 12);
+    EXPECT_EQ(captured.lines.size(), 2u);
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/defaults/UserDefaults.h"
+#include "platform/log/Log.h"
+
+namespace platform::testsupport {
+
+// A fresh folder under $TMPDIR (or /tmp), removed with everything in it afterwards.
+class TempFolder {
+public:
+    TempFolder() {
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern = std::string(base && *base ? base : "/tmp") + "/dressup-test-XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("mkdtemp failed");
+        }
+        path_ = pattern;
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+// Collects log lines for its lifetime instead of letting them reach standard error.
+class CapturedLog {
+public:
+    CapturedLog() {
+        previous_ = setLogSink([this](const std::string& line) { lines.push_back(line); });
+    }
+    ~CapturedLog() { setLogSink(std::move(previous_)); }
+    CapturedLog(const CapturedLog&) = delete;
+    CapturedLog& operator=(const CapturedLog&) = delete;
+
+    std::vector<std::string> lines;
+
+private:
+    LogSink previous_;
+};
+
+// Stores a value of any kind through the public setters.
+inline void setValue(UserDefaults& defaults, const std::string& key, const DefaultsValue& value) {
+    struct Setter {
+        UserDefaults& defaults;
+        const std::string& key;
+        void operator()(bool v) const { defaults.setBool(key, v); }
+        void operator()(std::int64_t v) const { defaults.setInteger(key, v); }
+        void operator()(const std::string& v) const { defaults.setString(key, v); }
+        void operator()(const Data& v) const { defaults.setData(key, v); }
+    };
+    std::visit(Setter{defaults, key}, value);
+}
+
+}  // namespace platform::testsupport
