@@ -1,0 +1,113 @@
+#include "engine/Director.h"
+
+#include "engine/nodes/Scene.h"
+#include "platform/log/Log.h"
+
+namespace engine {
+
+namespace {
+Director* gCurrent = nullptr;
+}
+
+Director::Director(Size pointSize, float contentScale)
+    : winSize_(pointSize), contentScale_(contentScale > 0 ? contentScale : 1.f) {
+    if (gCurrent)
+        platform::log("A second director replaces the first as the current one");
+    gCurrent = this;
+}
+
+Director::~Director() {
+    end();
+    if (gCurrent == this)
+        gCurrent = nullptr;
+}
+
+Director* Director::current() {
+    return gCurrent;
+}
+
+void Director::runWithScene(std::shared_ptr<Scene> scene) {
+    if (running_) {
+        platform::log("runWithScene called with a scene already running; replacing it");
+    }
+    replaceScene(std::move(scene));
+}
+
+void Director::replaceScene(std::shared_ptr<Scene> scene) {
+    if (!scene)
+        return;
+    next_ = std::move(scene);
+}
+
+void Director::setNextScene() {
+    auto old = std::move(running_);
+    running_ = std::move(next_);
+    next_.reset();
+    if (old) {
+        old->onExit();
+        old->cleanup();
+    }
+    running_->onEnter();
+    running_->onEnterTransitionDidFinish();
+}
+
+void Director::mainLoop(double dt) {
+    if (!animating_)
+        return;
+    if (nextDeltaTimeZero_ || dt < 0) {
+        dt = 0;
+        nextDeltaTimeZero_ = false;
+    }
+    if (!paused_) {
+        totalTime_ += dt;
+        scheduler_.update(static_cast<float>(dt));
+    }
+    drawScene();
+}
+
+void Director::drawScene() {
+    if (next_)
+        setNextScene();
+    ++frames_;
+    const Size px = winSizeInPixels();
+    glViewport(0, 0, static_cast<GLsizei>(px.width), static_cast<GLsizei>(px.height));
+    glDisable(GL_DEPTH_TEST);
+    glClearColor(clearColor_.r, clearColor_.g, clearColor_.b, clearColor_.a);
+    glClear(GL_COLOR_BUFFER_BIT);
+    // Someone else (GTK, a test) may have used the context since the last frame.
+    glState_.invalidate();
+    renderer_.setProjection(Mat4::orthographic(0, winSize_.width, 0, winSize_.height, -1024, 1024));
+    if (running_)
+        running_->visit(renderer_, Mat4::identity());
+}
+
+void Director::pause() {
+    paused_ = true;
+}
+
+void Director::resume() {
+    if (paused_)
+        nextDeltaTimeZero_ = true;
+    paused_ = false;
+}
+
+void Director::startAnimation() {
+    if (!animating_)
+        nextDeltaTimeZero_ = true;
+    animating_ = true;
+}
+
+void Director::purgeCachedData() {
+    textures_.removeUnusedTextures();
+}
+
+void Director::end() {
+    next_.reset();
+    if (running_) {
+        running_->onExit();
+        running_->cleanup();
+        running_.reset();
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <memory>
+
+#include "engine/base/Geometry.h"
+#include "engine/base/Scheduler.h"
+#include "engine/gl/GLStateCache.h"
+#include "engine/gl/Renderer.h"
+#include "engine/gl/ShaderCache.h"
+#include "engine/input/TouchDispatcher.h"
+#include "engine/textures/TextureCache.h"
+
+namespace engine {
+
+class Scene;
+
+// Runs one scene at a time: each frame advances the scheduler by the frame's dt and draws the
+// running scene into the framebuffer bound when the frame starts (the host's, never assumed
+// to be framebuffer 0). A host makes one director, with its GL context current, and keeps it
+// for as long as the context lives.
+class Director {
+public:
+    // `pointSize`: the window in points; `contentScale`: pixels per point (1 or 2).
+    Director(Size pointSize, float contentScale);
+    ~Director();
+    Director(const Director&) = delete;
+    Director& operator=(const Director&) = delete;
+
+    // The director of the running program, or null.
+    static Director* current();
+
+    Size winSize() const { return winSize_; }
+    Size winSizeInPixels() const { return winSize_ * contentScale_; }
+    float contentScaleFactor() const { return contentScale_; }
+    // View points (origin top left) to engine points (origin bottom left).
+    Vec2 convertToGL(Vec2 viewPoint) const { return {viewPoint.x, winSize_.height - viewPoint.y}; }
+
+    void runWithScene(std::shared_ptr<Scene> scene);
+    // The new scene takes over at the start of the next frame.
+    void replaceScene(std::shared_ptr<Scene> scene);
+    const std::shared_ptr<Scene>& runningScene() const { return running_; }
+
+    // One frame: the host calls this once per display refresh while animating.
+    void mainLoop(double dt);
+    void drawScene();
+
+    // Paused: frames still draw, but time stands still for scheduled work.
+    void pause();
+    void resume();
+    bool isPaused() const { return paused_; }
+    // Stopped: the host makes no frames until started again.
+    void stopAnimation() { animating_ = false; }
+    void startAnimation();
+    bool isAnimating() const { return animating_; }
+    // The next frame advances time by zero (after a clock jump).
+    void setNextDeltaTimeZero(bool zero) { nextDeltaTimeZero_ = zero; }
+    // Frees cached data nobody uses (a memory warning).
+    void purgeCachedData();
+    // Ends the running scene; the director then draws nothing.
+    void end();
+
+    void setClearColor(Color4F c) { clearColor_ = c; }
+    double totalTime() const { return totalTime_; }
+    unsigned frameCount() const { return frames_; }
+
+    Scheduler& scheduler() { return scheduler_; }
+    GLStateCache& glState() { return glState_; }
+    ShaderCache& shaderCache() { return shaders_; }
+    TextureCache& textureCache() { return textures_; }
+    TouchDispatcher& touchDispatcher() { return touches_; }
+    Renderer& renderer() { return renderer_; }
+
+private:
+    void setNextScene();
+
+    Size winSize_;
+    float contentScale_;
+    GLStateCache glState_;
+    ShaderCache shaders_{glState_};
+    TextureCache textures_{glState_};
+    Renderer renderer_{glState_, shaders_};
+    Scheduler scheduler_;
+    TouchDispatcher touches_;
+    std::shared_ptr<Scene> running_;
+    std::shared_ptr<Scene> next_;
+    Color4F clearColor_{0, 0, 0, 0};
+    bool paused_ = false;
+    bool animating_ = true;
+    bool nextDeltaTimeZero_ = false;
+    double totalTime_ = 0;
+    unsigned frames_ = 0;
+};
+
+}  // namespace engine

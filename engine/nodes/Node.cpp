@@ -1,0 +1,193 @@
+#include "engine/nodes/Node.h"
+
+#include <algorithm>
+
+#include "engine/Director.h"
+#include "engine/gl/Renderer.h"
+
+namespace engine {
+
+namespace {
+Scheduler* scheduler() {
+    auto* director = Director::current();
+    return director ? &director->scheduler() : nullptr;
+}
+}  // namespace
+
+Node::~Node() {
+    unscheduleAll();
+    for (auto& child : children_)
+        child->parent_ = nullptr;
+}
+
+void Node::addChild(std::shared_ptr<Node> child) {
+    addChild(std::move(child), 0);
+}
+
+void Node::addChild(std::shared_ptr<Node> child, int z) {
+    if (!child)
+        return;
+    const int tag = child->tag_;
+    addChild(std::move(child), z, tag);
+}
+
+void Node::addChild(std::shared_ptr<Node> child, int z, int tag) {
+    if (!child || child.get() == this || child->parent_)
+        return;
+    child->parent_ = this;
+    child->zOrder_ = z;
+    child->tag_ = tag;
+    child->arrival_ = nextArrival_++;
+    children_.push_back(child);
+    childrenSorted_ = false;
+    if (running_) {
+        child->onEnter();
+        child->onEnterTransitionDidFinish();
+    }
+}
+
+void Node::removeChild(Node* child, bool cleanup) {
+    auto it = std::find_if(children_.begin(), children_.end(),
+                           [child](const auto& c) { return c.get() == child; });
+    if (it == children_.end())
+        return;
+    auto keep = *it;  // stays alive through its exit hooks
+    if (running_)
+        keep->onExit();
+    if (cleanup)
+        keep->cleanup();
+    keep->parent_ = nullptr;
+    children_.erase(it);
+}
+
+void Node::removeFromParent(bool cleanup) {
+    if (parent_)
+        parent_->removeChild(this, cleanup);
+}
+
+void Node::removeAllChildren(bool cleanup) {
+    auto old = std::move(children_);
+    children_.clear();
+    for (auto& child : old) {
+        if (running_)
+            child->onExit();
+        if (cleanup)
+            child->cleanup();
+        child->parent_ = nullptr;
+    }
+}
+
+std::shared_ptr<Node> Node::childByTag(int tag) const {
+    for (const auto& child : children_) {
+        if (child->tag_ == tag)
+            return child;
+    }
+    return nullptr;
+}
+
+void Node::schedule(std::function<void(float)> fn, float interval) {
+    auto* s = scheduler();
+    if (!s)
+        return;
+    s->schedule(this, std::move(fn), interval);
+    if (!running_)
+        s->pauseTarget(this);
+}
+
+void Node::unscheduleAll() {
+    if (auto* s = scheduler())
+        s->unscheduleAll(this);
+}
+
+void Node::onEnter() {
+    running_ = true;
+    if (auto* s = scheduler())
+        s->resumeTarget(this);
+    for (auto& child : std::vector(children_))
+        child->onEnter();
+}
+
+void Node::onEnterTransitionDidFinish() {
+    for (auto& child : std::vector(children_))
+        child->onEnterTransitionDidFinish();
+}
+
+void Node::onExit() {
+    running_ = false;
+    if (auto* s = scheduler())
+        s->pauseTarget(this);
+    for (auto& child : std::vector(children_))
+        child->onExit();
+}
+
+void Node::cleanup() {
+    unscheduleAll();
+    for (auto& child : std::vector(children_))
+        child->cleanup();
+}
+
+Mat4 Node::nodeToParentTransform() const {
+    // translate(position) * rotate * scale * translate(-anchorInPoints)
+    const Vec2 anchorInPoints{anchorPoint_.x * contentSize_.width,
+                              anchorPoint_.y * contentSize_.height};
+    Vec2 pos = position_;
+    if (ignoreAnchor_)
+        pos = pos + anchorInPoints;
+    return Mat4::translation(pos.x, pos.y) * Mat4::rotationZ(rotation_) *
+           Mat4::scale(scaleX_, scaleY_) * Mat4::translation(-anchorInPoints.x, -anchorInPoints.y);
+}
+
+Mat4 Node::nodeToWorldTransform() const {
+    Mat4 t = nodeToParentTransform();
+    for (Node* p = parent_; p; p = p->parent_)
+        t = p->nodeToParentTransform() * t;
+    return t;
+}
+
+Vec2 Node::convertToNodeSpace(Vec2 world) const {
+    return nodeToWorldTransform().inverted().transformPoint(world);
+}
+
+Vec2 Node::convertToWorldSpace(Vec2 local) const {
+    return nodeToWorldTransform().transformPoint(local);
+}
+
+Rect Node::boundingBox() const {
+    const Mat4 t = nodeToParentTransform();
+    const Vec2 corners[] = {t.transformPoint({0, 0}), t.transformPoint({contentSize_.width, 0}),
+                            t.transformPoint({0, contentSize_.height}),
+                            t.transformPoint({contentSize_.width, contentSize_.height})};
+    float minX = corners[0].x, maxX = minX, minY = corners[0].y, maxY = minY;
+    for (const Vec2& c : corners) {
+        minX = std::min(minX, c.x);
+        maxX = std::max(maxX, c.x);
+        minY = std::min(minY, c.y);
+        maxY = std::max(maxY, c.y);
+    }
+    return {minX, minY, maxX - minX, maxY - minY};
+}
+
+void Node::sortChildrenIfNeeded() {
+    if (childrenSorted_)
+        return;
+    std::stable_sort(children_.begin(), children_.end(), [](const auto& a, const auto& b) {
+        return a->zOrder_ != b->zOrder_ ? a->zOrder_ < b->zOrder_ : a->arrival_ < b->arrival_;
+    });
+    childrenSorted_ = true;
+}
+
+void Node::visit(Renderer& renderer, const Mat4& parentTransform) {
+    if (!visible_)
+        return;
+    const Mat4 transform = parentTransform * nodeToParentTransform();
+    sortChildrenIfNeeded();
+    std::size_t i = 0;
+    for (; i < children_.size() && children_[i]->zOrder_ < 0; ++i) {
+        children_[i]->visit(renderer, transform);
+    }
+    draw(renderer, transform);
+    for (; i < children_.size(); ++i)
+        children_[i]->visit(renderer, transform);
+}
+
+}  // namespace engine

@@ -1,0 +1,115 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/Geometry.h"
+#include "engine/base/Mat4.h"
+
+namespace engine {
+
+class Renderer;
+
+// A node of the scene graph: a transform, a size and ordered children. Children are owned by
+// their parent; the parent pointer is a back reference.
+class Node : public std::enable_shared_from_this<Node> {
+public:
+    static constexpr int kInvalidTag = -1;
+
+    Node() = default;
+    virtual ~Node();
+    Node(const Node&) = delete;
+    Node& operator=(const Node&) = delete;
+
+    static std::shared_ptr<Node> create() { return std::make_shared<Node>(); }
+
+    // Transform
+    Vec2 position() const { return position_; }
+    void setPosition(Vec2 p) { position_ = p; }
+    Vec2 anchorPoint() const { return anchorPoint_; }
+    void setAnchorPoint(Vec2 a) { anchorPoint_ = a; }
+    Size contentSize() const { return contentSize_; }
+    virtual void setContentSize(Size s) { contentSize_ = s; }
+    bool ignoreAnchorPointForPosition() const { return ignoreAnchor_; }
+    void setIgnoreAnchorPointForPosition(bool v) { ignoreAnchor_ = v; }
+    float scaleX() const { return scaleX_; }
+    float scaleY() const { return scaleY_; }
+    void setScale(float s) { scaleX_ = scaleY_ = s; }
+    void setScaleX(float s) { scaleX_ = s; }
+    void setScaleY(float s) { scaleY_ = s; }
+    // Degrees, clockwise positive.
+    float rotation() const { return rotation_; }
+    void setRotation(float degrees) { rotation_ = degrees; }
+
+    // Appearance
+    bool isVisible() const { return visible_; }
+    void setVisible(bool v) { visible_ = v; }
+    std::uint8_t opacity() const { return opacity_; }
+    virtual void setOpacity(std::uint8_t o) { opacity_ = o; }
+    Color3B color() const { return color_; }
+    virtual void setColor(Color3B c) { color_ = c; }
+
+    // Tree
+    int tag() const { return tag_; }
+    void setTag(int t) { tag_ = t; }
+    int zOrder() const { return zOrder_; }
+    Node* parent() const { return parent_; }
+    const std::vector<std::shared_ptr<Node>>& children() const { return children_; }
+    void addChild(std::shared_ptr<Node> child);
+    void addChild(std::shared_ptr<Node> child, int z);
+    void addChild(std::shared_ptr<Node> child, int z, int tag);
+    void removeChild(Node* child, bool cleanup = true);
+    void removeFromParent(bool cleanup = true);
+    void removeAllChildren(bool cleanup = true);
+    std::shared_ptr<Node> childByTag(int tag) const;
+    bool isRunning() const { return running_; }
+
+    // Runs `fn` with each frame's dt (or once per `interval`) while the node runs: paused while
+    // it is off stage, stopped for good by cleanup.
+    void schedule(std::function<void(float)> fn, float interval = 0);
+    void unscheduleAll();
+
+    // Life cycle; overrides call the base version.
+    virtual void onEnter();
+    virtual void onEnterTransitionDidFinish();
+    virtual void onExit();
+    virtual void cleanup();
+
+    // Conversions between this node's space, its parent's and the world's.
+    Mat4 nodeToParentTransform() const;
+    Mat4 nodeToWorldTransform() const;
+    Vec2 convertToNodeSpace(Vec2 world) const;
+    Vec2 convertToWorldSpace(Vec2 local) const;
+    Rect boundingBox() const;
+
+    // Drawing: visit() draws this node and its children in z order (negative z below
+    // the node itself); draw() draws the node alone.
+    virtual void visit(Renderer& renderer, const Mat4& parentTransform);
+    virtual void draw(Renderer& /*renderer*/, const Mat4& /*transform*/) {}
+
+protected:
+    void sortChildrenIfNeeded();
+
+private:
+    Vec2 position_;
+    Vec2 anchorPoint_;
+    Size contentSize_;
+    bool ignoreAnchor_ = false;
+    float scaleX_ = 1, scaleY_ = 1;
+    float rotation_ = 0;
+    bool visible_ = true;
+    std::uint8_t opacity_ = 255;
+    Color3B color_;
+    int tag_ = kInvalidTag;
+    int zOrder_ = 0;
+    unsigned arrival_ = 0;
+    unsigned nextArrival_ = 0;
+    bool childrenSorted_ = true;
+    bool running_ = false;
+    Node* parent_ = nullptr;
+    std::vector<std::shared_ptr<Node>> children_;
+};
+
+}  // namespace engine

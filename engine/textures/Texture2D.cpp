@@ -1,0 +1,33 @@
+#include "engine/textures/Texture2D.h"
+
+#include "engine/gl/GLStateCache.h"
+#include "platform/log/Log.h"
+
+namespace engine {
+
+std::shared_ptr<Texture2D> Texture2D::fromImage(Image image, GLStateCache& state) {
+    if (image.width <= 0 || image.height <= 0 ||
+        image.pixels.size() != std::size_t(image.width) * image.height * 4) {
+        platform::log("Cannot make a texture from an empty image");
+        return nullptr;
+    }
+    image.premultiply();
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    state.bindTexture2D(0, name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 image.pixels.data());
+    return std::shared_ptr<Texture2D>(new Texture2D(name, image.width, image.height, state));
+}
+
+Texture2D::~Texture2D() {
+    state_.textureDeleted(name_);
+    glDeleteTextures(1, &name_);
+}
+
+}  // namespace engine

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+
+#include "engine/base/Geometry.h"
+#include "engine/gl/GL.h"
+#include "engine/textures/Image.h"
+
+namespace engine {
+
+class GLStateCache;
+
+// A GL texture with its size. Textures are shared: caches and sprites hold them by
+// shared_ptr, and the GL name is deleted when the last holder lets go.
+class Texture2D {
+public:
+    // Uploads `image` as RGBA8888, premultiplying its alpha first (the engine blends
+    // premultiplied colours throughout). Answers null on an empty image.
+    static std::shared_ptr<Texture2D> fromImage(Image image, GLStateCache& state);
+    ~Texture2D();
+    Texture2D(const Texture2D&) = delete;
+    Texture2D& operator=(const Texture2D&) = delete;
+
+    GLuint name() const { return name_; }
+    int pixelsWide() const { return width_; }
+    int pixelsHigh() const { return height_; }
+    // Size in points for the given content scale.
+    Size contentSize(float contentScale) const {
+        return {width_ / contentScale, height_ / contentScale};
+    }
+    bool hasPremultipliedAlpha() const { return true; }
+
+private:
+    Texture2D(GLuint name, int width, int height, GLStateCache& state)
+        : name_(name), width_(width), height_(height), state_(state) {}
+
+    GLuint name_;
+    int width_, height_;
+    GLStateCache& state_;
+};
+
+}  // namespace engine

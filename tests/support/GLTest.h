@@ -1,0 +1,50 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "hosts/headless/HeadlessHost.h"
+#include "platform/app/Services.h"
+#include "platform/defaults/UserDefaults.h"
+#include "platform/files/Files.h"
+#include "platform/notifications/NotificationCenter.h"
+
+namespace testsupport {
+
+// A temporary folder, removed with everything in it when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+// A test with a current headless GL context, a director for the given device profile and the
+// platform's test doubles installed: a virtual run loop, an in-memory user defaults store and
+// files rooted in a temporary folder (the bundle is its "bundle" subfolder).
+class GLTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    virtual platform::DeviceProfile profile() const {
+        return *platform::DeviceProfile::named("phone", 1);
+    }
+
+    engine::Director& director() { return host->director(); }
+    std::string bundleFile(const std::string& name) const { return temp.file("bundle/" + name); }
+
+    TempDir temp;
+    std::unique_ptr<hosts::HeadlessHost> host;
+    platform::RecordingNotificationCenter notifications;
+    platform::MemoryUserDefaults defaults;
+    std::unique_ptr<platform::RootedFiles> files;
+    std::unique_ptr<platform::ScopedServices> services;
+};
+
+}  // namespace testsupport
