@@ -1,0 +1,35 @@
+#include "hosts/common/LinuxServices.h"
+
+#include <glib.h>
+#include <unistd.h>
+
+#include <climits>
+
+#include "platform/app/Identity.h"
+
+namespace hosts {
+
+namespace {
+
+std::string defaultsPath() {
+    return std::string(g_get_user_config_dir()) + "/" + platform::kApplicationId + "/defaults.ini";
+}
+
+}  // namespace
+
+std::string executableDir() {
+    char buf[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0)
+        return ".";
+    std::string path(buf, std::size_t(n));
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+LinuxServices::LinuxServices(platform::RunLoop& runLoop, const std::string& bundleOverride)
+    : defaults_(defaultsPath()),
+      files_(bundleOverride, executableDir()),
+      installed_(platform::Services{&runLoop, &notifications_, &defaults_, &files_}) {}
+
+}  // namespace hosts

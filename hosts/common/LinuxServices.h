@@ -1,0 +1,31 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/app/Services.h"
+#include "platform/defaults/linux/KeyFileUserDefaults.h"
+#include "platform/files/linux/XdgFiles.h"
+#include "platform/notifications/NotificationCenter.h"
+
+namespace hosts {
+
+// The platform services of a running `dressup`, installed for as long as this object lives.
+// The run loop is the host's own (GLib in the window, virtual when headless).
+class LinuxServices {
+public:
+    LinuxServices(platform::RunLoop& runLoop, const std::string& bundleOverride);
+
+    platform::Files& files() { return files_; }
+
+private:
+    platform::NotificationCenter notifications_;
+    platform::KeyFileUserDefaults defaults_;
+    platform::XdgFiles files_;
+    platform::ScopedServices installed_;
+};
+
+// The folder of the running program.
+std::string executableDir();
+
+}  // namespace hosts

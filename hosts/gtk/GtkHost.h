@@ -1,0 +1,64 @@
+#pragma once
+
+#include <map>
+#include <memory>
+
+#include "hosts/common/CommandLine.h"
+
+typedef struct _GtkApplication GtkApplication;
+typedef struct _GtkWidget GtkWidget;
+typedef struct _GdkEventSequence GdkEventSequence;
+
+namespace engine {
+class Director;
+}
+namespace platform {
+class GLibRunLoop;
+class ApplicationDelegate;
+}  // namespace platform
+
+namespace hosts {
+
+class LinuxServices;
+
+// The game in a GTK window: one portrait window of the device profile's size, with a
+// transparent GL area on top of an overlay whose lower layer holds platform views. The GL
+// area's context is current whenever game code runs.
+class GtkHost {
+public:
+    explicit GtkHost(const CommandLine& options);
+    ~GtkHost();
+
+    int run(const char* argv0);
+
+private:
+    static void onActivate(GtkApplication* app, void* self);
+    static void onRealize(GtkWidget* area, void* self);
+    static void onUnrealize(GtkWidget* area, void* self);
+    static int onRender(GtkWidget* area, void* context, void* self);
+    static int onTick(GtkWidget* widget, void* frameClock, void* self);
+    static int onEvent(void* controller, void* event, void* self);
+    static void onActiveChanged(void* window, void* pspec, void* self);
+    static void onSurfaceState(void* surface, void* pspec, void* self);
+    static int onCloseRequest(void* window, void* self);
+
+    void makeCurrent();
+    int touchId(GdkEventSequence* sequence);
+
+    CommandLine options_;
+    GtkApplication* app_ = nullptr;
+    GtkWidget* window_ = nullptr;
+    GtkWidget* area_ = nullptr;
+    std::unique_ptr<platform::GLibRunLoop> runLoop_;
+    std::unique_ptr<LinuxServices> services_;
+    std::unique_ptr<engine::Director> director_;
+    std::unique_ptr<platform::ApplicationDelegate> delegate_;
+    long long lastFrameTime_ = 0;
+    double pendingDt_ = 0;
+    bool minimized_ = false;
+    bool mouseDown_ = false;
+    int nextTouchId_ = 1;
+    std::map<GdkEventSequence*, int> touchIds_;
+};
+
+}  // namespace hosts

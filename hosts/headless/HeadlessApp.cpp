@@ -1,0 +1,68 @@
+#include "hosts/headless/HeadlessApp.h"
+
+#include <cstdio>
+
+#include "engine/base/Random.h"
+#include "game/app/AppDelegate.h"
+#include "hosts/common/LinuxServices.h"
+#include "hosts/headless/HeadlessHost.h"
+#include "hosts/headless/Script.h"
+#include "platform/files/Files.h"
+#include "platform/log/Log.h"
+
+namespace hosts {
+
+int runHeadless(const CommandLine& options) {
+    Script script;
+    if (!options.script.empty()) {
+        std::string error;
+        auto loaded = Script::load(options.script, error);
+        if (!loaded) {
+            std::fprintf(stderr, "dressup: %s\n", error.c_str());
+            return 2;
+        }
+        script = std::move(*loaded);
+    }
+    if (options.seed)
+        engine::Random::seed(*options.seed);
+
+    auto host = HeadlessHost::create(options.profile);
+    if (!host) {
+        std::fprintf(stderr, "dressup: no headless OpenGL ES context could be made\n");
+        return 1;
+    }
+    LinuxServices services(host->runLoop(), options.bundle);
+    platform::log("Running headless as %s at scale %d (%dx%d pixels), bundle %s",
+                  options.profile.name.c_str(), options.profile.scale,
+                  options.profile.widthPixels(), options.profile.heightPixels(),
+                  services.files().bundlePath().c_str());
+
+    bool wantsScreenshots = false;
+    for (const auto& step : script.steps) {
+        wantsScreenshots |= step.kind == ScriptStep::Kind::Screenshot;
+    }
+    if (wantsScreenshots && !platform::Files::makeFolders(options.screenshotDir)) {
+        std::fprintf(stderr, "dressup: cannot create the screenshot folder %s\n",
+                     options.screenshotDir.c_str());
+        return 1;
+    }
+
+    int status = 0;
+    {
+        game::AppDelegate app;
+        host->makeCurrent();
+        app.didFinishLaunching();
+        app.didBecomeActive();
+        host->step(options.frames);
+        if (!host->play(script, options.screenshotDir))
+            status = 1;
+        host->makeCurrent();
+        app.willTerminate();
+    }
+    if (wantsScreenshots && status == 0) {
+        std::printf("Screenshots are in %s\n", options.screenshotDir.c_str());
+    }
+    return status;
+}
+
+}  // namespace hosts

@@ -1,0 +1,183 @@
+#include "hosts/headless/HeadlessHost.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "hosts/headless/Script.h"
+#include "platform/log/Log.h"
+
+namespace hosts {
+
+namespace {
+
+int framesFor(double seconds) {
+    return seconds <= 0 ? 0 : std::max(1, int(std::lround(seconds / HeadlessHost::kFrameDt)));
+}
+
+}  // namespace
+
+std::unique_ptr<HeadlessHost> HeadlessHost::create(const platform::DeviceProfile& profile) {
+    auto context = EglContext::create();
+    if (!context)
+        return nullptr;
+    std::unique_ptr<HeadlessHost> host(new HeadlessHost(profile, std::move(context)));
+    if (!host->framebuffer_->isComplete())
+        return nullptr;
+    return host;
+}
+
+HeadlessHost::HeadlessHost(const platform::DeviceProfile& profile,
+                           std::unique_ptr<EglContext> context)
+    : profile_(profile), context_(std::move(context)) {
+    framebuffer_ =
+        std::make_unique<OffscreenFramebuffer>(profile.widthPixels(), profile.heightPixels());
+    framebuffer_->bind();
+    director_ = std::make_unique<engine::Director>(
+        engine::Size(float(profile.widthPoints), float(profile.heightPoints)),
+        float(profile.scale));
+}
+
+HeadlessHost::~HeadlessHost() {
+    makeCurrent();
+    director_.reset();  // its scenes and textures need the context
+    framebuffer_.reset();
+}
+
+void HeadlessHost::makeCurrent() {
+    context_->makeCurrent();
+    framebuffer_->bind();
+}
+
+void HeadlessHost::step(int frames) {
+    for (int i = 0; i < frames; ++i) {
+        makeCurrent();
+        director_->mainLoop(kFrameDt);
+        runLoop_.advance(kFrameDt);
+    }
+}
+
+void HeadlessHost::stepSeconds(double seconds) {
+    step(framesFor(seconds));
+}
+
+void HeadlessHost::touchBegan(int id, float x, float y) {
+    makeCurrent();
+    director_->touchDispatcher().touchBegan(id, {x, y}, runLoop_.now());
+}
+
+void HeadlessHost::touchMoved(int id, float x, float y) {
+    makeCurrent();
+    director_->touchDispatcher().touchMoved(id, {x, y}, runLoop_.now());
+}
+
+void HeadlessHost::touchEnded(int id, float x, float y) {
+    makeCurrent();
+    director_->touchDispatcher().touchEnded(id, {x, y}, runLoop_.now());
+}
+
+engine::Image HeadlessHost::readPixels() {
+    makeCurrent();
+    engine::Image image;
+    image.width = framebuffer_->width();
+    image.height = framebuffer_->height();
+    image.pixels.resize(std::size_t(image.width) * image.height * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
+    image.flipVertically();  // GL rows are bottom-up
+    image.premultiplied = true;
+    image.unpremultiply();
+    return image;
+}
+
+bool HeadlessHost::screenshot(const std::string& path) {
+    if (!readPixels().savePNG(path)) {
+        platform::log("Failed to write screenshot %s", path.c_str());
+        return false;
+    }
+    platform::log("Screenshot written to %s", path.c_str());
+    return true;
+}
+
+bool HeadlessHost::play(const ScriptStep& s, const std::string& screenshotDir) {
+    using Kind = ScriptStep::Kind;
+    const int frames = framesFor(s.seconds);
+    switch (s.kind) {
+        case Kind::Wait:
+            step(frames);
+            return true;
+        case Kind::Tap:
+            touchBegan(0, s.x, s.y);
+            step(3);
+            touchEnded(0, s.x, s.y);
+            step(1);
+            return true;
+        case Kind::Drag: {
+            touchBegan(0, s.x, s.y);
+            step(1);
+            const int n = std::max(1, frames);
+            for (int i = 1; i <= n; ++i) {
+                const float t = float(i) / n;
+                touchMoved(0, s.x + (s.x2 - s.x) * t, s.y + (s.y2 - s.y) * t);
+                step(1);
+            }
+            touchEnded(0, s.x2, s.y2);
+            step(1);
+            return true;
+        }
+        case Kind::LongPress:
+            touchBegan(0, s.x, s.y);
+            step(std::max(1, frames));
+            touchEnded(0, s.x, s.y);
+            step(1);
+            return true;
+        case Kind::Pinch:
+        case Kind::Rotate: {
+            // Two fingers on opposite sides of the centre; a pinch changes their distance, a
+            // rotation turns them about the centre (clockwise on screen for positive degrees).
+            const float radius = s.kind == Kind::Pinch ? 40.f : 60.f;
+            auto place = [&](float t, bool move) {
+                const float r = s.kind == Kind::Pinch ? radius * (1 + (s.amount - 1) * t) : radius;
+                const float angle =
+                    s.kind == Kind::Rotate ? s.amount * t * std::numbers::pi_v<float> / 180 : 0;
+                const float dx = r * std::cos(angle), dy = r * std::sin(angle);
+                if (move) {
+                    touchMoved(0, s.x - dx, s.y - dy);
+                    touchMoved(1, s.x + dx, s.y + dy);
+                } else {
+                    touchBegan(0, s.x - dx, s.y - dy);
+                    touchBegan(1, s.x + dx, s.y + dy);
+                }
+            };
+            place(0, false);
+            step(1);
+            const int n = std::max(1, frames);
+            for (int i = 1; i <= n; ++i) {
+                place(float(i) / n, true);
+                step(1);
+            }
+            for (int id = 0; id < 2; ++id) {
+                const auto& active = director_->touchDispatcher().activeTouches();
+                auto it = active.find(id);
+                if (it != active.end())
+                    touchEnded(id, it->second.location.x, it->second.location.y);
+            }
+            step(1);
+            return true;
+        }
+        case Kind::Screenshot:
+            return screenshot(screenshotDir + "/" + s.name + ".png");
+    }
+    return false;
+}
+
+bool HeadlessHost::play(const Script& script, const std::string& screenshotDir) {
+    for (const auto& s : script.steps) {
+        if (!play(s, screenshotDir)) {
+            platform::log("Script stopped at line %d", s.line);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace hosts

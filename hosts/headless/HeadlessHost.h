@@ -1,0 +1,64 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/Director.h"
+#include "engine/textures/Image.h"
+#include "hosts/headless/EglContext.h"
+#include "platform/app/DeviceProfile.h"
+#include "platform/runloop/VirtualRunLoop.h"
+
+namespace hosts {
+
+struct ScriptStep;
+struct Script;
+
+// The game without a window: a surfaceless GL context, our own framebuffer as the window,
+// frames stepped with a fixed dt on a virtual clock, touches and screenshots on demand.
+//
+// Frame k is drawn at virtual time (k - 1) / 60 s; after it, the clock moves on by 1/60 s and
+// every delayed call that fell due on the way runs. So a call due at 0.1 s runs between the
+// sixth frame and the seventh.
+class HeadlessHost {
+public:
+    static constexpr double kFrameDt = 1.0 / 60.0;
+
+    // Null, with a log line, when no GL context can be made.
+    static std::unique_ptr<HeadlessHost> create(const platform::DeviceProfile& profile);
+    ~HeadlessHost();
+
+    engine::Director& director() { return *director_; }
+    platform::VirtualRunLoop& runLoop() { return runLoop_; }
+    const platform::DeviceProfile& profile() const { return profile_; }
+    void makeCurrent();
+
+    void step(int frames = 1);
+    // Steps as many frames as fit in `seconds` (at least one when seconds > 0).
+    void stepSeconds(double seconds);
+
+    // Touches in view points, origin top left.
+    void touchBegan(int id, float x, float y);
+    void touchMoved(int id, float x, float y);
+    void touchEnded(int id, float x, float y);
+
+    // The window's pixels, top row first, straight alpha.
+    engine::Image readPixels();
+    bool screenshot(const std::string& path);
+
+    // Plays one script step; screenshots go into `screenshotDir`.
+    bool play(const ScriptStep& step, const std::string& screenshotDir);
+    bool play(const Script& script, const std::string& screenshotDir);
+
+private:
+    HeadlessHost(const platform::DeviceProfile& profile, std::unique_ptr<EglContext> context);
+
+    platform::DeviceProfile profile_;
+    std::unique_ptr<EglContext> context_;
+    std::unique_ptr<OffscreenFramebuffer> framebuffer_;
+    platform::VirtualRunLoop runLoop_;
+    std::unique_ptr<engine::Director> director_;
+};
+
+}  // namespace hosts

@@ -1,0 +1,153 @@
+#include "hosts/headless/Script.h"
+
+#include <charconv>
+#include <cmath>
+#include <sstream>
+
+#include "platform/files/Files.h"
+
+namespace hosts {
+
+namespace {
+
+std::vector<std::string> words(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> out;
+    for (std::string w; in >> w;)
+        out.push_back(w);
+    return out;
+}
+
+bool number(const std::string& text, double& out) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end && std::isfinite(out);
+}
+
+// A screenshot name becomes a file name inside the screenshot folder; keep it there.
+bool validName(const std::string& name) {
+    if (name.empty() || name.size() > 100 || name[0] == '.')
+        return false;
+    for (char c : name) {
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                        (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.';
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+struct Form {
+    const char* word;
+    ScriptStep::Kind kind;
+    int numbers;
+    const char* shape;
+};
+
+const Form kForms[] = {
+    {"wait", ScriptStep::Kind::Wait, 1, "wait SECONDS"},
+    {"tap", ScriptStep::Kind::Tap, 2, "tap X Y"},
+    {"drag", ScriptStep::Kind::Drag, 5, "drag X1 Y1 X2 Y2 SECONDS"},
+    {"longpress", ScriptStep::Kind::LongPress, 3, "longpress X Y SECONDS"},
+    {"pinch", ScriptStep::Kind::Pinch, 4, "pinch X Y SCALE SECONDS"},
+    {"rotate", ScriptStep::Kind::Rotate, 4, "rotate X Y DEGREES SECONDS"},
+    {"screenshot", ScriptStep::Kind::Screenshot, 0, "screenshot NAME"},
+};
+
+}  // namespace
+
+std::optional<Script> Script::parse(const std::string& text, std::string& error) {
+    Script script;
+    std::istringstream in(text);
+    int lineNumber = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++lineNumber;
+        auto w = words(line);
+        if (w.empty() || w[0][0] == '#')
+            continue;
+        auto fail = [&](const std::string& why) {
+            error =
+                "script line " + std::to_string(lineNumber) + ": " + why + " (\"" + line + "\")";
+            return std::nullopt;
+        };
+        const Form* form = nullptr;
+        for (const Form& f : kForms) {
+            if (w[0] == f.word)
+                form = &f;
+        }
+        if (!form)
+            return fail("unknown step '" + w[0] + "'");
+
+        ScriptStep step;
+        step.kind = form->kind;
+        step.line = lineNumber;
+        const std::size_t expected =
+            1 + (form->kind == ScriptStep::Kind::Screenshot ? 1 : form->numbers);
+        if (w.size() != expected)
+            return fail(std::string("expected ") + form->shape);
+        if (form->kind == ScriptStep::Kind::Screenshot) {
+            if (!validName(w[1])) {
+                return fail(
+                    "a screenshot name is letters, digits, '_', '-' and '.', not starting with "
+                    "'.'");
+            }
+            step.name = w[1];
+            script.steps.push_back(step);
+            continue;
+        }
+        std::vector<double> n(form->numbers);
+        for (int i = 0; i < form->numbers; ++i) {
+            if (!number(w[1 + i], n[i]))
+                return fail("'" + w[1 + i] + "' is not a number");
+        }
+        const double seconds = n.back();
+        switch (form->kind) {
+            case ScriptStep::Kind::Wait:
+                break;
+            case ScriptStep::Kind::Tap:
+                step.x = float(n[0]);
+                step.y = float(n[1]);
+                break;
+            case ScriptStep::Kind::Drag:
+                step.x = float(n[0]);
+                step.y = float(n[1]);
+                step.x2 = float(n[2]);
+                step.y2 = float(n[3]);
+                break;
+            case ScriptStep::Kind::LongPress:
+                step.x = float(n[0]);
+                step.y = float(n[1]);
+                break;
+            case ScriptStep::Kind::Pinch:
+            case ScriptStep::Kind::Rotate:
+                step.x = float(n[0]);
+                step.y = float(n[1]);
+                step.amount = float(n[2]);
+                if (form->kind == ScriptStep::Kind::Pinch && !(n[2] > 0)) {
+                    return fail("the pinch scale must be above 0");
+                }
+                break;
+            case ScriptStep::Kind::Screenshot:
+                break;
+        }
+        if (form->kind != ScriptStep::Kind::Tap) {
+            if (seconds < 0 || seconds > kMaxSeconds) {
+                return fail("seconds must be between 0 and " + std::to_string(int(kMaxSeconds)));
+            }
+            step.seconds = seconds;
+        }
+        script.steps.push_back(step);
+    }
+    return script;
+}
+
+std::optional<Script> Script::load(const std::string& path, std::string& error) {
+    auto bytes = platform::Files::readFile(path);
+    if (!bytes) {
+        error = "cannot read script " + path;
+        return std::nullopt;
+    }
+    return parse(std::string(bytes->begin(), bytes->end()), error);
+}
+
+}  // namespace hosts

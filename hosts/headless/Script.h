@@ -1,0 +1,32 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace hosts {
+
+// A scripted session: one step a line, coordinates in view points with the origin at the top
+// left, times in seconds. Blank lines and lines starting with '#' are skipped.
+struct ScriptStep {
+    enum class Kind { Wait, Tap, Drag, LongPress, Pinch, Rotate, Screenshot };
+    Kind kind = Kind::Wait;
+    int line = 0;
+    float x = 0, y = 0;    // tap, long press, pinch and rotate centre; drag start
+    float x2 = 0, y2 = 0;  // drag end
+    float amount = 0;      // pinch scale, rotation degrees (clockwise)
+    double seconds = 0;
+    std::string name;  // screenshot
+};
+
+struct Script {
+    std::vector<ScriptStep> steps;
+
+    // On a bad line: nullopt and `error` names the line and what is wrong with it.
+    static std::optional<Script> parse(const std::string& text, std::string& error);
+    static std::optional<Script> load(const std::string& path, std::string& error);
+
+    static constexpr double kMaxSeconds = 600;
+};
+
+}  // namespace hosts

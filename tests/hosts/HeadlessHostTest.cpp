@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Director.h"
+#include "engine/nodes/Scene.h"
+#include "hosts/headless/Script.h"
+#include "tests/support/GLTest.h"
+
+namespace {
+
+using engine::TouchPhase;
+
+class HeadlessHostTest : public testsupport::GLTest {};
+
+TEST_F(HeadlessHostTest, DelayedCallsAndFramesAdvanceTogetherOnTheVirtualClock) {
+    director().runWithScene(engine::Scene::create());
+    unsigned framesWhenFired = 0;
+    host->runLoop().callAfter(0.1, nullptr, [&] { framesWhenFired = director().frameCount(); });
+    host->step(6);
+    EXPECT_EQ(framesWhenFired, 6u) << "due at 0.1 s: after the sixth frame";
+    host->step(1);
+    EXPECT_EQ(framesWhenFired, 6u) << "and before the seventh";
+    EXPECT_NEAR(director().totalTime(), 7.0 / 60, 1e-9);
+}
+
+TEST_F(HeadlessHostTest, PausedDirectorDrawsButHoldsTime) {
+    director().runWithScene(engine::Scene::create());
+    host->step(3);
+    director().pause();
+    host->step(3);
+    EXPECT_NEAR(director().totalTime(), 3.0 / 60, 1e-9);
+    EXPECT_EQ(director().frameCount(), 6u);
+    director().resume();
+    host->step(1);
+    EXPECT_NEAR(director().totalTime(), 3.0 / 60, 1e-9) << "the first frame after resuming is dt 0";
+    director().stopAnimation();
+    host->step(2);
+    EXPECT_EQ(director().frameCount(), 7u) << "stopped: no frames";
+}
+
+struct Recorder : engine::TouchHandler {
+    struct Event {
+        TouchPhase phase;
+        int id;
+        engine::Vec2 at;
+    };
+    std::vector<Event> events;
+    void touches(TouchPhase phase, const std::vector<engine::Touch>& touches) override {
+        for (const auto& t : touches)
+            events.push_back({phase, t.id, t.location});
+    }
+    std::size_t count(TouchPhase p) const {
+        return std::count_if(events.begin(), events.end(),
+                             [p](const Event& e) { return e.phase == p; });
+    }
+};
+
+TEST_F(HeadlessHostTest, ScriptedGesturesBecomeTouches) {
+    director().runWithScene(engine::Scene::create());
+    Recorder r;
+    director().touchDispatcher().addHandler(&r);
+    std::string error;
+    auto script = hosts::Script::parse(
+        "tap 10 20\n"
+        "drag 0 0 60 30 0.5\n"
+        "pinch 100 100 2 0.25\n"
+        "rotate 100 100 90 0.25\n",
+        error);
+    ASSERT_TRUE(script) << error;
+
+    ASSERT_TRUE(host->play(script->steps[0], temp.path()));
+    ASSERT_EQ(r.events.size(), 2u);
+    EXPECT_EQ(r.events[0].phase, TouchPhase::Began);
+    EXPECT_EQ(r.events[1].phase, TouchPhase::Ended);
+    EXPECT_EQ(r.events[1].at, engine::Vec2(10, 20));
+
+    r.events.clear();
+    ASSERT_TRUE(host->play(script->steps[1], temp.path()));
+    EXPECT_EQ(r.count(TouchPhase::Moved), 30u) << "one move a frame over half a second";
+    EXPECT_EQ(r.events.back().at, engine::Vec2(60, 30));
+
+    r.events.clear();
+    ASSERT_TRUE(host->play(script->steps[2], temp.path()));
+    ASSERT_EQ(r.count(TouchPhase::Ended), 2u);
+    const auto& end0 = r.events[r.events.size() - 2].at;
+    const auto& end1 = r.events.back().at;
+    EXPECT_NEAR(end0.distance(end1), 160, 0.01) << "two fingers 80 apart, doubled";
+
+    r.events.clear();
+    ASSERT_TRUE(host->play(script->steps[3], temp.path()));
+    const auto& f0 = r.events[r.events.size() - 2];
+    const auto& f1 = r.events.back();
+    const engine::Vec2 second = f0.id == 1 ? f0.at : f1.at;
+    // Finger 1 starts right of the centre; a quarter turn clockwise on screen puts it below
+    // the centre (view y grows downwards).
+    EXPECT_NEAR(second.x, 100, 0.01);
+    EXPECT_NEAR(second.y, 160, 0.01);
+    director().touchDispatcher().removeHandler(&r);
+}
+
+class ProfileSizeTest : public testsupport::GLTest,
+                        public ::testing::WithParamInterface<std::tuple<const char*, int>> {
+protected:
+    platform::DeviceProfile profile() const override {
+        return *platform::DeviceProfile::named(std::get<0>(GetParam()), std::get<1>(GetParam()));
+    }
+};
+
+TEST_P(ProfileSizeTest, ScreenshotsHaveTheProfilesPixelSize) {
+    director().runWithScene(engine::Scene::create());
+    host->step();
+    const std::string path = temp.file("shot.png");
+    ASSERT_TRUE(host->screenshot(path));
+    auto image = engine::Image::loadPNG(path);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width, profile().widthPixels());
+    EXPECT_EQ(image->height, profile().heightPixels());
+    EXPECT_EQ(director().winSize(),
+              engine::Size(float(profile().widthPoints), float(profile().heightPoints)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, ProfileSizeTest,
+                         ::testing::Values(std::make_tuple("phone", 1), std::make_tuple("phone", 2),
+                                           std::make_tuple("phone-tall", 2),
+                                           std::make_tuple("tablet", 1)));
+
+}  // namespace

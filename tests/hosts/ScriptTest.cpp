@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include "hosts/headless/Script.h"
+
+namespace {
+
+using hosts::Script;
+using Kind = hosts::ScriptStep::Kind;
+
+TEST(ScriptTest, ParsesEveryStepSkippingBlanksAndComments) {
+    std::string error;
+    auto script = Script::parse(
+        "# a session\n"
+        "wait 0.5\n"
+        "\n"
+        "tap 10 20\n"
+        "drag 1 2 3 4 0.25\n"
+        "longpress 5 6 1\n"
+        "pinch 100 200 1.5 0.5\n"
+        "rotate 100 200 -45 0.5\n"
+        "screenshot first-shot_1\n",
+        error);
+    ASSERT_TRUE(script) << error;
+    ASSERT_EQ(script->steps.size(), 7u);
+    EXPECT_EQ(script->steps[0].kind, Kind::Wait);
+    EXPECT_DOUBLE_EQ(script->steps[0].seconds, 0.5);
+    EXPECT_EQ(script->steps[1].kind, Kind::Tap);
+    EXPECT_EQ(script->steps[1].line, 4);
+    EXPECT_FLOAT_EQ(script->steps[2].y2, 4);
+    EXPECT_FLOAT_EQ(script->steps[4].amount, 1.5f);
+    EXPECT_FLOAT_EQ(script->steps[5].amount, -45);
+    EXPECT_EQ(script->steps[6].name, "first-shot_1");
+}
+
+TEST(ScriptTest, ABadLineIsNamedInTheError) {
+    struct Case {
+        const char* text;
+        const char* mention;
+    };
+    const Case cases[] = {
+        {"jump 1 2", "unknown step 'jump'"},
+        {"tap 1", "expected tap X Y"},
+        {"tap 1 2 3", "expected tap X Y"},
+        {"tap one 2", "'one' is not a number"},
+        {"wait -1", "seconds must be between"},
+        {"wait 100000", "seconds must be between"},
+        {"wait nan", "is not a number"},
+        {"pinch 1 2 0 1", "scale must be above 0"},
+        {"screenshot ../escape", "screenshot name"},
+        {"screenshot a/b", "screenshot name"},
+        {"screenshot", "expected screenshot NAME"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        auto script = Script::parse(std::string("wait 0\n") + c.text + "\n", error);
+        EXPECT_FALSE(script) << c.text;
+        EXPECT_NE(error.find("line 2"), std::string::npos) << error;
+        EXPECT_NE(error.find(c.mention), std::string::npos) << error;
+    }
+}
+
+}  // namespace
