@@ -97,7 +97,6 @@ int main(int argc, char** argv) {
     written.push_back("shirt_emblem.png");
 
     std::ofstream manifest(out / "manifest.txt");
-    for (const auto& name : written)
-        manifest << name << '\n';
+    for (const auto& name : written) manifest << name << '\n';
     return manifest ? 0 : 1;
 }

@@ -11,15 +11,13 @@ Director* gCurrent = nullptr;
 
 Director::Director(Size pointSize, float contentScale)
     : winSize_(pointSize), contentScale_(contentScale > 0 ? contentScale : 1.f) {
-    if (gCurrent)
-        platform::log("A second director replaces the first as the current one");
+    if (gCurrent) platform::log("A second director replaces the first as the current one");
     gCurrent = this;
 }
 
 Director::~Director() {
     end();
-    if (gCurrent == this)
-        gCurrent = nullptr;
+    if (gCurrent == this) gCurrent = nullptr;
 }
 
 Director* Director::current() {
@@ -34,8 +32,7 @@ void Director::runWithScene(std::shared_ptr<Scene> scene) {
 }
 
 void Director::replaceScene(std::shared_ptr<Scene> scene) {
-    if (!scene)
-        return;
+    if (!scene) return;
     next_ = std::move(scene);
 }
 
@@ -52,8 +49,7 @@ void Director::setNextScene() {
 }
 
 void Director::mainLoop(double dt) {
-    if (!animating_)
-        return;
+    if (!animating_) return;
     if (nextDeltaTimeZero_ || dt < 0) {
         dt = 0;
         nextDeltaTimeZero_ = false;
@@ -61,14 +57,14 @@ void Director::mainLoop(double dt) {
     if (!paused_) {
         totalTime_ += dt;
         scheduler_.update(static_cast<float>(dt));
+        actions_.update(static_cast<float>(dt));
     }
     drawScene();
 }
 
 void Director::drawScene() {
-    if (next_)
-        setNextScene();
-    ++frames_;
+    if (next_) setNextScene();
+    ++frameCount_;
     const Size px = winSizeInPixels();
     glViewport(0, 0, static_cast<GLsizei>(px.width), static_cast<GLsizei>(px.height));
     glDisable(GL_DEPTH_TEST);
@@ -77,8 +73,7 @@ void Director::drawScene() {
     // Someone else (GTK, a test) may have used the context since the last frame.
     glState_.invalidate();
     renderer_.setProjection(Mat4::orthographic(0, winSize_.width, 0, winSize_.height, -1024, 1024));
-    if (running_)
-        running_->visit(renderer_, Mat4::identity());
+    if (running_) running_->visit(renderer_, Mat4::identity());
 }
 
 void Director::pause() {
@@ -86,14 +81,12 @@ void Director::pause() {
 }
 
 void Director::resume() {
-    if (paused_)
-        nextDeltaTimeZero_ = true;
+    if (paused_) nextDeltaTimeZero_ = true;
     paused_ = false;
 }
 
 void Director::startAnimation() {
-    if (!animating_)
-        nextDeltaTimeZero_ = true;
+    if (!animating_) nextDeltaTimeZero_ = true;
     animating_ = true;
 }
 

@@ -2,12 +2,14 @@
 
 #include <memory>
 
+#include "engine/actions/ActionManager.h"
 #include "engine/base/Geometry.h"
 #include "engine/base/Scheduler.h"
 #include "engine/gl/GLStateCache.h"
 #include "engine/gl/Renderer.h"
 #include "engine/gl/ShaderCache.h"
 #include "engine/input/TouchDispatcher.h"
+#include "engine/textures/SpriteFrameCache.h"
 #include "engine/textures/TextureCache.h"
 
 namespace engine {
@@ -61,12 +63,14 @@ public:
 
     void setClearColor(Color4F c) { clearColor_ = c; }
     double totalTime() const { return totalTime_; }
-    unsigned frameCount() const { return frames_; }
+    unsigned frameCount() const { return frameCount_; }
 
     Scheduler& scheduler() { return scheduler_; }
+    ActionManager& actionManager() { return actions_; }
     GLStateCache& glState() { return glState_; }
     ShaderCache& shaderCache() { return shaders_; }
     TextureCache& textureCache() { return textures_; }
+    SpriteFrameCache& spriteFrameCache() { return spriteFrames_; }
     TouchDispatcher& touchDispatcher() { return touches_; }
     Renderer& renderer() { return renderer_; }
 
@@ -78,8 +82,10 @@ private:
     GLStateCache glState_;
     ShaderCache shaders_{glState_};
     TextureCache textures_{glState_};
+    SpriteFrameCache spriteFrames_{textures_, contentScale_};
     Renderer renderer_{glState_, shaders_};
     Scheduler scheduler_;
+    ActionManager actions_;
     TouchDispatcher touches_;
     std::shared_ptr<Scene> running_;
     std::shared_ptr<Scene> next_;
@@ -88,7 +94,7 @@ private:
     bool animating_ = true;
     bool nextDeltaTimeZero_ = false;
     double totalTime_ = 0;
-    unsigned frames_ = 0;
+    unsigned frameCount_ = 0;
 };
 
 }  // namespace engine

@@ -58,8 +58,7 @@ Mat4 Mat4::operator*(const Mat4& o) const {
     for (int col = 0; col < 4; ++col) {
         for (int row = 0; row < 4; ++row) {
             float sum = 0;
-            for (int k = 0; k < 4; ++k)
-                sum += m[k * 4 + row] * o.m[col * 4 + k];
+            for (int k = 0; k < 4; ++k) sum += m[k * 4 + row] * o.m[col * 4 + k];
             r.m[col * 4 + row] = sum;
         }
     }
@@ -75,8 +74,7 @@ Mat4 Mat4::inverted() const {
     const float a = m[0], b = m[1], c = m[4], d = m[5], tx = m[12], ty = m[13];
     const float det = a * d - b * c;
     Mat4 r;
-    if (det == 0)
-        return r;
+    if (det == 0) return r;
     const float inv = 1.f / det;
     r.m[0] = d * inv;
     r.m[1] = -b * inv;

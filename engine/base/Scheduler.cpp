@@ -10,22 +10,19 @@ void Scheduler::schedule(const void* target, Function fn, float interval) {
 
 void Scheduler::unscheduleAll(const void* target) {
     for (auto& e : entries_) {
-        if (e.target == target)
-            e.removed = true;
+        if (e.target == target) e.removed = true;
     }
 }
 
 void Scheduler::pauseTarget(const void* target) {
     for (auto& e : entries_) {
-        if (e.target == target)
-            e.paused = true;
+        if (e.target == target) e.paused = true;
     }
 }
 
 void Scheduler::resumeTarget(const void* target) {
     for (auto& e : entries_) {
-        if (e.target == target)
-            e.paused = false;
+        if (e.target == target) e.paused = false;
     }
 }
 
@@ -54,8 +51,7 @@ void Scheduler::update(float dt) {
                     }
                 }
             }
-            if (it == end)
-                break;
+            if (it == end) break;
         }
     }
     entries_.remove_if([](const Entry& e) { return e.removed; });

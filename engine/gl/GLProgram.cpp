@@ -13,8 +13,7 @@ GLuint compile(const std::string& name, GLenum type, const std::string& source) 
     glCompileShader(shader);
     GLint ok = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok)
-        return shader;
+    if (ok) return shader;
     GLint length = 0;
     glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
     std::string message(static_cast<std::size_t>(std::max(length, 1)), '\0');
@@ -33,8 +32,7 @@ std::shared_ptr<GLProgram> GLProgram::create(
     GLuint vs = compile(name, GL_VERTEX_SHADER, vertexSource);
     GLuint fs = vs ? compile(name, GL_FRAGMENT_SHADER, fragmentSource) : 0;
     if (!vs || !fs) {
-        if (vs)
-            glDeleteShader(vs);
+        if (vs) glDeleteShader(vs);
         return nullptr;
     }
     GLuint program = glCreateProgram();
@@ -65,22 +63,19 @@ GLProgram::GLProgram(std::string name, GLuint program) : name_(std::move(name)),
 }
 
 GLProgram::~GLProgram() {
-    if (program_)
-        glDeleteProgram(program_);
+    if (program_) glDeleteProgram(program_);
 }
 
 GLint GLProgram::uniformLocation(const std::string& uniform) const {
     auto it = uniforms_.find(uniform);
-    if (it != uniforms_.end())
-        return it->second;
+    if (it != uniforms_.end()) return it->second;
     GLint location = glGetUniformLocation(program_, uniform.c_str());
     uniforms_.emplace(uniform, location);
     return location;
 }
 
 void GLProgram::setMVPMatrix(const Mat4& mvp) const {
-    if (mvpLocation_ >= 0)
-        glUniformMatrix4fv(mvpLocation_, 1, GL_FALSE, mvp.m.data());
+    if (mvpLocation_ >= 0) glUniformMatrix4fv(mvpLocation_, 1, GL_FALSE, mvp.m.data());
 }
 
 }  // namespace engine

@@ -3,29 +3,24 @@
 namespace engine {
 
 void GLStateCache::useProgram(GLuint program) {
-    if (programKnown_ && program == program_)
-        return;
+    if (programKnown_ && program == program_) return;
     glUseProgram(program);
     program_ = program;
     programKnown_ = true;
 }
 
 void GLStateCache::bindTexture2D(int unit, GLuint texture) {
-    if (unit < 0 || unit >= kMaxTextureUnits)
-        return;
-    if (textureKnown_[unit] && textures_[unit] == texture)
-        return;
+    if (unit < 0 || unit >= kMaxTextureUnits) return;
+    if (textureKnown_[unit] && textures_[unit] == texture) return;
     glActiveTexture(GL_TEXTURE0 + unit);
     glBindTexture(GL_TEXTURE_2D, texture);
     textures_[unit] = texture;
     textureKnown_[unit] = true;
-    if (unit != 0)
-        glActiveTexture(GL_TEXTURE0);
+    if (unit != 0) glActiveTexture(GL_TEXTURE0);
 }
 
 void GLStateCache::blendFunc(GLenum src, GLenum dst) {
-    if (blendKnown_ && src == blendSrc_ && dst == blendDst_)
-        return;
+    if (blendKnown_ && src == blendSrc_ && dst == blendDst_) return;
     glEnable(GL_BLEND);
     glBlendFunc(src, dst);
     blendSrc_ = src;
@@ -37,8 +32,7 @@ void GLStateCache::enableVertexAttribs(unsigned mask) {
     for (int i = 0; i < kMaxAttribs; ++i) {
         const unsigned bit = 1u << i;
         const bool want = mask & bit;
-        if (attribsKnown_ && want == bool(attribs_ & bit))
-            continue;
+        if (attribsKnown_ && want == bool(attribs_ & bit)) continue;
         if (want) {
             glEnableVertexAttribArray(i);
         } else {
@@ -58,8 +52,7 @@ void GLStateCache::invalidate() {
 
 void GLStateCache::textureDeleted(GLuint texture) {
     for (int i = 0; i < kMaxTextureUnits; ++i) {
-        if (textures_[i] == texture)
-            textureKnown_[i] = false;
+        if (textures_[i] == texture) textureKnown_[i] = false;
     }
 }
 

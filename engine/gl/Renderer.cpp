@@ -8,8 +8,7 @@ void Renderer::drawQuad(const Mat4& transform, const V2F_C4B_T2F quad[4],
                         const Texture2D* texture) {
     auto program = shaders_.program(texture ? ShaderCache::kPositionTextureColor
                                             : ShaderCache::kPositionColor);
-    if (!program)
-        return;
+    if (!program) return;
     state_.useProgram(program->id());
     program->setMVPMatrix(projection_ * transform);
     state_.blendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);

@@ -53,11 +53,9 @@ void main() {
 
 std::shared_ptr<GLProgram> ShaderCache::program(const std::string& name) {
     auto it = programs_.find(name);
-    if (it != programs_.end())
-        return it->second;
+    if (it != programs_.end()) return it->second;
     auto made = makeBuiltIn(name);
-    if (made)
-        programs_.emplace(name, made);
+    if (made) programs_.emplace(name, made);
     return made;
 }
 

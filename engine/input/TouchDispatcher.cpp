@@ -23,8 +23,7 @@ void TouchDispatcher::deliver(TouchPhase phase, const std::vector<Touch>& touche
 }
 
 void TouchDispatcher::touchBegan(int id, Vec2 location, double time) {
-    if (active_.count(id))
-        touchCancelled(id, time);
+    if (active_.count(id)) touchCancelled(id, time);
     Touch t{id, location, location, location, time};
     active_[id] = t;
     deliver(TouchPhase::Began, {t});
@@ -32,11 +31,9 @@ void TouchDispatcher::touchBegan(int id, Vec2 location, double time) {
 
 void TouchDispatcher::touchMoved(int id, Vec2 location, double time) {
     auto it = active_.find(id);
-    if (it == active_.end())
-        return;
+    if (it == active_.end()) return;
     Touch& t = it->second;
-    if (t.location == location)
-        return;
+    if (t.location == location) return;
     t.previousLocation = t.location;
     t.location = location;
     t.timestamp = time;
@@ -45,8 +42,7 @@ void TouchDispatcher::touchMoved(int id, Vec2 location, double time) {
 
 void TouchDispatcher::touchEnded(int id, Vec2 location, double time) {
     auto it = active_.find(id);
-    if (it == active_.end())
-        return;
+    if (it == active_.end()) return;
     Touch t = it->second;
     active_.erase(it);
     t.previousLocation = t.location;
@@ -57,8 +53,7 @@ void TouchDispatcher::touchEnded(int id, Vec2 location, double time) {
 
 void TouchDispatcher::touchCancelled(int id, double time) {
     auto it = active_.find(id);
-    if (it == active_.end())
-        return;
+    if (it == active_.end()) return;
     Touch t = it->second;
     active_.erase(it);
     t.timestamp = time;
@@ -72,8 +67,7 @@ void TouchDispatcher::cancelAll(double time) {
         all.push_back(t);
     }
     active_.clear();
-    if (!all.empty())
-        deliver(TouchPhase::Cancelled, all);
+    if (!all.empty()) deliver(TouchPhase::Cancelled, all);
 }
 
 }  // namespace engine

@@ -7,8 +7,7 @@ namespace engine {
 
 std::shared_ptr<LayerColor> LayerColor::create(Color4B color) {
     Size size;
-    if (auto* director = Director::current())
-        size = director->winSize();
+    if (auto* director = Director::current()) size = director->winSize();
     return create(color, size);
 }
 

@@ -12,12 +12,17 @@ Scheduler* scheduler() {
     auto* director = Director::current();
     return director ? &director->scheduler() : nullptr;
 }
+
+ActionManager* actions() {
+    auto* director = Director::current();
+    return director ? &director->actionManager() : nullptr;
+}
 }  // namespace
 
 Node::~Node() {
     unscheduleAll();
-    for (auto& child : children_)
-        child->parent_ = nullptr;
+    if (auto* a = actions()) a->removeAllActionsFromTarget(this);
+    for (auto& child : children_) child->parent_ = nullptr;
 }
 
 void Node::addChild(std::shared_ptr<Node> child) {
@@ -25,15 +30,13 @@ void Node::addChild(std::shared_ptr<Node> child) {
 }
 
 void Node::addChild(std::shared_ptr<Node> child, int z) {
-    if (!child)
-        return;
+    if (!child) return;
     const int tag = child->tag_;
     addChild(std::move(child), z, tag);
 }
 
 void Node::addChild(std::shared_ptr<Node> child, int z, int tag) {
-    if (!child || child.get() == this || child->parent_)
-        return;
+    if (!child || child.get() == this || child->parent_) return;
     child->parent_ = this;
     child->zOrder_ = z;
     child->tag_ = tag;
@@ -49,81 +52,96 @@ void Node::addChild(std::shared_ptr<Node> child, int z, int tag) {
 void Node::removeChild(Node* child, bool cleanup) {
     auto it = std::find_if(children_.begin(), children_.end(),
                            [child](const auto& c) { return c.get() == child; });
-    if (it == children_.end())
-        return;
+    if (it == children_.end()) return;
     auto keep = *it;  // stays alive through its exit hooks
-    if (running_)
-        keep->onExit();
-    if (cleanup)
-        keep->cleanup();
+    if (running_) keep->onExit();
+    if (cleanup) keep->cleanup();
     keep->parent_ = nullptr;
     children_.erase(it);
 }
 
 void Node::removeFromParent(bool cleanup) {
-    if (parent_)
-        parent_->removeChild(this, cleanup);
+    if (parent_) parent_->removeChild(this, cleanup);
 }
 
 void Node::removeAllChildren(bool cleanup) {
     auto old = std::move(children_);
     children_.clear();
     for (auto& child : old) {
-        if (running_)
-            child->onExit();
-        if (cleanup)
-            child->cleanup();
+        if (running_) child->onExit();
+        if (cleanup) child->cleanup();
         child->parent_ = nullptr;
     }
 }
 
 std::shared_ptr<Node> Node::childByTag(int tag) const {
     for (const auto& child : children_) {
-        if (child->tag_ == tag)
-            return child;
+        if (child->tag_ == tag) return child;
     }
     return nullptr;
 }
 
 void Node::schedule(std::function<void(float)> fn, float interval) {
     auto* s = scheduler();
-    if (!s)
-        return;
+    if (!s) return;
     s->schedule(this, std::move(fn), interval);
-    if (!running_)
-        s->pauseTarget(this);
+    if (!running_) s->pauseTarget(this);
 }
 
 void Node::unscheduleAll() {
-    if (auto* s = scheduler())
-        s->unscheduleAll(this);
+    if (auto* s = scheduler()) s->unscheduleAll(this);
+}
+
+std::shared_ptr<Action> Node::runAction(std::shared_ptr<Action> action) {
+    if (!action) return nullptr;
+    if (auto* a = actions()) a->addAction(action, this, !running_);
+    return action;
+}
+
+void Node::stopAllActions() {
+    if (auto* a = actions()) a->removeAllActionsFromTarget(this);
+}
+
+void Node::stopAction(Action* action) {
+    if (auto* a = actions()) a->removeAction(action);
+}
+
+void Node::stopActionByTag(int tag) {
+    if (auto* a = actions()) a->removeActionByTag(tag, this);
+}
+
+std::shared_ptr<Action> Node::getActionByTag(int tag) const {
+    auto* a = actions();
+    return a ? a->getActionByTag(tag, const_cast<Node*>(this)) : nullptr;
+}
+
+std::size_t Node::numberOfRunningActions() const {
+    auto* a = actions();
+    return a ? a->numberOfRunningActionsInTarget(const_cast<Node*>(this)) : 0;
 }
 
 void Node::onEnter() {
     running_ = true;
-    if (auto* s = scheduler())
-        s->resumeTarget(this);
-    for (auto& child : std::vector(children_))
-        child->onEnter();
+    if (auto* s = scheduler()) s->resumeTarget(this);
+    if (auto* a = actions()) a->resumeTarget(this);
+    for (auto& child : std::vector(children_)) child->onEnter();
 }
 
 void Node::onEnterTransitionDidFinish() {
-    for (auto& child : std::vector(children_))
-        child->onEnterTransitionDidFinish();
+    for (auto& child : std::vector(children_)) child->onEnterTransitionDidFinish();
 }
 
 void Node::onExit() {
     running_ = false;
-    if (auto* s = scheduler())
-        s->pauseTarget(this);
-    for (auto& child : std::vector(children_))
-        child->onExit();
+    if (auto* s = scheduler()) s->pauseTarget(this);
+    if (auto* a = actions()) a->pauseTarget(this);
+    for (auto& child : std::vector(children_)) child->onExit();
 }
 
 void Node::cleanup() {
     unscheduleAll();
-    for (auto& child : std::vector(children_))
-        child->cleanup();
+    stopAllActions();
+    for (auto& child : std::vector(children_)) child->cleanup();
 }
 
 Mat4 Node::nodeToParentTransform() const {
@@ -131,16 +149,14 @@ Mat4 Node::nodeToParentTransform() const {
     const Vec2 anchorInPoints{anchorPoint_.x * contentSize_.width,
                               anchorPoint_.y * contentSize_.height};
     Vec2 pos = position_;
-    if (ignoreAnchor_)
-        pos = pos + anchorInPoints;
+    if (ignoreAnchor_) pos = pos + anchorInPoints;
     return Mat4::translation(pos.x, pos.y) * Mat4::rotationZ(rotation_) *
            Mat4::scale(scaleX_, scaleY_) * Mat4::translation(-anchorInPoints.x, -anchorInPoints.y);
 }
 
 Mat4 Node::nodeToWorldTransform() const {
     Mat4 t = nodeToParentTransform();
-    for (Node* p = parent_; p; p = p->parent_)
-        t = p->nodeToParentTransform() * t;
+    for (Node* p = parent_; p; p = p->parent_) t = p->nodeToParentTransform() * t;
     return t;
 }
 
@@ -168,8 +184,7 @@ Rect Node::boundingBox() const {
 }
 
 void Node::sortChildrenIfNeeded() {
-    if (childrenSorted_)
-        return;
+    if (childrenSorted_) return;
     std::stable_sort(children_.begin(), children_.end(), [](const auto& a, const auto& b) {
         return a->zOrder_ != b->zOrder_ ? a->zOrder_ < b->zOrder_ : a->arrival_ < b->arrival_;
     });
@@ -177,8 +192,7 @@ void Node::sortChildrenIfNeeded() {
 }
 
 void Node::visit(Renderer& renderer, const Mat4& parentTransform) {
-    if (!visible_)
-        return;
+    if (!visible_) return;
     const Mat4 transform = parentTransform * nodeToParentTransform();
     sortChildrenIfNeeded();
     std::size_t i = 0;
@@ -186,8 +200,7 @@ void Node::visit(Renderer& renderer, const Mat4& parentTransform) {
         children_[i]->visit(renderer, transform);
     }
     draw(renderer, transform);
-    for (; i < children_.size(); ++i)
-        children_[i]->visit(renderer, transform);
+    for (; i < children_.size(); ++i) children_[i]->visit(renderer, transform);
 }
 
 }  // namespace engine

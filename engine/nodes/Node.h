@@ -10,6 +10,7 @@
 
 namespace engine {
 
+class Action;
 class Renderer;
 
 // A node of the scene graph: a transform, a size and ordered children. Children are owned by
@@ -70,6 +71,15 @@ public:
     // it is off stage, stopped for good by cleanup.
     void schedule(std::function<void(float)> fn, float interval = 0);
     void unscheduleAll();
+
+    // Actions: started now if the node runs, otherwise when it enters; paused while it is off
+    // stage, stopped for good by cleanup.
+    std::shared_ptr<Action> runAction(std::shared_ptr<Action> action);
+    void stopAllActions();
+    void stopAction(Action* action);
+    void stopActionByTag(int tag);
+    std::shared_ptr<Action> getActionByTag(int tag) const;
+    std::size_t numberOfRunningActions() const;
 
     // Life cycle; overrides call the base version.
     virtual void onEnter();

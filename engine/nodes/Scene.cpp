@@ -6,8 +6,7 @@ namespace engine {
 
 std::shared_ptr<Scene> Scene::create() {
     auto scene = std::make_shared<Scene>();
-    if (auto* director = Director::current())
-        scene->setContentSize(director->winSize());
+    if (auto* director = Director::current()) scene->setContentSize(director->winSize());
     return scene;
 }
 

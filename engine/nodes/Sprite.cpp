@@ -22,17 +22,14 @@ Sprite::Sprite() {
 
 std::shared_ptr<Sprite> Sprite::create(const std::string& fileName) {
     auto* director = Director::current();
-    if (!director)
-        return nullptr;
+    if (!director) return nullptr;
     auto texture = director->textureCache().addImage(fileName);
-    if (!texture)
-        return nullptr;
+    if (!texture) return nullptr;
     return createWithTexture(std::move(texture));
 }
 
 std::shared_ptr<Sprite> Sprite::createWithTexture(std::shared_ptr<Texture2D> texture) {
-    if (!texture)
-        return nullptr;
+    if (!texture) return nullptr;
     const Size size = texture->contentSize(contentScale());
     return createWithTexture(std::move(texture), {0, 0, size.width, size.height});
 }
@@ -50,8 +47,7 @@ void Sprite::setTexture(std::shared_ptr<Texture2D> texture, Rect rect) {
 }
 
 void Sprite::draw(Renderer& renderer, const Mat4& transform) {
-    if (!texture_)
-        return;
+    if (!texture_) return;
     const float scale = contentScale();
     const float texW = static_cast<float>(texture_->pixelsWide());
     const float texH = static_cast<float>(texture_->pixelsHigh());
@@ -60,10 +56,8 @@ void Sprite::draw(Renderer& renderer, const Mat4& transform) {
     // Images are uploaded top row first, so v = 0 is the image's top.
     float top = rect_.origin.y * scale / texH;
     float bottom = (rect_.origin.y + rect_.size.height) * scale / texH;
-    if (flipX_)
-        std::swap(left, right);
-    if (flipY_)
-        std::swap(top, bottom);
+    if (flipX_) std::swap(left, right);
+    if (flipY_) std::swap(top, bottom);
 
     const float a = opacity() / 255.f;
     const Color4B c{static_cast<std::uint8_t>(color().r * a + 0.5f),

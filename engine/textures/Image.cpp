@@ -1,6 +1,12 @@
 #include "engine/textures/Image.h"
 
 #include <png.h>
+// jpeglib.h needs FILE and size_t declared first.
+#include <cstdio>
+#include <jpeglib.h>
+
+#include <csetjmp>
+#include <memory>
 
 #include <algorithm>
 #include <cstring>
@@ -9,6 +15,14 @@
 #include "platform/log/Log.h"
 
 namespace engine {
+
+namespace {
+struct JpegErrors {
+    jpeg_error_mgr base;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX] = {};
+};
+}  // namespace
 
 std::optional<Image> Image::decodePNG(const std::uint8_t* bytes, std::size_t size) {
     png_image png;
@@ -43,8 +57,65 @@ std::optional<Image> Image::loadPNG(const std::string& path) {
         return std::nullopt;
     }
     auto image = decodePNG(bytes->data(), bytes->size());
-    if (!image)
-        platform::log("Failed to load image %s", path.c_str());
+    if (!image) platform::log("Failed to load image %s", path.c_str());
+    return image;
+}
+
+std::optional<Image> Image::decodeJPEG(const std::uint8_t* bytes, std::size_t size) {
+    jpeg_decompress_struct info;
+    JpegErrors errors;
+    info.err = jpeg_std_error(&errors.base);
+    errors.base.error_exit = [](j_common_ptr cinfo) {
+        auto* e = reinterpret_cast<JpegErrors*>(cinfo->err);
+        (*cinfo->err->format_message)(cinfo, e->message);
+        std::longjmp(e->jump, 1);
+    };
+    errors.base.output_message = [](j_common_ptr) {};
+    // Locals changed after setjmp are indeterminate after the jump: keep the image on the heap.
+    auto image = std::make_unique<Image>();
+    if (setjmp(errors.jump)) {
+        platform::log("Failed to decode JPEG: %s", errors.message);
+        jpeg_destroy_decompress(&info);
+        return std::nullopt;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, bytes, static_cast<unsigned long>(size));
+    jpeg_read_header(&info, TRUE);
+    if (info.image_width == 0 || info.image_height == 0 || info.image_width > kMaxSide ||
+        info.image_height > kMaxSide) {
+        platform::log("Refusing JPEG of %ux%u pixels", info.image_width, info.image_height);
+        jpeg_destroy_decompress(&info);
+        return std::nullopt;
+    }
+    info.out_color_space = JCS_EXT_RGBA;
+    jpeg_start_decompress(&info);
+    image->width = static_cast<int>(info.output_width);
+    image->height = static_cast<int>(info.output_height);
+    image->pixels.resize(std::size_t(image->width) * image->height * 4);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = &image->pixels[std::size_t(info.output_scanline) * image->width * 4];
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return std::move(*image);
+}
+
+std::optional<Image> Image::decode(const std::uint8_t* bytes, std::size_t size) {
+    if (size >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF) {
+        return decodeJPEG(bytes, size);
+    }
+    return decodePNG(bytes, size);
+}
+
+std::optional<Image> Image::load(const std::string& path) {
+    auto bytes = platform::Files::readFile(path);
+    if (!bytes) {
+        platform::log("Failed to open image %s", path.c_str());
+        return std::nullopt;
+    }
+    auto image = decode(bytes->data(), bytes->size());
+    if (!image) platform::log("Failed to load image %s", path.c_str());
     return image;
 }
 
@@ -86,8 +157,7 @@ bool Image::savePNG(const std::string& path) const {
 }
 
 void Image::premultiply() {
-    if (premultiplied)
-        return;
+    if (premultiplied) return;
     for (std::size_t i = 0; i + 3 < pixels.size(); i += 4) {
         const unsigned a = pixels[i + 3];
         for (int c = 0; c < 3; ++c)
@@ -97,12 +167,10 @@ void Image::premultiply() {
 }
 
 void Image::unpremultiply() {
-    if (!premultiplied)
-        return;
+    if (!premultiplied) return;
     for (std::size_t i = 0; i + 3 < pixels.size(); i += 4) {
         const unsigned a = pixels[i + 3];
-        if (a == 0 || a == 255)
-            continue;
+        if (a == 0 || a == 255) continue;
         for (int c = 0; c < 3; ++c) {
             pixels[i + c] =
                 static_cast<std::uint8_t>(std::min(255u, (pixels[i + c] * 255 + a / 2) / a));

@@ -18,6 +18,10 @@ struct Image {
 
     static std::optional<Image> decodePNG(const std::uint8_t* bytes, std::size_t size);
     static std::optional<Image> loadPNG(const std::string& path);
+    static std::optional<Image> decodeJPEG(const std::uint8_t* bytes, std::size_t size);
+    // PNG or JPEG, told apart by their signatures.
+    static std::optional<Image> decode(const std::uint8_t* bytes, std::size_t size);
+    static std::optional<Image> load(const std::string& path);
     std::optional<std::vector<std::uint8_t>> encodePNG() const;
     // Writes atomically; logs and answers false on failure.
     bool savePNG(const std::string& path) const;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 
@@ -12,6 +14,17 @@ namespace engine {
 // a texture from the cache never frees one a sprite still shows.
 class TextureCache {
 public:
+    // Turns a resource name into the file to load (resolution variants, bundle or documents).
+    using PathResolver = std::function<std::string(const std::string& name)>;
+    // Decodes an image file of any format the game ships; must be safe on a loader thread.
+    using ImageReader = std::function<std::optional<Image>(const std::string& path)>;
+
+    // The resources layer installs these; by default names are bundle-relative and only PNG
+    // and JPEG files are read.
+    static void setPathResolver(PathResolver resolver);
+    static void setImageReader(ImageReader reader);
+    static std::optional<Image> readImage(const std::string& path);
+
     explicit TextureCache(GLStateCache& state) : state_(state) {}
 
     // Loads the image file `name` (relative names are looked up in the bundle folder), or answers

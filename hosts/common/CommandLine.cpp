@@ -42,18 +42,15 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
         } else if (arg == "--help" || arg == "-h") {
             cl.help = true;
         } else if (arg == "--device") {
-            if (!value(device))
-                return std::nullopt;
+            if (!value(device)) return std::nullopt;
         } else if (arg == "--scale") {
-            if (!value(v))
-                return std::nullopt;
+            if (!value(v)) return std::nullopt;
             if (!parseNumber(v, scale)) {
                 error = "--scale takes 1 or 2, not '" + v + "'";
                 return std::nullopt;
             }
         } else if (arg == "--seed") {
-            if (!value(v))
-                return std::nullopt;
+            if (!value(v)) return std::nullopt;
             std::uint32_t seed = 0;
             if (!parseNumber(v, seed)) {
                 error = "--seed takes a whole number, not '" + v + "'";
@@ -61,21 +58,17 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
             }
             cl.seed = seed;
         } else if (arg == "--frames") {
-            if (!value(v))
-                return std::nullopt;
+            if (!value(v)) return std::nullopt;
             if (!parseNumber(v, cl.frames) || cl.frames < 0) {
                 error = "--frames takes a whole number of frames, not '" + v + "'";
                 return std::nullopt;
             }
         } else if (arg == "--script") {
-            if (!value(cl.script))
-                return std::nullopt;
+            if (!value(cl.script)) return std::nullopt;
         } else if (arg == "--screenshot-dir") {
-            if (!value(cl.screenshotDir))
-                return std::nullopt;
+            if (!value(cl.screenshotDir)) return std::nullopt;
         } else if (arg == "--bundle") {
-            if (!value(cl.bundle))
-                return std::nullopt;
+            if (!value(cl.bundle)) return std::nullopt;
         } else {
             error = "unknown argument '" + arg + "'";
             return std::nullopt;

@@ -20,16 +20,17 @@ std::string defaultsPath() {
 std::string executableDir() {
     char buf[PATH_MAX];
     const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0)
-        return ".";
+    if (n <= 0) return ".";
     std::string path(buf, std::size_t(n));
     const auto slash = path.rfind('/');
     return slash == std::string::npos ? "." : path.substr(0, slash);
 }
 
-LinuxServices::LinuxServices(platform::RunLoop& runLoop, const std::string& bundleOverride)
+LinuxServices::LinuxServices(platform::RunLoop& runLoop, const platform::DeviceProfile& device,
+                             const std::string& bundleOverride)
     : defaults_(defaultsPath()),
       files_(bundleOverride, executableDir()),
-      installed_(platform::Services{&runLoop, &notifications_, &defaults_, &files_}) {}
+      device_(device),
+      installed_(platform::Services{&runLoop, &notifications_, &defaults_, &files_, &device_}) {}
 
 }  // namespace hosts

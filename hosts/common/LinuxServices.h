@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/app/DeviceProfile.h"
 #include "platform/app/Services.h"
 #include "platform/defaults/linux/KeyFileUserDefaults.h"
 #include "platform/files/linux/XdgFiles.h"
@@ -14,7 +15,8 @@ namespace hosts {
 // The run loop is the host's own (GLib in the window, virtual when headless).
 class LinuxServices {
 public:
-    LinuxServices(platform::RunLoop& runLoop, const std::string& bundleOverride);
+    LinuxServices(platform::RunLoop& runLoop, const platform::DeviceProfile& device,
+                  const std::string& bundleOverride);
 
     platform::Files& files() { return files_; }
 
@@ -22,6 +24,7 @@ private:
     platform::NotificationCenter notifications_;
     platform::KeyFileUserDefaults defaults_;
     platform::XdgFiles files_;
+    platform::DeviceProfile device_;
     platform::ScopedServices installed_;
 };
 

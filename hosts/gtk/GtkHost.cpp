@@ -18,11 +18,9 @@ constexpr int kMouseTouchId = 0;
 
 int monitorScaleFactor() {
     GdkDisplay* display = gdk_display_get_default();
-    if (!display)
-        return 1;
+    if (!display) return 1;
     GListModel* monitors = gdk_display_get_monitors(display);
-    if (g_list_model_get_n_items(monitors) == 0)
-        return 1;
+    if (g_list_model_get_n_items(monitors) == 0) return 1;
     auto* monitor = GDK_MONITOR(g_list_model_get_item(monitors, 0));
     const int factor = gdk_monitor_get_scale_factor(monitor);
     g_object_unref(monitor);
@@ -34,16 +32,14 @@ int monitorScaleFactor() {
 GtkHost::GtkHost(const CommandLine& options) : options_(options) {}
 
 GtkHost::~GtkHost() {
-    if (app_)
-        g_object_unref(app_);
+    if (app_) g_object_unref(app_);
 }
 
 int GtkHost::run(const char* argv0) {
-    if (options_.seed)
-        engine::Random::seed(*options_.seed);
+    if (options_.seed) engine::Random::seed(*options_.seed);
     runLoop_ = std::make_unique<platform::GLibRunLoop>();
     runLoop_->setBeforeCallback([this] { makeCurrent(); });
-    services_ = std::make_unique<LinuxServices>(*runLoop_, options_.bundle);
+    services_ = std::make_unique<LinuxServices>(*runLoop_, options_.profile, options_.bundle);
 
     app_ = gtk_application_new(platform::kApplicationId, G_APPLICATION_NON_UNIQUE);
     g_signal_connect(app_, "activate", G_CALLBACK(onActivate), this);
@@ -97,13 +93,11 @@ void GtkHost::onActivate(GtkApplication* app, void* data) {
     gtk_window_present(GTK_WINDOW(self->window_));
 
     GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(self->window_));
-    if (surface)
-        g_signal_connect(surface, "notify::state", G_CALLBACK(onSurfaceState), self);
+    if (surface) g_signal_connect(surface, "notify::state", G_CALLBACK(onSurfaceState), self);
 }
 
 void GtkHost::makeCurrent() {
-    if (area_ && gtk_widget_get_realized(area_))
-        gtk_gl_area_make_current(GTK_GL_AREA(area_));
+    if (area_ && gtk_widget_get_realized(area_)) gtk_gl_area_make_current(GTK_GL_AREA(area_));
 }
 
 void GtkHost::onRealize(GtkWidget* area, void* data) {
@@ -125,8 +119,7 @@ void GtkHost::onRealize(GtkWidget* area, void* data) {
 void GtkHost::onUnrealize(GtkWidget* area, void* data) {
     auto* self = static_cast<GtkHost*>(data);
     gtk_gl_area_make_current(GTK_GL_AREA(area));
-    if (self->delegate_)
-        self->delegate_->willTerminate();
+    if (self->delegate_) self->delegate_->willTerminate();
     self->delegate_.reset();
     self->director_.reset();
 }
@@ -134,8 +127,7 @@ void GtkHost::onUnrealize(GtkWidget* area, void* data) {
 int GtkHost::onTick(GtkWidget* /*widget*/, void* frameClock, void* data) {
     auto* self = static_cast<GtkHost*>(data);
     const long long now = gdk_frame_clock_get_frame_time(static_cast<GdkFrameClock*>(frameClock));
-    if (self->lastFrameTime_ != 0)
-        self->pendingDt_ += (now - self->lastFrameTime_) / 1e6;
+    if (self->lastFrameTime_ != 0) self->pendingDt_ += (now - self->lastFrameTime_) / 1e6;
     self->lastFrameTime_ = now;
     if (self->director_ && self->director_->isAnimating()) {
         gtk_gl_area_queue_render(GTK_GL_AREA(self->area_));
@@ -145,8 +137,7 @@ int GtkHost::onTick(GtkWidget* /*widget*/, void* frameClock, void* data) {
 
 int GtkHost::onRender(GtkWidget* /*area*/, void* /*context*/, void* data) {
     auto* self = static_cast<GtkHost*>(data);
-    if (!self->director_)
-        return FALSE;
+    if (!self->director_) return FALSE;
     // A frame that comes after a long stall must not make animations jump.
     const double dt = std::min(self->pendingDt_, 0.25);
     self->pendingDt_ = 0;
@@ -156,8 +147,7 @@ int GtkHost::onRender(GtkWidget* /*area*/, void* /*context*/, void* data) {
 
 int GtkHost::touchId(GdkEventSequence* sequence) {
     auto it = touchIds_.find(sequence);
-    if (it != touchIds_.end())
-        return it->second;
+    if (it != touchIds_.end()) return it->second;
     const int id = nextTouchId_++;
     touchIds_[sequence] = id;
     return id;
@@ -165,13 +155,11 @@ int GtkHost::touchId(GdkEventSequence* sequence) {
 
 int GtkHost::onEvent(void* /*controller*/, void* eventPtr, void* data) {
     auto* self = static_cast<GtkHost*>(data);
-    if (!self->director_)
-        return FALSE;
+    if (!self->director_) return FALSE;
     auto* event = static_cast<GdkEvent*>(eventPtr);
     const GdkEventType type = gdk_event_get_event_type(event);
     double sx = 0, sy = 0;
-    if (!gdk_event_get_position(event, &sx, &sy))
-        return FALSE;
+    if (!gdk_event_get_position(event, &sx, &sy)) return FALSE;
     // Surface coordinates to the GL area's, then to view points.
     double nx = 0, ny = 0;
     GtkNative* native = gtk_widget_get_native(self->area_);
@@ -187,19 +175,16 @@ int GtkHost::onEvent(void* /*controller*/, void* eventPtr, void* data) {
     auto& touches = self->director_->touchDispatcher();
     switch (type) {
         case GDK_BUTTON_PRESS:
-            if (gdk_button_event_get_button(event) != 1)
-                return FALSE;
+            if (gdk_button_event_get_button(event) != 1) return FALSE;
             self->mouseDown_ = true;
             touches.touchBegan(kMouseTouchId, {x, y}, time);
             return TRUE;
         case GDK_MOTION_NOTIFY:
-            if (!self->mouseDown_)
-                return FALSE;
+            if (!self->mouseDown_) return FALSE;
             touches.touchMoved(kMouseTouchId, {x, y}, time);
             return TRUE;
         case GDK_BUTTON_RELEASE:
-            if (gdk_button_event_get_button(event) != 1 || !self->mouseDown_)
-                return FALSE;
+            if (gdk_button_event_get_button(event) != 1 || !self->mouseDown_) return FALSE;
             self->mouseDown_ = false;
             touches.touchEnded(kMouseTouchId, {x, y}, time);
             return TRUE;
@@ -228,27 +213,23 @@ int GtkHost::onEvent(void* /*controller*/, void* eventPtr, void* data) {
 
 void GtkHost::onActiveChanged(void* window, void* /*pspec*/, void* data) {
     auto* self = static_cast<GtkHost*>(data);
-    if (!self->delegate_)
-        return;
+    if (!self->delegate_) return;
     self->makeCurrent();
     if (gtk_window_is_active(GTK_WINDOW(window))) {
         self->delegate_->didBecomeActive();
     } else {
         self->mouseDown_ = false;
-        if (self->director_)
-            self->director_->touchDispatcher().cancelAll(0);
+        if (self->director_) self->director_->touchDispatcher().cancelAll(0);
         self->delegate_->willResignActive();
     }
 }
 
 void GtkHost::onSurfaceState(void* surface, void* /*pspec*/, void* data) {
     auto* self = static_cast<GtkHost*>(data);
-    if (!self->delegate_)
-        return;
+    if (!self->delegate_) return;
     const bool minimized =
         gdk_toplevel_get_state(GDK_TOPLEVEL(surface)) & GDK_TOPLEVEL_STATE_MINIMIZED;
-    if (minimized == self->minimized_)
-        return;
+    if (minimized == self->minimized_) return;
     self->minimized_ = minimized;
     self->makeCurrent();
     if (minimized) {
@@ -263,8 +244,7 @@ void GtkHost::onSurfaceState(void* surface, void* /*pspec*/, void* data) {
 int GtkHost::onCloseRequest(void* /*window*/, void* data) {
     auto* self = static_cast<GtkHost*>(data);
     self->makeCurrent();
-    if (self->delegate_)
-        self->delegate_->willTerminate();
+    if (self->delegate_) self->delegate_->willTerminate();
     return FALSE;  // let the window close
 }
 

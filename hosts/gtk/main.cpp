@@ -18,8 +18,7 @@ int main(int argc, char** argv) {
         std::fputs(hosts::CommandLine::usage(), stdout);
         return 0;
     }
-    if (options->headless)
-        return hosts::runHeadless(*options);
+    if (options->headless) return hosts::runHeadless(*options);
     hosts::GtkHost host(*options);
     return host.run(argv[0]);
 }

@@ -55,17 +55,14 @@ std::unique_ptr<EglContext> EglContext::create() {
     std::unique_ptr<EglContext> result(new EglContext());
     result->display_ = display;
     result->context_ = context;
-    if (!result->makeCurrent())
-        return nullptr;
+    if (!result->makeCurrent()) return nullptr;
     return result;
 }
 
 EglContext::~EglContext() {
-    if (!display_)
-        return;
+    if (!display_) return;
     eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-    if (context_)
-        eglDestroyContext(display_, context_);
+    if (context_) eglDestroyContext(display_, context_);
     eglTerminate(display_);
 }
 
@@ -85,8 +82,7 @@ OffscreenFramebuffer::OffscreenFramebuffer(int width, int height) : width_(width
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_);
     complete_ = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    if (!complete_)
-        platform::log("Offscreen framebuffer of %dx%d is incomplete", width, height);
+    if (!complete_) platform::log("Offscreen framebuffer of %dx%d is incomplete", width, height);
 }
 
 OffscreenFramebuffer::~OffscreenFramebuffer() {

@@ -23,15 +23,14 @@ int runHeadless(const CommandLine& options) {
         }
         script = std::move(*loaded);
     }
-    if (options.seed)
-        engine::Random::seed(*options.seed);
+    if (options.seed) engine::Random::seed(*options.seed);
 
     auto host = HeadlessHost::create(options.profile);
     if (!host) {
         std::fprintf(stderr, "dressup: no headless OpenGL ES context could be made\n");
         return 1;
     }
-    LinuxServices services(host->runLoop(), options.bundle);
+    LinuxServices services(host->runLoop(), options.profile, options.bundle);
     platform::log("Running headless as %s at scale %d (%dx%d pixels), bundle %s",
                   options.profile.name.c_str(), options.profile.scale,
                   options.profile.widthPixels(), options.profile.heightPixels(),
@@ -54,8 +53,7 @@ int runHeadless(const CommandLine& options) {
         app.didFinishLaunching();
         app.didBecomeActive();
         host->step(options.frames);
-        if (!host->play(script, options.screenshotDir))
-            status = 1;
+        if (!host->play(script, options.screenshotDir)) status = 1;
         host->makeCurrent();
         app.willTerminate();
     }

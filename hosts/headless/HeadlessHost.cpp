@@ -18,11 +18,9 @@ int framesFor(double seconds) {
 
 std::unique_ptr<HeadlessHost> HeadlessHost::create(const platform::DeviceProfile& profile) {
     auto context = EglContext::create();
-    if (!context)
-        return nullptr;
+    if (!context) return nullptr;
     std::unique_ptr<HeadlessHost> host(new HeadlessHost(profile, std::move(context)));
-    if (!host->framebuffer_->isComplete())
-        return nullptr;
+    if (!host->framebuffer_->isComplete()) return nullptr;
     return host;
 }
 

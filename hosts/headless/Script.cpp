@@ -13,8 +13,7 @@ namespace {
 std::vector<std::string> words(const std::string& line) {
     std::istringstream in(line);
     std::vector<std::string> out;
-    for (std::string w; in >> w;)
-        out.push_back(w);
+    for (std::string w; in >> w;) out.push_back(w);
     return out;
 }
 
@@ -26,13 +25,11 @@ bool number(const std::string& text, double& out) {
 
 // A screenshot name becomes a file name inside the screenshot folder; keep it there.
 bool validName(const std::string& name) {
-    if (name.empty() || name.size() > 100 || name[0] == '.')
-        return false;
+    if (name.empty() || name.size() > 100 || name[0] == '.') return false;
     for (char c : name) {
         const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
                         (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.';
-        if (!ok)
-            return false;
+        if (!ok) return false;
     }
     return true;
 }
@@ -63,8 +60,7 @@ std::optional<Script> Script::parse(const std::string& text, std::string& error)
     for (std::string line; std::getline(in, line);) {
         ++lineNumber;
         auto w = words(line);
-        if (w.empty() || w[0][0] == '#')
-            continue;
+        if (w.empty() || w[0][0] == '#') continue;
         auto fail = [&](const std::string& why) {
             error =
                 "script line " + std::to_string(lineNumber) + ": " + why + " (\"" + line + "\")";
@@ -72,19 +68,16 @@ std::optional<Script> Script::parse(const std::string& text, std::string& error)
         };
         const Form* form = nullptr;
         for (const Form& f : kForms) {
-            if (w[0] == f.word)
-                form = &f;
+            if (w[0] == f.word) form = &f;
         }
-        if (!form)
-            return fail("unknown step '" + w[0] + "'");
+        if (!form) return fail("unknown step '" + w[0] + "'");
 
         ScriptStep step;
         step.kind = form->kind;
         step.line = lineNumber;
         const std::size_t expected =
             1 + (form->kind == ScriptStep::Kind::Screenshot ? 1 : form->numbers);
-        if (w.size() != expected)
-            return fail(std::string("expected ") + form->shape);
+        if (w.size() != expected) return fail(std::string("expected ") + form->shape);
         if (form->kind == ScriptStep::Kind::Screenshot) {
             if (!validName(w[1])) {
                 return fail(
@@ -97,8 +90,7 @@ std::optional<Script> Script::parse(const std::string& text, std::string& error)
         }
         std::vector<double> n(form->numbers);
         for (int i = 0; i < form->numbers; ++i) {
-            if (!number(w[1 + i], n[i]))
-                return fail("'" + w[1 + i] + "' is not a number");
+            if (!number(w[1 + i], n[i])) return fail("'" + w[1 + i] + "' is not a number");
         }
         const double seconds = n.back();
         switch (form->kind) {

@@ -6,6 +6,7 @@ class RunLoop;
 class NotificationCenter;
 class UserDefaults;
 class Files;
+struct DeviceProfile;
 
 // The platform services the running program uses. The host (or a test) owns them and
 // installs them for the time they live; game and engine code reach them through current().
@@ -14,6 +15,7 @@ struct Services {
     NotificationCenter* notifications = nullptr;
     UserDefaults* defaults = nullptr;
     Files* files = nullptr;
+    const DeviceProfile* device = nullptr;  // the screen the game runs on
 
     static Services& current();
 };

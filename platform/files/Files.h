@@ -31,7 +31,8 @@ public:
     // old file or the new one, never half of one. Creates missing parent folders. Logs and
     // answers false on failure.
     static bool writeFileAtomically(const std::string& path, const void* bytes, std::size_t size);
-    static bool writeFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    static bool writeFileAtomically(const std::string& path,
+                                    const std::vector<std::uint8_t>& bytes) {
         return writeFileAtomically(path, bytes.data(), bytes.size());
     }
     static bool makeFolders(const std::string& path);

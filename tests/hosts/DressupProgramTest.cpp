@@ -21,11 +21,9 @@ ProgramRun runDressup(const testsupport::TempDir& home, const std::string& args)
                                 home.file("cache") + "' '" DRESSUP_PROGRAM "' " + args + " 2>&1";
     ProgramRun run{-1, {}};
     FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return run;
+    if (!pipe) return run;
     char buf[4096];
-    while (std::size_t n = fread(buf, 1, sizeof buf, pipe))
-        run.output.append(buf, n);
+    while (std::size_t n = fread(buf, 1, sizeof buf, pipe)) run.output.append(buf, n);
     const int raw = pclose(pipe);
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     return run;

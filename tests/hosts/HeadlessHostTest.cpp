@@ -48,8 +48,7 @@ struct Recorder : engine::TouchHandler {
     };
     std::vector<Event> events;
     void touches(TouchPhase phase, const std::vector<engine::Touch>& touches) override {
-        for (const auto& t : touches)
-            events.push_back({phase, t.id, t.location});
+        for (const auto& t : touches) events.push_back({phase, t.id, t.location});
     }
     std::size_t count(TouchPhase p) const {
         return std::count_if(events.begin(), events.end(),

@@ -8,24 +8,23 @@ namespace testsupport {
 TempDir::TempDir() {
     const char* base = std::getenv("TMPDIR");
     std::string pattern = std::string(base && *base ? base : "/tmp") + "/dressup-test-XXXXXX";
-    if (mkdtemp(pattern.data()))
-        path_ = pattern;
+    if (mkdtemp(pattern.data())) path_ = pattern;
 }
 
 TempDir::~TempDir() {
     std::error_code ec;
-    if (!path_.empty())
-        std::filesystem::remove_all(path_, ec);
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
 }
 
 void GLTest::SetUp() {
     ASSERT_FALSE(temp.path().empty()) << "cannot make a temporary folder";
-    host = hosts::HeadlessHost::create(profile());
+    device = profile();
+    host = hosts::HeadlessHost::create(device);
     ASSERT_TRUE(host) << "no headless OpenGL ES context";
     files = std::make_unique<platform::RootedFiles>(temp.path(), temp.file("bundle"));
     platform::Files::makeFolders(files->bundlePath());
     services = std::make_unique<platform::ScopedServices>(
-        platform::Services{&host->runLoop(), &notifications, &defaults, files.get()});
+        platform::Services{&host->runLoop(), &notifications, &defaults, files.get(), &device});
 }
 
 void GLTest::TearDown() {

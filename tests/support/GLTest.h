@@ -45,6 +45,7 @@ protected:
     platform::MemoryUserDefaults defaults;
     std::unique_ptr<platform::RootedFiles> files;
     std::unique_ptr<platform::ScopedServices> services;
+    platform::DeviceProfile device;
 };
 
 }  // namespace testsupport

@@ -9,8 +9,7 @@ using engine::TouchPhase;
 struct Recorder : engine::TouchHandler {
     std::vector<std::pair<TouchPhase, int>> seen;
     void touches(TouchPhase phase, const std::vector<engine::Touch>& touches) override {
-        for (const auto& t : touches)
-            seen.emplace_back(phase, t.id);
+        for (const auto& t : touches) seen.emplace_back(phase, t.id);
     }
 };
 

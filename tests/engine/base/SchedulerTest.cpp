@@ -10,8 +10,7 @@ TEST(SchedulerTest, IntervalsAccumulateAndHandOnTheTimeSinceTheLastRun) {
     std::vector<float> calls;
     s.schedule(
         &target, [&](float dt) { calls.push_back(dt); }, 0.5f);
-    for (int i = 0; i < 6; ++i)
-        s.update(0.2f);
+    for (int i = 0; i < 6; ++i) s.update(0.2f);
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_NEAR(calls[0], 0.6f, 1e-5);
     EXPECT_NEAR(calls[1], 0.6f, 1e-5);

@@ -29,8 +29,7 @@ protected:
 };
 
 void expectNear(std::array<int, 4> actual, std::array<int, 4> expected, const char* where) {
-    for (int i = 0; i < 4; ++i)
-        EXPECT_NEAR(actual[i], expected[i], 2) << where << " channel " << i;
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(actual[i], expected[i], 2) << where << " channel " << i;
 }
 
 TEST_F(RenderTest, ColourLayerFillsTheWindowAndTheClearColourShowsElsewhere) {
