@@ -73,7 +73,9 @@ void Director::drawScene() {
     // Someone else (GTK, a test) may have used the context since the last frame.
     glState_.invalidate();
     renderer_.setProjection(Mat4::orthographic(0, winSize_.width, 0, winSize_.height, -1024, 1024));
+    renderer_.resetStats();
     if (running_) running_->visit(renderer_, Mat4::identity());
+    renderer_.flush();
 }
 
 void Director::pause() {

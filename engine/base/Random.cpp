@@ -9,13 +9,21 @@ std::mt19937& Random::generator() {
     return gen;
 }
 
-void Random::seed(std::uint32_t value) {
-    generator().seed(value);
+std::function<std::uint32_t()>& Random::source() {
+    static std::function<std::uint32_t()> fn;
+    return fn;
 }
 
-std::uint32_t Random::next31() {
-    return generator()() >> 1;
+void Random::seed(std::uint32_t value) { generator().seed(value); }
+
+void Random::setSource(std::function<std::uint32_t()> next32) { source() = std::move(next32); }
+
+std::uint32_t Random::next32() {
+    if (const auto& fn = source()) return fn();
+    return static_cast<std::uint32_t>(generator()());
 }
+
+std::uint32_t Random::next31() { return next32() >> 1; }
 
 float Random::uniform() {
     // In float arithmetic the largest 31-bit values round up to 2^31; keep the result below 1.
@@ -24,7 +32,7 @@ float Random::uniform() {
 }
 
 std::uint32_t Random::index(std::uint32_t count) {
-    return count == 0 ? 0 : generator()() % count;
+    return count == 0 ? 0 : next32() % count;
 }
 
 }  // namespace engine

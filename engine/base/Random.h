@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <random>
 
 namespace engine {
@@ -10,6 +11,10 @@ namespace engine {
 class Random {
 public:
     static void seed(std::uint32_t value);
+    // Replaces the generator with `next32` (a source of 32-bit numbers, for tests); an empty
+    // function puts the seeded generator back.
+    static void setSource(std::function<std::uint32_t()> next32);
+    static std::uint32_t next32();
     // A 31-bit random whole number.
     static std::uint32_t next31();
     // A uniform value in [0, 1): a 31-bit number divided by 2^31, in float arithmetic.
@@ -19,6 +24,7 @@ public:
 
 private:
     static std::mt19937& generator();
+    static std::function<std::uint32_t()>& source();
 };
 
 }  // namespace engine

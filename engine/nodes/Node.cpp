@@ -191,16 +191,38 @@ void Node::sortChildrenIfNeeded() {
     childrenSorted_ = true;
 }
 
+void Node::updateDisplayedValues() {
+    displayedOpacity_ = opacity_;
+    displayedColor_ = color_;
+    if (!parent_) return;
+    if (parent_->cascadeOpacity_) {
+        displayedOpacity_ = std::uint8_t(unsigned(opacity_) * parent_->displayedOpacity_ / 255);
+    }
+    if (parent_->cascadeColor_) {
+        const Color3B p = parent_->displayedColor_;
+        displayedColor_ = {std::uint8_t(unsigned(color_.r) * p.r / 255),
+                           std::uint8_t(unsigned(color_.g) * p.g / 255),
+                           std::uint8_t(unsigned(color_.b) * p.b / 255)};
+    }
+}
+
 void Node::visit(Renderer& renderer, const Mat4& parentTransform) {
     if (!visible_) return;
+    updateDisplayedValues();
     const Mat4 transform = parentTransform * nodeToParentTransform();
     sortChildrenIfNeeded();
+    // A child may remove itself while it draws: hold it for the length of its visit.
     std::size_t i = 0;
     for (; i < children_.size() && children_[i]->zOrder_ < 0; ++i) {
-        children_[i]->visit(renderer, transform);
+        const auto child = children_[i];
+        child->visit(renderer, transform);
     }
+    drawOrder_ = renderer.nextDrawOrder();
     draw(renderer, transform);
-    for (; i < children_.size(); ++i) children_[i]->visit(renderer, transform);
+    for (; i < children_.size(); ++i) {
+        const auto child = children_[i];
+        child->visit(renderer, transform);
+    }
 }
 
 }  // namespace engine

@@ -51,6 +51,16 @@ public:
     virtual void setOpacity(std::uint8_t o) { opacity_ = o; }
     Color3B color() const { return color_; }
     virtual void setColor(Color3B c) { color_ = c; }
+    // With cascading on, children draw with their opacity (colour) multiplied by this node's.
+    bool isCascadeOpacityEnabled() const { return cascadeOpacity_; }
+    void setCascadeOpacityEnabled(bool on) { cascadeOpacity_ = on; }
+    bool isCascadeColorEnabled() const { return cascadeColor_; }
+    void setCascadeColorEnabled(bool on) { cascadeColor_ = on; }
+    // What the node draws with after cascading, as of the last visit.
+    std::uint8_t displayedOpacity() const { return displayedOpacity_; }
+    Color3B displayedColor() const { return displayedColor_; }
+    // The node's place in the last drawn frame (higher is drawn later, so on top); 0 if never.
+    long drawOrder() const { return drawOrder_; }
 
     // Tree
     int tag() const { return tag_; }
@@ -101,6 +111,8 @@ public:
 
 protected:
     void sortChildrenIfNeeded();
+    // Works out the displayed opacity and colour from the parent's; visit() calls it.
+    void updateDisplayedValues();
 
 private:
     Vec2 position_;
@@ -112,6 +124,11 @@ private:
     bool visible_ = true;
     std::uint8_t opacity_ = 255;
     Color3B color_;
+    bool cascadeOpacity_ = false;
+    bool cascadeColor_ = false;
+    std::uint8_t displayedOpacity_ = 255;
+    Color3B displayedColor_;
+    long drawOrder_ = 0;
     int tag_ = kInvalidTag;
     int zOrder_ = 0;
     unsigned arrival_ = 0;

@@ -1,9 +1,9 @@
 #include "engine/nodes/Sprite.h"
 
 #include "engine/Director.h"
-#include "engine/gl/Renderer.h"
 #include "engine/textures/Texture2D.h"
 #include "engine/textures/TextureCache.h"
+#include "platform/log/Log.h"
 
 namespace engine {
 
@@ -16,9 +16,9 @@ float contentScale() {
 
 }  // namespace
 
-Sprite::Sprite() {
-    setAnchorPoint({0.5f, 0.5f});
-}
+Sprite::Sprite() { setAnchorPoint({0.5f, 0.5f}); }
+
+std::shared_ptr<Sprite> Sprite::create() { return std::make_shared<Sprite>(); }
 
 std::shared_ptr<Sprite> Sprite::create(const std::string& fileName) {
     auto* director = Director::current();
@@ -30,20 +30,70 @@ std::shared_ptr<Sprite> Sprite::create(const std::string& fileName) {
 
 std::shared_ptr<Sprite> Sprite::createWithTexture(std::shared_ptr<Texture2D> texture) {
     if (!texture) return nullptr;
-    const Size size = texture->contentSize(contentScale());
-    return createWithTexture(std::move(texture), {0, 0, size.width, size.height});
+    auto sprite = std::make_shared<Sprite>();
+    sprite->setTexture(std::move(texture));
+    return sprite;
 }
 
 std::shared_ptr<Sprite> Sprite::createWithTexture(std::shared_ptr<Texture2D> texture, Rect rect) {
+    if (!texture) return nullptr;
     auto sprite = std::make_shared<Sprite>();
     sprite->setTexture(std::move(texture), rect);
     return sprite;
 }
 
+std::shared_ptr<Sprite> Sprite::createWithSpriteFrame(std::shared_ptr<SpriteFrame> frame) {
+    if (!frame) return nullptr;
+    auto sprite = std::make_shared<Sprite>();
+    sprite->setDisplayFrame(std::move(frame));
+    return sprite;
+}
+
+std::shared_ptr<Sprite> Sprite::createWithSpriteFrameName(const std::string& name) {
+    auto* director = Director::current();
+    auto frame = director ? director->spriteFrameCache().spriteFrameByName(name) : nullptr;
+    if (!frame) {
+        platform::log("No sprite frame named %s", name.c_str());
+        return nullptr;
+    }
+    return createWithSpriteFrame(std::move(frame));
+}
+
 void Sprite::setTexture(std::shared_ptr<Texture2D> texture, Rect rect) {
     texture_ = std::move(texture);
+    frame_.reset();
+    if (rect.size.width <= 0 && rect.size.height <= 0 && texture_) {
+        const Size size = texture_->contentSize(contentScale());
+        rect = {0, 0, size.width, size.height};
+    }
+    rectRotated_ = false;
+    offset_ = {};
+    setTextureRect(rect);
+}
+
+void Sprite::setTextureRect(Rect rect) {
     rect_ = rect;
     setContentSize(rect.size);
+}
+
+void Sprite::setDisplayFrame(std::shared_ptr<SpriteFrame> frame) {
+    if (!frame) return;
+    texture_ = frame->texture;
+    rect_ = frame->rect;
+    rectRotated_ = frame->rotated;
+    const Size drawn = rect_.size;
+    const Size original = frame->originalSize.width > 0 ? frame->originalSize : drawn;
+    // The trimmed rect sits in the untrimmed box, moved from the centre by the frame's offset.
+    offset_ = {(original.width - drawn.width) / 2 + frame->offset.x,
+               (original.height - drawn.height) / 2 + frame->offset.y};
+    setContentSize(original);
+    frame_ = std::move(frame);
+}
+
+std::shared_ptr<SpriteFrame> Sprite::displayFrame() const {
+    if (frame_) return frame_;
+    if (!texture_) return nullptr;
+    return SpriteFrame::create(texture_, rect_);
 }
 
 void Sprite::draw(Renderer& renderer, const Mat4& transform) {
@@ -51,24 +101,59 @@ void Sprite::draw(Renderer& renderer, const Mat4& transform) {
     const float scale = contentScale();
     const float texW = static_cast<float>(texture_->pixelsWide());
     const float texH = static_cast<float>(texture_->pixelsHigh());
-    float left = rect_.origin.x * scale / texW;
-    float right = (rect_.origin.x + rect_.size.width) * scale / texW;
     // Images are uploaded top row first, so v = 0 is the image's top.
-    float top = rect_.origin.y * scale / texH;
-    float bottom = (rect_.origin.y + rect_.size.height) * scale / texH;
-    if (flipX_) std::swap(left, right);
-    if (flipY_) std::swap(top, bottom);
+    // A rotated frame covers its size transposed in the atlas.
+    const Size stored = rectRotated_ ? Size(rect_.size.height, rect_.size.width) : rect_.size;
+    const float left = rect_.origin.x * scale / texW;
+    const float right = (rect_.origin.x + stored.width) * scale / texW;
+    const float top = rect_.origin.y * scale / texH;
+    const float bottom = (rect_.origin.y + stored.height) * scale / texH;
 
-    const float a = opacity() / 255.f;
-    const Color4B c{static_cast<std::uint8_t>(color().r * a + 0.5f),
-                    static_cast<std::uint8_t>(color().g * a + 0.5f),
-                    static_cast<std::uint8_t>(color().b * a + 0.5f), opacity()};
-    const Size s = contentSize();
-    const V2F_C4B_T2F quad[4] = {{{0, 0}, c, left, bottom},
-                                 {{s.width, 0}, c, right, bottom},
-                                 {{0, s.height}, c, left, top},
-                                 {{s.width, s.height}, c, right, top}};
-    renderer.drawQuad(transform, quad, texture_.get());
+    // Texture coordinates of the drawn rect's corners: bottom-left, bottom-right, top-left,
+    // top-right. A rotated frame is stored turned a quarter clockwise.
+    struct UV {
+        float u, v;
+    };
+    UV bl{left, bottom}, br{right, bottom}, tl{left, top}, tr{right, top};
+    if (rectRotated_) {
+        bl = {left, top};
+        br = {left, bottom};
+        tl = {right, top};
+        tr = {right, bottom};
+    }
+    if (flipX_) {
+        std::swap(bl, br);
+        std::swap(tl, tr);
+    }
+    if (flipY_) {
+        std::swap(bl, tl);
+        std::swap(br, tr);
+    }
+
+    const Color3B colour = displayedColor();
+    const std::uint8_t opacity = displayedOpacity();
+    const float a = opacity / 255.f;
+    const Color4B c{static_cast<std::uint8_t>(colour.r * a + 0.5f),
+                    static_cast<std::uint8_t>(colour.g * a + 0.5f),
+                    static_cast<std::uint8_t>(colour.b * a + 0.5f), opacity};
+    const Size drawn = rect_.size;
+    float x0 = offset_.x, y0 = offset_.y;
+    float x1 = x0 + drawn.width, y1 = y0 + drawn.height;
+    if (flipX_) {
+        const float w = contentSize().width;
+        x0 = w - offset_.x - drawn.width;
+        x1 = x0 + drawn.width;
+    }
+    if (flipY_) {
+        const float h = contentSize().height;
+        y0 = h - offset_.y - drawn.height;
+        y1 = y0 + drawn.height;
+    }
+    const V2F_C4B_T2F quad[4] = {{{x0, y0}, c, bl.u, bl.v},
+                                 {{x1, y0}, c, br.u, br.v},
+                                 {{x0, y1}, c, tl.u, tl.v},
+                                 {{x1, y1}, c, tr.u, tr.v}};
+    renderer.drawQuad(transform, quad, texture_.get(), blend_);
 }
 
 }  // namespace engine

@@ -11,9 +11,10 @@ namespace engine {
 class Texture2D;
 
 // A named piece of an atlas texture. `rect` is in points of the texture from its top-left
-// corner, as stored (a rotated frame is stored turned 90 degrees anticlockwise, so its stored
-// rect is its size transposed). A trimmed frame lost transparent borders: `offset` moves the
-// trimmed centre from the original centre (y up), `originalSize` is the untrimmed size.
+// corner; its size is the frame's upright size. A rotated frame is stored in the atlas turned a
+// quarter clockwise, so it covers rect.size transposed there (as sprite sheets record it). A
+// trimmed frame lost transparent borders: `offset` moves the trimmed centre from the original
+// centre (y up), `originalSize` is the untrimmed size.
 struct SpriteFrame {
     std::shared_ptr<Texture2D> texture;
     Rect rect;
@@ -24,8 +25,8 @@ struct SpriteFrame {
     static std::shared_ptr<SpriteFrame> create(std::shared_ptr<Texture2D> texture, Rect rect);
 };
 
-// One frame record of a sprite sheet, before its texture is known. Sizes in pixels of the
-// sheet's atlas image, as sheets store them.
+// One frame record of a sprite sheet, before its texture is known: in pixels of the sheet's
+// atlas image, with the same conventions as SpriteFrame.
 struct SpriteSheetFrame {
     std::string name;
     Rect rect;
