@@ -1,6 +1,7 @@
 #include "engine/Director.h"
 
 #include "engine/nodes/Scene.h"
+#include "engine/nodes/Transition.h"
 #include "platform/log/Log.h"
 
 namespace engine {
@@ -40,12 +41,20 @@ void Director::setNextScene() {
     auto old = std::move(running_);
     running_ = std::move(next_);
     next_.reset();
-    if (old) {
+    if (auto* transition = dynamic_cast<TransitionScene*>(running_.get())) {
+        // The transition takes the old scene over and exits it when it ends.
+        transition->setOutScene(std::move(old));
+    } else if (old) {
         old->onExit();
         old->cleanup();
     }
     running_->onEnter();
     running_->onEnterTransitionDidFinish();
+}
+
+void Director::transitionFinished(TransitionScene* transition, std::shared_ptr<Scene> in) {
+    if (running_.get() != transition || !in) return;
+    running_ = std::move(in);
 }
 
 void Director::mainLoop(double dt) {

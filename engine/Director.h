@@ -15,6 +15,7 @@
 namespace engine {
 
 class Scene;
+class TransitionScene;
 
 // Runs one scene at a time: each frame advances the scheduler by the frame's dt and draws the
 // running scene into the framebuffer bound when the frame starts (the host's, never assumed
@@ -41,6 +42,8 @@ public:
     // The new scene takes over at the start of the next frame.
     void replaceScene(std::shared_ptr<Scene> scene);
     const std::shared_ptr<Scene>& runningScene() const { return running_; }
+    // A transition that ended hands the running place to its incoming scene.
+    void transitionFinished(TransitionScene* transition, std::shared_ptr<Scene> in);
 
     // One frame: the host calls this once per display refresh while animating.
     void mainLoop(double dt);

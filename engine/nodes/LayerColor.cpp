@@ -4,7 +4,9 @@
 
 namespace engine {
 
-std::shared_ptr<LayerColor> LayerColor::create() { return create({0, 0, 0, 0}); }
+std::shared_ptr<LayerColor> LayerColor::create() {
+    return create({0, 0, 0, 0});
+}
 
 std::shared_ptr<LayerColor> LayerColor::create(Color4B color) {
     Size size;

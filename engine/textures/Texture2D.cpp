@@ -25,6 +25,34 @@ std::shared_ptr<Texture2D> Texture2D::fromImage(Image image, GLStateCache& state
     return std::shared_ptr<Texture2D>(new Texture2D(name, image.width, image.height, state));
 }
 
+std::shared_ptr<Texture2D> Texture2D::createEmpty(int width, int height, GLStateCache& state) {
+    if (width <= 0 || height <= 0 || width > Image::kMaxSide || height > Image::kMaxSide) {
+        platform::log("Cannot make a %dx%d texture", width, height);
+        return nullptr;
+    }
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    state.bindTexture2D(0, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    return std::shared_ptr<Texture2D>(new Texture2D(name, width, height, state));
+}
+
+void Texture2D::setAntiAliasTexParameters() {
+    state_.bindTexture2D(0, name_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+}
+
+void Texture2D::setAliasTexParameters() {
+    state_.bindTexture2D(0, name_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+}
+
 Texture2D::~Texture2D() {
     state_.textureDeleted(name_);
     glDeleteTextures(1, &name_);

@@ -17,6 +17,8 @@ public:
     // Uploads `image` as RGBA8888, premultiplying its alpha first (the engine blends
     // premultiplied colours throughout). Answers null on an empty image.
     static std::shared_ptr<Texture2D> fromImage(Image image, GLStateCache& state);
+    // An uninitialised RGBA8888 texture, for rendering into. Null on a bad size.
+    static std::shared_ptr<Texture2D> createEmpty(int width, int height, GLStateCache& state);
     ~Texture2D();
     Texture2D(const Texture2D&) = delete;
     Texture2D& operator=(const Texture2D&) = delete;
@@ -29,6 +31,9 @@ public:
         return {width_ / contentScale, height_ / contentScale};
     }
     bool hasPremultipliedAlpha() const { return true; }
+    // Smooth (linear) or crisp (nearest) sampling.
+    void setAntiAliasTexParameters();
+    void setAliasTexParameters();
 
 private:
     Texture2D(GLuint name, int width, int height, GLStateCache& state)
