@@ -2,6 +2,8 @@
 
 #include "engine/nodes/Scene.h"
 #include "engine/nodes/Transition.h"
+#include "platform/app/DeviceProfile.h"
+#include "platform/app/Services.h"
 #include "platform/log/Log.h"
 
 namespace engine {

@@ -35,6 +35,13 @@ public:
     Size winSize() const { return winSize_; }
     Size winSizeInPixels() const { return winSize_ * contentScale_; }
     float contentScaleFactor() const { return contentScale_; }
+    // A tablet-sized screen (from the device profile of the running program).
+    bool isTablet() const;
+    // Seconds per frame the host aims for.
+    double animationInterval() const { return animationInterval_; }
+    void setAnimationInterval(double seconds) {
+        animationInterval_ = seconds > 0 ? seconds : 1.0 / 60;
+    }
     // View points (origin top left) to engine points (origin bottom left).
     Vec2 convertToGL(Vec2 viewPoint) const { return {viewPoint.x, winSize_.height - viewPoint.y}; }
 
@@ -93,6 +100,7 @@ private:
     std::shared_ptr<Scene> running_;
     std::shared_ptr<Scene> next_;
     Color4F clearColor_{0, 0, 0, 0};
+    double animationInterval_ = 1.0 / 60;
     bool paused_ = false;
     bool animating_ = true;
     bool nextDeltaTimeZero_ = false;

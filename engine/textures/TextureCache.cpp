@@ -1,8 +1,14 @@
 #include "engine/textures/TextureCache.h"
 
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
 #include "platform/app/Services.h"
 #include "platform/files/Files.h"
 #include "platform/log/Log.h"
+#include "platform/runloop/RunLoop.h"
 
 namespace engine {
 
@@ -17,9 +23,13 @@ TextureCache::ImageReader& readerSlot() {
 }
 }  // namespace
 
-void TextureCache::setPathResolver(PathResolver resolver) { resolverSlot() = std::move(resolver); }
+void TextureCache::setPathResolver(PathResolver resolver) {
+    resolverSlot() = std::move(resolver);
+}
 
-void TextureCache::setImageReader(ImageReader reader) { readerSlot() = std::move(reader); }
+void TextureCache::setImageReader(ImageReader reader) {
+    readerSlot() = std::move(reader);
+}
 
 std::optional<Image> TextureCache::readImage(const std::string& path) {
     if (const auto& reader = readerSlot()) return reader(path);
@@ -33,14 +43,99 @@ std::string TextureCache::fullPath(const std::string& name) {
     return name;
 }
 
+// One loader thread, started on the first asynchronous load. Finished decodes go back to the
+// main thread through the run loop; `alive` tells them whether the cache still exists.
+struct TextureCache::Loader {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::string> queue;
+    bool stopping = false;
+    std::thread thread;
+    std::shared_ptr<TextureCache*> alive;
+
+    void run(platform::RunLoop* runLoop) {
+        for (;;) {
+            std::string path;
+            {
+                std::unique_lock lock(mutex);
+                wake.wait(lock, [this] { return stopping || !queue.empty(); });
+                if (stopping) return;
+                path = std::move(queue.front());
+                queue.pop_front();
+            }
+            auto image = std::make_shared<std::optional<Image>>(readImage(path));
+            std::weak_ptr<TextureCache*> cache = alive;
+            runLoop->postToMain([cache, path, image] {
+                if (auto owner = cache.lock()) (*owner)->finishAsync(path, std::move(*image));
+            });
+        }
+    }
+};
+
+TextureCache::TextureCache(GLStateCache& state) : state_(state) {}
+
+TextureCache::~TextureCache() {
+    if (!loader_) return;
+    loader_->alive.reset();
+    {
+        std::lock_guard lock(loader_->mutex);
+        loader_->stopping = true;
+    }
+    loader_->wake.notify_all();
+    loader_->thread.join();
+}
+
 std::shared_ptr<Texture2D> TextureCache::addImage(const std::string& name) {
-    if (auto found = textureForKey(name)) return found;
-    auto image = readImage(fullPath(name));
+    const std::string path = fullPath(name);
+    if (auto found = textureForKey(path)) return found;
+    auto image = readImage(path);
     if (!image) {
         platform::log("Failed to load texture %s", name.c_str());
         return nullptr;
     }
-    return addImage(name, std::move(*image));
+    return addImage(path, std::move(*image));
+}
+
+void TextureCache::addImageAsync(const std::string& name, Callback callback) {
+    auto* runLoop = platform::Services::current().runLoop;
+    if (!runLoop) {
+        platform::log("No run loop: loading texture %s synchronously", name.c_str());
+        if (callback) callback(addImage(name));
+        return;
+    }
+    const std::string path = fullPath(name);
+    if (auto found = textureForKey(path)) {
+        runLoop->postToMain([callback, found] {
+            if (callback) callback(found);
+        });
+        return;
+    }
+    auto& waiting = waiting_[path];
+    waiting.push_back(std::move(callback));
+    if (waiting.size() > 1) return;  // already on its way
+    if (!loader_) {
+        loader_ = std::make_shared<Loader>();
+        loader_->alive = std::make_shared<TextureCache*>(this);
+        loader_->thread = std::thread([loader = loader_.get(), runLoop] { loader->run(runLoop); });
+    }
+    {
+        std::lock_guard lock(loader_->mutex);
+        loader_->queue.push_back(path);
+    }
+    loader_->wake.notify_one();
+}
+
+std::shared_ptr<Texture2D> TextureCache::finishAsync(const std::string& path,
+                                                     std::optional<Image> image) {
+    std::shared_ptr<Texture2D> texture = textureForKey(path);
+    if (!texture && image) texture = addImage(path, std::move(*image));
+    if (!texture) platform::log("Failed to load texture %s", path.c_str());
+    auto callbacks = std::move(waiting_[path]);
+    waiting_.erase(path);
+    for (auto& callback : callbacks) {
+        if (callback) callback(texture);
+    }
+    return texture;
 }
 
 std::shared_ptr<Texture2D> TextureCache::addImage(const std::string& key, Image image) {

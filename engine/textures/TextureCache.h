@@ -2,9 +2,10 @@
 
 #include <functional>
 #include <map>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/textures/Texture2D.h"
 
@@ -25,11 +26,20 @@ public:
     static void setImageReader(ImageReader reader);
     static std::optional<Image> readImage(const std::string& path);
 
-    explicit TextureCache(GLStateCache& state) : state_(state) {}
+    using Callback = std::function<void(std::shared_ptr<Texture2D>)>;
 
-    // Loads the image file `name` (relative names are looked up in the bundle folder), or answers
-    // the texture already loaded under that name. Null, with a log line, if it cannot be loaded.
+    explicit TextureCache(GLStateCache& state);
+    ~TextureCache();
+    TextureCache(const TextureCache&) = delete;
+    TextureCache& operator=(const TextureCache&) = delete;
+
+    // Loads the image file `name` (resolved to a file by the path resolver), or answers the
+    // texture already loaded from that file. Null, with a log line, if it cannot be loaded.
     std::shared_ptr<Texture2D> addImage(const std::string& name);
+    // Decodes on a loader thread and uploads on the main thread; `callback` always runs on the
+    // main thread through the run loop, with the texture or with null, never before this call
+    // returns.
+    void addImageAsync(const std::string& name, Callback callback);
     std::shared_ptr<Texture2D> addImage(const std::string& key, Image image);
     std::shared_ptr<Texture2D> textureForKey(const std::string& key) const;
     void removeTextureForKey(const std::string& key);
@@ -41,8 +51,13 @@ public:
     static std::string fullPath(const std::string& name);
 
 private:
+    struct Loader;
+    std::shared_ptr<Texture2D> finishAsync(const std::string& path, std::optional<Image> image);
+
     GLStateCache& state_;
     std::map<std::string, std::shared_ptr<Texture2D>> textures_;
+    std::map<std::string, std::vector<Callback>> waiting_;  // by path, decodes in flight
+    std::shared_ptr<Loader> loader_;
 };
 
 }  // namespace engine

@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "engine/Director.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/textures/Texture2D.h"
+#include "tests/support/GLTest.h"
+
+namespace {
+
+class TextureCacheTest : public testsupport::GLTest {
+protected:
+    void writeImage(const std::string& name, int w, int h) {
+        engine::Image image;
+        image.width = w;
+        image.height = h;
+        image.pixels.assign(std::size_t(w) * h * 4, 200);
+        ASSERT_TRUE(image.savePNG(bundleFile(name)));
+    }
+
+    // Steps frames until `done` or a generous bound of real time for the loader thread.
+    void stepUntil(const bool& done) {
+        for (int i = 0; i < 400 && !done; ++i) {
+            host->step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+};
+
+TEST_F(TextureCacheTest, AsyncLoadsCallBackOnTheMainLoopWithOrWithoutATexture) {
+    writeImage("a.png", 4, 2);
+    auto& cache = director().textureCache();
+    std::shared_ptr<engine::Texture2D> first, second, missing;
+    int calls = 0;
+    bool firstDone = false, missingDone = false;
+    cache.addImageAsync("a.png", [&](auto t) {
+        first = t;
+        firstDone = true;
+        ++calls;
+    });
+    cache.addImageAsync("a.png", [&](auto t) {
+        second = t;
+        ++calls;
+    });
+    cache.addImageAsync("none.png", [&](auto t) {
+        missing = t;
+        missingDone = true;
+    });
+    EXPECT_EQ(calls, 0) << "never before the call returns";
+    stepUntil(firstDone);
+    stepUntil(missingDone);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first, second) << "one decode for both waiters";
+    EXPECT_EQ(first->pixelsWide(), 4);
+    EXPECT_FALSE(missing);
+    EXPECT_TRUE(missingDone);
+
+    bool cachedDone = false;
+    cache.addImageAsync("a.png", [&](auto t) {
+        EXPECT_EQ(t, first);
+        cachedDone = true;
+    });
+    EXPECT_FALSE(cachedDone) << "a cached texture also arrives through the run loop";
+    host->step();
+    EXPECT_TRUE(cachedDone);
+}
+
+TEST_F(TextureCacheTest, ALoadStillInFlightWhenTheCacheGoesIsDroppedQuietly) {
+    writeImage("b.png", 64, 64);
+    bool called = false;
+    director().textureCache().addImageAsync("b.png", [&](auto) { called = true; });
+    host.reset();  // the director and its cache go first
+    EXPECT_FALSE(called);
+}
+
+TEST_F(TextureCacheTest, ATextureKeptByASpriteSurvivesRemovalFromTheCache) {
+    writeImage("c.png", 2, 2);
+    auto sprite = engine::Sprite::create("c.png");
+    ASSERT_TRUE(sprite);
+    director().textureCache().removeAllTextures();
+    director().spriteFrameCache().removeAllSpriteFrames();
+    ASSERT_TRUE(sprite->texture());
+    EXPECT_TRUE(glIsTexture(sprite->texture()->name()));
+    EXPECT_EQ(director().textureCache().count(), 0u);
+}
+
+}  // namespace
