@@ -1,0 +1,72 @@
+// The same scene as SpriteBench, drawn with SFML's sprites into an offscreen render texture:
+// the yardstick for our renderer. Needs a display (run it under xvfb-run).
+#include <time.h>
+
+#include <GL/gl.h>
+
+#include <SFML/Graphics.hpp>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include "tools/bench/BenchScene.h"
+
+namespace {
+
+double cpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + ts.tv_nsec / 1e9;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int frames = argc > 1 ? std::atoi(argv[1]) : 60;
+    const int cell = argc > 2 ? std::atoi(argv[2]) : 16;  // disc size in pixels
+    if (frames <= 0 || cell < 2 || cell > 256) {
+        std::fprintf(stderr, "usage: %s [FRAMES] [DISC_PIXELS]\n", argv[0]);
+        return 2;
+    }
+    sf::RenderTexture target;
+    if (!target.create(bench::kWidth, bench::kHeight)) {
+        std::fprintf(stderr, "SFML: no render texture (is there a display?)\n");
+        return 1;
+    }
+    sf::Image atlasImage;
+    const auto pixels = bench::makeAtlas(cell);
+    atlasImage.create(4 * cell, 4 * cell, pixels.data());
+    sf::Texture atlas;
+    atlas.loadFromImage(atlasImage);
+    atlas.setSmooth(true);  // our sprites sample linearly too
+
+    for (int count : {1000, 10000, 50000}) {
+        auto movers = bench::makeMovers(count);
+        std::vector<sf::Sprite> sprites;
+        sprites.reserve(movers.size());
+        for (const auto& m : movers) {
+            sf::Sprite sprite(atlas,
+                              sf::IntRect((m.cell % 4) * cell, (m.cell / 4) * cell, cell, cell));
+            sprite.setOrigin(cell / 2.f, cell / 2.f);
+            sprites.push_back(sprite);
+        }
+        const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = cpuSeconds();
+        for (int f = 0; f < frames; ++f) {
+            bench::move(movers, 1.f / 60);
+            target.clear(sf::Color::Transparent);
+            for (std::size_t i = 0; i < movers.size(); ++i) {
+                sprites[i].setPosition(movers[i].x, bench::kHeight - movers[i].y);
+                target.draw(sprites[i]);
+            }
+            target.display();
+            glFinish();
+        }
+        const double wall =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double cpu = cpuSeconds() - cpuStart;
+        std::printf("sfml %d sprites of %d px: %.1f fps, %.2f ms CPU per frame\n", count, cell,
+                    frames / wall, cpu * 1000 / frames);
+    }
+    return 0;
+}
