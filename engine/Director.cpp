@@ -15,6 +15,7 @@ Director* gCurrent = nullptr;
 Director::Director(Size pointSize, float contentScale)
     : winSize_(pointSize), contentScale_(contentScale > 0 ? contentScale : 1.f) {
     if (gCurrent) platform::log("A second director replaces the first as the current one");
+    renderer_.setProjection(Mat4::orthographic(0, winSize_.width, 0, winSize_.height, -1024, 1024));
     gCurrent = this;
 }
 
@@ -25,6 +26,11 @@ Director::~Director() {
 
 Director* Director::current() {
     return gCurrent;
+}
+
+bool Director::isTablet() const {
+    const auto* device = platform::Services::current().device;
+    return device && device->isTablet;
 }
 
 void Director::runWithScene(std::shared_ptr<Scene> scene) {

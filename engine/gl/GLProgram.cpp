@@ -1,5 +1,8 @@
 #include "engine/gl/GLProgram.h"
 
+#include <cmath>
+
+#include "engine/base/Random.h"
 #include "platform/log/Log.h"
 
 namespace engine {
@@ -56,6 +59,69 @@ std::shared_ptr<GLProgram> GLProgram::create(
         return nullptr;
     }
     return std::shared_ptr<GLProgram>(new GLProgram(name, program));
+}
+
+namespace {
+
+std::string withEngineHeader(const std::string& source, bool vertex) {
+    std::string directives, body;
+    std::size_t pos = 0;
+    while (pos < source.size()) {
+        std::size_t end = source.find('\n', pos);
+        if (end == std::string::npos) end = source.size();
+        const std::string line = source.substr(pos, end - pos);
+        const auto first = line.find_first_not_of(" \t");
+        const bool directive =
+            first != std::string::npos &&
+            (line.compare(first, 8, "#version") == 0 || line.compare(first, 10, "#extension") == 0);
+        (directive ? directives : body) += line + "\n";
+        pos = end + 1;
+    }
+    const char* header = vertex ? "precision highp float;\n" : "precision mediump float;\n";
+    return directives + header +
+           "uniform mat4 u_PMatrix;\n"
+           "uniform mat4 u_MVMatrix;\n"
+           "uniform mat4 u_MVPMatrix;\n"
+           "uniform vec4 u_Time;\n"
+           "uniform vec4 u_SinTime;\n"
+           "uniform vec4 u_CosTime;\n"
+           "uniform vec4 u_Random01;\n"
+           "#line 1\n" +
+           body;
+}
+
+}  // namespace
+
+std::shared_ptr<GLProgram> GLProgram::createWithEngineHeader(
+    const std::string& name, const std::string& vertexSource, const std::string& fragmentSource,
+    const std::vector<std::pair<std::string, GLuint>>& attributes) {
+    return create(name, withEngineHeader(vertexSource, true),
+                  withEngineHeader(fragmentSource, false), attributes);
+}
+
+void GLProgram::setUniformsForBuiltins(const Mat4& projection, const Mat4& modelView,
+                                       double time) const {
+    auto matrix = [this](const char* uniform, const Mat4& m) {
+        const GLint location = uniformLocation(uniform);
+        if (location >= 0) glUniformMatrix4fv(location, 1, GL_FALSE, m.m.data());
+    };
+    matrix("u_PMatrix", projection);
+    matrix("u_MVMatrix", modelView);
+    matrix("u_MVPMatrix", projection * modelView);
+    const float t = static_cast<float>(time);
+    auto vec4 = [this](const char* uniform, float a, float b, float c, float d) {
+        const GLint location = uniformLocation(uniform);
+        if (location >= 0) glUniform4f(location, a, b, c, d);
+    };
+    vec4("u_Time", t / 10, t, t * 2, t * 4);
+    vec4("u_SinTime", std::sin(t / 8), std::sin(t / 4), std::sin(t / 2), std::sin(t));
+    vec4("u_CosTime", std::cos(t / 8), std::cos(t / 4), std::cos(t / 2), std::cos(t));
+    // Draws from the game's random source only for a program that asks for it, so drawing does
+    // not shift the game's own random choices.
+    if (uniformLocation("u_Random01") >= 0) {
+        vec4("u_Random01", Random::uniform(), Random::uniform(), Random::uniform(),
+             Random::uniform());
+    }
 }
 
 GLProgram::GLProgram(std::string name, GLuint program) : name_(std::move(name)), program_(program) {

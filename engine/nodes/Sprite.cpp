@@ -100,8 +100,8 @@ std::shared_ptr<SpriteFrame> Sprite::displayFrame() const {
     return SpriteFrame::create(texture_, rect_);
 }
 
-void Sprite::draw(Renderer& renderer, const Mat4& transform) {
-    if (!texture_) return;
+bool Sprite::quad(V2F_C4B_T2F out[4]) const {
+    if (!texture_) return false;
     const float scale = contentScale();
     const float texW = static_cast<float>(texture_->pixelsWide());
     const float texH = static_cast<float>(texture_->pixelsHigh());
@@ -153,11 +153,16 @@ void Sprite::draw(Renderer& renderer, const Mat4& transform) {
         y0 = h - offset_.y - drawn.height;
         y1 = y0 + drawn.height;
     }
-    const V2F_C4B_T2F quad[4] = {{{x0, y0}, c, bl.u, bl.v},
-                                 {{x1, y0}, c, br.u, br.v},
-                                 {{x0, y1}, c, tl.u, tl.v},
-                                 {{x1, y1}, c, tr.u, tr.v}};
-    renderer.drawQuad(transform, quad, texture_.get(), blend_);
+    out[0] = {{x0, y0}, c, bl.u, bl.v};
+    out[1] = {{x1, y0}, c, br.u, br.v};
+    out[2] = {{x0, y1}, c, tl.u, tl.v};
+    out[3] = {{x1, y1}, c, tr.u, tr.v};
+    return true;
+}
+
+void Sprite::draw(Renderer& renderer, const Mat4& transform) {
+    V2F_C4B_T2F q[4];
+    if (quad(q)) renderer.drawQuad(transform, q, texture_.get(), blend_);
 }
 
 }  // namespace engine

@@ -48,6 +48,9 @@ public:
     void setBlendFunc(BlendFunc b) { blend_ = b; }
 
     void draw(Renderer& renderer, const Mat4& transform) override;
+    // The quad draw() sends, in the sprite's own space: bottom-left, bottom-right, top-left,
+    // top-right, with the displayed colour premultiplied. False when there is no texture.
+    bool quad(V2F_C4B_T2F out[4]) const;
 
 private:
     std::shared_ptr<Texture2D> texture_;

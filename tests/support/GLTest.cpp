@@ -27,6 +27,15 @@ void GLTest::SetUp() {
         platform::Services{&host->runLoop(), &notifications, &defaults, files.get(), &device});
 }
 
+void GLTest::useBuiltBundle() {
+    const char* bundle = std::getenv("DRESSUP_BUNDLE");
+    ASSERT_TRUE(bundle && *bundle) << "DRESSUP_BUNDLE is not set (run the tests through ctest)";
+    services.reset();
+    files = std::make_unique<platform::RootedFiles>(temp.path(), bundle);
+    services = std::make_unique<platform::ScopedServices>(
+        platform::Services{&host->runLoop(), &notifications, &defaults, files.get(), &device});
+}
+
 void GLTest::TearDown() {
     host.reset();
     services.reset();

@@ -37,6 +37,9 @@ protected:
     }
 
     engine::Director& director() { return host->director(); }
+    // Points the bundle at the one the build generated (shaders, art) instead of the empty
+    // temporary one.
+    void useBuiltBundle();
     std::string bundleFile(const std::string& name) const { return temp.file("bundle/" + name); }
 
     TempDir temp;

@@ -1,0 +1,248 @@
+#include "game/render/QKRenderUtils.h"
+
+#include <cmath>
+
+#include "engine/Director.h"
+#include "engine/gl/GLProgram.h"
+#include "engine/textures/Texture2D.h"
+#include "platform/app/Services.h"
+#include "platform/files/Files.h"
+#include "platform/log/Log.h"
+
+namespace game {
+
+namespace {
+
+// What one direct draw found and changed; one draw at a time on the main thread.
+struct RenderState {
+    bool active = false;
+    GLint framebuffer = 0;
+    GLint textureUnit = GL_TEXTURE0;
+    GLint program = 0;
+    GLint textures[2] = {0, 0};
+    GLint blendSrcRgb = GL_ONE, blendDstRgb = GL_ONE_MINUS_SRC_ALPHA;
+    GLint blendSrcAlpha = GL_ONE, blendDstAlpha = GL_ONE_MINUS_SRC_ALPHA;
+    GLboolean blend = GL_TRUE;
+    GLint attribEnabled[3] = {0, 0, 0};
+    GLint arrayBuffer = 0;
+    GLint viewport[4] = {0, 0, 0, 0};
+    bool viewportChanged = false;
+    GLuint temporaryFramebuffer = 0;
+    std::shared_ptr<engine::GLProgram> shader;
+    GLint samplers[2] = {-1, -1};
+};
+
+RenderState& state() {
+    static RenderState s;
+    return s;
+}
+
+engine::Director* director() {
+    return engine::Director::current();
+}
+
+std::string readShader(const std::string& name) {
+    auto* files = platform::Services::current().files;
+    const std::string path = files ? files->bundleFile("Shaders/" + name) : "Shaders/" + name;
+    auto bytes = platform::Files::readFile(path);
+    if (!bytes) {
+        platform::log("Failed to read shader source %s", path.c_str());
+        return {};
+    }
+    return std::string(bytes->begin(), bytes->end());
+}
+
+void setMatrices(const engine::GLProgram& program, const engine::Mat4& projection) {
+    auto* d = director();
+    program.setUniformsForBuiltins(projection, d->renderer().modelView(), d->totalTime());
+}
+
+}  // namespace
+
+void QKRenderUtils::setupShaders() {
+    initShader(kDefaultShader, false);
+    initShader(kDressingRoomMask, true);
+    initShader(kDressingRoomSimple, false);
+    initShader(kMoveablePattern, false);
+    initShader(kFlatDecorationShader, false);
+}
+
+std::shared_ptr<engine::GLProgram> QKRenderUtils::initShader(const std::string& key,
+                                                             bool withMultipleTextures) {
+    auto* d = director();
+    if (!d) return nullptr;
+    const std::string vertex =
+        readShader(withMultipleTextures ? "MultiTexture.vert" : "SingleTexture.vert");
+    const std::string fragment = readShader(key + ".frag");
+    if (vertex.empty() || fragment.empty()) {
+        platform::log("Shader %s not built: its sources are missing", key.c_str());
+        return nullptr;
+    }
+    std::vector<std::pair<std::string, GLuint>> attributes = {{"a_position", 0},
+                                                              {"a_texCoord1", 1}};
+    if (withMultipleTextures) attributes.emplace_back("a_texCoord2", 2);
+    auto program = engine::GLProgram::createWithEngineHeader(key, vertex, fragment, attributes);
+    // Linking left whatever program current; the engine must not trust its cache now.
+    d->glState().invalidate();
+    if (program) d->shaderCache().add(key, program);
+    return program;
+}
+
+std::shared_ptr<engine::GLProgram> QKRenderUtils::shader(const std::string& key) {
+    auto* d = director();
+    return d ? d->shaderCache().program(key) : nullptr;
+}
+
+void QKRenderUtils::prepareForRenderWithShader(const std::shared_ptr<engine::GLProgram>& shader,
+                                               GLenum blendSrc, GLenum blendDst) {
+    auto* d = director();
+    if (!d) return;
+    d->renderer().flush();  // the engine's queued quads go first
+    RenderState& s = state();
+    s = RenderState{};
+    s.active = true;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &s.framebuffer);
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &s.textureUnit);
+    glGetIntegerv(GL_CURRENT_PROGRAM, &s.program);
+    for (int unit = 0; unit < 2; ++unit) {
+        glActiveTexture(GL_TEXTURE0 + unit);
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &s.textures[unit]);
+    }
+    glActiveTexture(GLenum(s.textureUnit));
+    glGetIntegerv(GL_BLEND_SRC_RGB, &s.blendSrcRgb);
+    glGetIntegerv(GL_BLEND_DST_RGB, &s.blendDstRgb);
+    glGetIntegerv(GL_BLEND_SRC_ALPHA, &s.blendSrcAlpha);
+    glGetIntegerv(GL_BLEND_DST_ALPHA, &s.blendDstAlpha);
+    s.blend = glIsEnabled(GL_BLEND);
+    for (GLuint i = 0; i < 3; ++i) {
+        glGetVertexAttribiv(i, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &s.attribEnabled[i]);
+    }
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &s.arrayBuffer);
+    glGetIntegerv(GL_VIEWPORT, s.viewport);
+
+    glEnable(GL_BLEND);
+    glBlendFunc(blendSrc, blendDst);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);  // the quads come from client memory
+    for (GLuint i = 0; i < 3; ++i) glEnableVertexAttribArray(i);
+    s.shader = shader;
+    if (!shader) return;
+    glUseProgram(shader->id());
+    setMatrices(*shader, d->renderer().projection());
+    s.samplers[0] = shader->uniformLocation("u_texture1");
+    s.samplers[1] = shader->uniformLocation("u_texture2");
+}
+
+void QKRenderUtils::bindTexture(GLuint texture, int location) {
+    if (location < 0 || location > 1) return;
+    glActiveTexture(GL_TEXTURE0 + location);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    if (state().samplers[location] >= 0) glUniform1i(state().samplers[location], location);
+}
+
+void QKRenderUtils::bindTextureToFBO(const engine::Texture2D& texture) {
+    RenderState& s = state();
+    if (s.temporaryFramebuffer) glDeleteFramebuffers(1, &s.temporaryFramebuffer);
+    glGenFramebuffers(1, &s.temporaryFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, s.temporaryFramebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.name(), 0);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        platform::log("Cannot render into a texture of %dx%d pixels", texture.pixelsWide(),
+                      texture.pixelsHigh());
+    }
+    // The whole destination is drawable, even where it is larger than the window; inside the
+    // window's area one point still lands on the same pixels.
+    glViewport(0, 0, texture.pixelsWide(), texture.pixelsHigh());
+    s.viewportChanged = true;
+    if (s.shader) {
+        const float scale = director() ? director()->contentScaleFactor() : 1.f;
+        setMatrices(*s.shader,
+                    engine::Mat4::orthographic(0, texture.pixelsWide() / scale, 0,
+                                               texture.pixelsHigh() / scale, -1024, 1024));
+    }
+}
+
+void QKRenderUtils::setupVertices(const Vertex* quad, int quadSize) {
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, quadSize, &quad->x);
+}
+
+void QKRenderUtils::setupTexCoords(const Vertex* quad, int quadSize, GLuint forTexture) {
+    glVertexAttribPointer(forTexture, 2, GL_FLOAT, GL_FALSE, quadSize, &quad->u);
+}
+
+void QKRenderUtils::restoreState() {
+    RenderState& s = state();
+    if (!s.active) return;
+    if (s.temporaryFramebuffer) glDeleteFramebuffers(1, &s.temporaryFramebuffer);
+    glUseProgram(GLuint(s.program));
+    for (int unit = 1; unit >= 0; --unit) {
+        glActiveTexture(GL_TEXTURE0 + unit);
+        glBindTexture(GL_TEXTURE_2D, GLuint(s.textures[unit]));
+    }
+    glActiveTexture(GLenum(s.textureUnit));
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(s.framebuffer));
+    if (s.viewportChanged) glViewport(s.viewport[0], s.viewport[1], s.viewport[2], s.viewport[3]);
+    glBlendFuncSeparate(GLenum(s.blendSrcRgb), GLenum(s.blendDstRgb), GLenum(s.blendSrcAlpha),
+                        GLenum(s.blendDstAlpha));
+    if (s.blend) {
+        glEnable(GL_BLEND);
+    } else {
+        glDisable(GL_BLEND);
+    }
+    for (GLuint i = 0; i < 3; ++i) {
+        if (s.attribEnabled[i]) {
+            glEnableVertexAttribArray(i);
+        } else {
+            glDisableVertexAttribArray(i);
+        }
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, GLuint(s.arrayBuffer));
+    s = RenderState{};
+    if (auto* d = director()) d->glState().invalidate();
+}
+
+std::shared_ptr<engine::Texture2D> QKRenderUtils::createEmptyTextureWithSize(engine::Size size) {
+    auto* d = director();
+    if (!d) return nullptr;
+    const float scale = d->contentScaleFactor();
+    const int w = int(std::floor(size.width * scale));
+    const int h = int(std::floor(size.height * scale));
+    engine::Image image;
+    image.width = w;
+    image.height = h;
+    image.pixels.assign(std::size_t(std::max(w, 0)) * std::max(h, 0) * 4, 0);
+    auto texture = engine::Texture2D::fromImage(std::move(image), d->glState());
+    if (!texture)
+        platform::log("Cannot make an empty texture of %gx%g points", size.width, size.height);
+    return texture;
+}
+
+void QKRenderUtils::renderTexture(const engine::Texture2D& source, const engine::Texture2D& onto,
+                                  engine::Rect t, engine::Rect v, float rotation,
+                                  const std::shared_ptr<engine::GLProgram>& shader, GLenum blendSrc,
+                                  GLenum blendDst) {
+    auto* d = director();
+    if (!d) return;
+    auto& renderer = d->renderer();
+    renderer.pushMatrix();
+    // Positive degrees turn anticlockwise here; the engine's rotations are clockwise.
+    renderer.rotateZ(-rotation);
+    const float x = v.origin.x, y = v.origin.y, w = v.size.width, h = v.size.height;
+    const float u = t.origin.x, tv = t.origin.y, tw = t.size.width, th = t.size.height;
+    Vertex quad[4];
+    quad[0] = {x, y + h, 0, {}, u, tv + th};           // top left
+    quad[1] = {x, y, 0, {}, u, tv};                    // bottom left
+    quad[2] = {x + w, y + h, 0, {}, u + tw, tv + th};  // top right
+    quad[3] = {x + w, y, 0, {}, u + tw, tv};           // bottom right
+    prepareForRenderWithShader(shader, blendSrc, blendDst);
+    bindTextureToFBO(onto);
+    bindTexture(source.name(), 0);
+    setupVertices(quad, sizeof(Vertex));
+    setupTexCoords(quad, sizeof(Vertex), 1);
+    if (shader) glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    renderer.popMatrix();
+    restoreState();
+}
+
+}  // namespace game
