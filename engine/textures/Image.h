@@ -13,6 +13,9 @@ struct Image {
     int height = 0;
     std::vector<std::uint8_t> pixels;  // width * height * 4 bytes
     bool premultiplied = false;
+    // How the pixels must be turned to stand upright, as cameras and photo libraries tag
+    // photos: 0 up, 1 down, 2 left, 3 right, 4 to 7 the same mirrored.
+    int orientation = 0;
 
     static constexpr int kMaxSide = 8192;
 

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "engine/base/Geometry.h"
+
+namespace game {
+
+class QKGeometryUtils {
+public:
+    // The centre of the engine's window in points; the origin without a director.
+    static engine::Vec2 centerOfScreen();
+};
+
+}  // namespace game
