@@ -31,6 +31,7 @@ LinuxServices::LinuxServices(platform::RunLoop& runLoop, const platform::DeviceP
     : defaults_(defaultsPath()),
       files_(bundleOverride, executableDir()),
       device_(device),
-      installed_(platform::Services{&runLoop, &notifications_, &defaults_, &files_, &device_}) {}
+      installed_(platform::Services{&runLoop, &notifications_, &defaults_, &files_, &device_}),
+      installedSound_(sound_) {}
 
 }  // namespace hosts

@@ -3,15 +3,18 @@
 #include <memory>
 #include <string>
 
+#include "engine/sound/SoundEngine.h"
 #include "platform/app/DeviceProfile.h"
 #include "platform/app/Services.h"
 #include "platform/defaults/linux/KeyFileUserDefaults.h"
 #include "platform/files/linux/XdgFiles.h"
 #include "platform/notifications/NotificationCenter.h"
+#include "platform/sound/linux/OpenALSoundEngine.h"
 
 namespace hosts {
 
-// The platform services of a running `dressup`, installed for as long as this object lives.
+// The platform services of a running `dressup`, and its sound engine, installed for as long
+// as this object lives.
 // The run loop is the host's own (GLib in the window, virtual when headless).
 class LinuxServices {
 public:
@@ -26,6 +29,8 @@ private:
     platform::XdgFiles files_;
     platform::DeviceProfile device_;
     platform::ScopedServices installed_;
+    platform::OpenALSoundEngine sound_;
+    engine::ScopedSoundEngine installedSound_;
 };
 
 // The folder of the running program.
