@@ -48,8 +48,11 @@ TEST(DressupProgramTest, HeadlessScriptWritesScreenshotsOfTheProfileSize) {
     EXPECT_EQ(shot->height, 960);
     // The first scene drew: an opaque backdrop and the emblem in the middle.
     EXPECT_EQ(shot->pixel(5, 5)[3], 255);
-    const auto* centre = shot->pixel(320, 480);
-    EXPECT_GT(centre[2], centre[0]) << "the blue shirt sits in the middle";
+    int blue = 0;
+    for (int y = 430; y < 530; ++y) {
+        for (int x = 270; x < 370; ++x) blue += shot->pixel(x, y)[2] > shot->pixel(x, y)[0] + 40;
+    }
+    EXPECT_GT(blue, 100 * 100 / 3) << "the blue shirt sits in the middle";
 }
 
 TEST(DressupProgramTest, BadScriptsAndArgumentsExitWithStatusTwo) {
