@@ -88,6 +88,17 @@ void Node::schedule(std::function<void(float)> fn, float interval) {
     if (!running_) s->pauseTarget(this);
 }
 
+void Node::schedule(const std::string& key, std::function<void(float)> fn, float interval) {
+    auto* s = scheduler();
+    if (!s) return;
+    s->schedule(this, key, std::move(fn), interval);
+    if (!running_) s->pauseTarget(this);
+}
+
+void Node::unschedule(const std::string& key) {
+    if (auto* s = scheduler()) s->unschedule(this, key);
+}
+
 void Node::unscheduleAll() {
     if (auto* s = scheduler()) s->unscheduleAll(this);
 }

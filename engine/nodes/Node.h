@@ -80,6 +80,9 @@ public:
     // Runs `fn` with each frame's dt (or once per `interval`) while the node runs: paused while
     // it is off stage, stopped for good by cleanup.
     void schedule(std::function<void(float)> fn, float interval = 0);
+    // A named function: scheduling the same key again only changes its interval.
+    void schedule(const std::string& key, std::function<void(float)> fn, float interval = 0);
+    void unschedule(const std::string& key);
     void unscheduleAll();
 
     // Actions: started now if the node runs, otherwise when it enters; paused while it is off

@@ -1,0 +1,12 @@
+#include "engine/actions/FiniteTimeAction.h"
+
+#include "platform/log/Log.h"
+
+namespace engine {
+
+std::shared_ptr<FiniteTimeAction> FiniteTimeAction::reverse() const {
+    platform::log("This action cannot be reversed");
+    return nullptr;
+}
+
+}  // namespace engine
