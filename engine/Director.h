@@ -8,6 +8,7 @@
 #include "engine/gl/GLStateCache.h"
 #include "engine/gl/Renderer.h"
 #include "engine/gl/ShaderCache.h"
+#include "engine/input/GestureView.h"
 #include "engine/input/TouchDispatcher.h"
 #include "engine/textures/SpriteFrameCache.h"
 #include "engine/textures/TextureCache.h"
@@ -82,6 +83,8 @@ public:
     TextureCache& textureCache() { return textures_; }
     SpriteFrameCache& spriteFrameCache() { return spriteFrames_; }
     TouchDispatcher& touchDispatcher() { return touches_; }
+    // The gesture recognisers attached to the engine's view.
+    GestureView& gestureView() { return gestureView_; }
     Renderer& renderer() { return renderer_; }
 
 private:
@@ -97,6 +100,7 @@ private:
     Scheduler scheduler_;
     ActionManager actions_;
     TouchDispatcher touches_;
+    GestureView gestureView_{touches_};
     std::shared_ptr<Scene> running_;
     std::shared_ptr<Scene> next_;
     Color4F clearColor_{0, 0, 0, 0};

@@ -25,4 +25,17 @@ public:
     virtual void touches(TouchPhase phase, const std::vector<Touch>& touches) = 0;
 };
 
+// Asked about each new touch on its own; only the touches it claims come back to it.
+class TargetedTouchHandler {
+public:
+    virtual ~TargetedTouchHandler() = default;
+    virtual bool touchBegan(const Touch& touch) = 0;  // true claims the touch
+    virtual void touchMoved(const Touch&) {}
+    virtual void touchEnded(const Touch&) {}
+    virtual void touchCancelled(const Touch&) {}
+    // Among handlers of equal priority, the higher order is asked first (menus answer their
+    // place in the last drawn frame, so the topmost menu goes first).
+    virtual long touchOrder() const { return 0; }
+};
+
 }  // namespace engine

@@ -7,11 +7,22 @@
 
 namespace engine {
 
-// Tracks the fingers down and hands every change to the registered handlers.
+// Tracks the fingers down and hands every change to the registered handlers: first to every
+// plain handler, then to the targeted handlers that claimed the touch.
 class TouchDispatcher {
 public:
     void addHandler(TouchHandler* handler);
     void removeHandler(TouchHandler* handler);
+
+    // A lower priority value is asked first; among equal priorities the higher touchOrder(),
+    // then the later added. A swallowing handler that claims a touch hides it from the
+    // handlers after it.
+    void addTargetedHandler(TargetedTouchHandler* handler, int priority, bool swallowsTouches);
+    // Safe during delivery, even from the handler's own callback; its claims are dropped.
+    void removeTargetedHandler(TargetedTouchHandler* handler);
+    // Every handler that claimed one of these touches gets touchCancelled and lets it go; the
+    // touches themselves stay down for the plain handlers.
+    void cancelTargetedTouches(const std::vector<int>& touchIds);
 
     // Called by the host, view points (origin top left), time in seconds.
     void touchBegan(int id, Vec2 location, double time);
@@ -24,9 +35,26 @@ public:
     const std::map<int, Touch>& activeTouches() const { return active_; }
 
 private:
+    struct Targeted {
+        TargetedTouchHandler* handler;
+        int priority;
+        bool swallows;
+        unsigned long added;
+    };
+    struct Claim {
+        Touch touch;
+        std::vector<TargetedTouchHandler*> handlers;  // in the order they claimed it
+    };
+
     void deliver(TouchPhase phase, const std::vector<Touch>& touches);
+    void offer(const Touch& touch);
+    void deliverClaimed(TouchPhase phase, const Touch& touch);
+    bool isTargeted(const TargetedTouchHandler* handler) const;
 
     std::vector<TouchHandler*> handlers_;
+    std::vector<Targeted> targeted_;
+    unsigned long added_ = 0;
+    std::map<int, Claim> claims_;
     std::map<int, Touch> active_;
 };
 

@@ -2,6 +2,12 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <numbers>
+
 #include "engine/Director.h"
 #include "engine/base/Random.h"
 #include "game/app/AppDelegate.h"
@@ -16,6 +22,38 @@ namespace {
 
 constexpr int kMouseTouchId = 0;
 
+// Two wheel fingers start this far (points) either side of the pointer, far enough apart that
+// one wheel step moves them past the recognisers' threshold.
+constexpr float kWheelRadius = 60;
+constexpr float kWheelScalePerStep = 1.1f;
+constexpr float kWheelTurnPerStep = 15 * std::numbers::pi_v<float> / 180;
+constexpr unsigned kWheelQuietMs = 250;
+
+const char* phaseName(engine::TouchPhase phase) {
+    switch (phase) {
+        case engine::TouchPhase::Began:
+            return "began";
+        case engine::TouchPhase::Moved:
+            return "moved";
+        case engine::TouchPhase::Ended:
+            return "ended";
+        case engine::TouchPhase::Cancelled:
+            return "cancelled";
+    }
+    return "?";
+}
+
+// A debugging aid: shows which touches reached the engine, and where.
+class TouchLog : public engine::TouchHandler {
+public:
+    void touches(engine::TouchPhase phase, const std::vector<engine::Touch>& touches) override {
+        for (const engine::Touch& t : touches) {
+            platform::log("Touch %d %s at %.1f %.1f", t.id, phaseName(phase), t.location.x,
+                          t.location.y);
+        }
+    }
+};
+
 int monitorScaleFactor() {
     GdkDisplay* display = gdk_display_get_default();
     if (!display) return 1;
@@ -29,9 +67,13 @@ int monitorScaleFactor() {
 
 }  // namespace
 
-GtkHost::GtkHost(const CommandLine& options) : options_(options) {}
+GtkHost::GtkHost(const CommandLine& options) : options_(options) {
+    const char* logTouches = std::getenv("DRESSUP_LOG_TOUCHES");
+    logTouches_ = logTouches && std::strcmp(logTouches, "1") == 0;
+}
 
 GtkHost::~GtkHost() {
+    forgetWheelFingers();
     if (app_) g_object_unref(app_);
 }
 
@@ -111,6 +153,11 @@ void GtkHost::onRealize(GtkWidget* area, void* data) {
     self->director_ = std::make_unique<engine::Director>(
         engine::Size(float(profile.widthPoints), float(profile.heightPoints)),
         float(profile.scale));
+    if (self->logTouches_) {
+        self->touchLog_ = std::make_unique<TouchLog>();
+        self->director_->touchDispatcher().addHandler(self->touchLog_.get());
+        platform::log("Logging touches");
+    }
     self->delegate_ = std::make_unique<game::AppDelegate>();
     self->delegate_->didFinishLaunching();
     gtk_widget_add_tick_callback(area, reinterpret_cast<GtkTickCallback>(onTick), self, nullptr);
@@ -121,6 +168,11 @@ void GtkHost::onUnrealize(GtkWidget* area, void* data) {
     gtk_gl_area_make_current(GTK_GL_AREA(area));
     if (self->delegate_) self->delegate_->willTerminate();
     self->delegate_.reset();
+    self->forgetWheelFingers();
+    if (self->director_ && self->touchLog_) {
+        self->director_->touchDispatcher().removeHandler(self->touchLog_.get());
+    }
+    self->touchLog_.reset();
     self->director_.reset();
 }
 
@@ -159,7 +211,17 @@ int GtkHost::onEvent(void* /*controller*/, void* eventPtr, void* data) {
     auto* event = static_cast<GdkEvent*>(eventPtr);
     const GdkEventType type = gdk_event_get_event_type(event);
     double sx = 0, sy = 0;
-    if (!gdk_event_get_position(event, &sx, &sy)) return FALSE;
+    if (!gdk_event_get_position(event, &sx, &sy)) {
+        // A wheel event carries no position: ask the seat's pointer where it is.
+        GdkSurface* surface = gdk_event_get_surface(event);
+        GdkSeat* seat =
+            surface ? gdk_display_get_default_seat(gdk_surface_get_display(surface)) : nullptr;
+        GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+        if (type != GDK_SCROLL || !pointer ||
+            !gdk_surface_get_device_position(surface, pointer, &sx, &sy, nullptr)) {
+            return FALSE;
+        }
+    }
     // Surface coordinates to the GL area's, then to view points.
     double nx = 0, ny = 0;
     GtkNative* native = gtk_widget_get_native(self->area_);
@@ -174,8 +236,11 @@ int GtkHost::onEvent(void* /*controller*/, void* eventPtr, void* data) {
     self->makeCurrent();
     auto& touches = self->director_->touchDispatcher();
     switch (type) {
+        case GDK_SCROLL:
+            return self->wheel(event, {x, y}, time);
         case GDK_BUTTON_PRESS:
             if (gdk_button_event_get_button(event) != 1) return FALSE;
+            self->liftWheelFingers();
             self->mouseDown_ = true;
             touches.touchBegan(kMouseTouchId, {x, y}, time);
             return TRUE;
@@ -189,6 +254,7 @@ int GtkHost::onEvent(void* /*controller*/, void* eventPtr, void* data) {
             touches.touchEnded(kMouseTouchId, {x, y}, time);
             return TRUE;
         case GDK_TOUCH_BEGIN:
+            self->liftWheelFingers();
             touches.touchBegan(self->touchId(gdk_event_get_event_sequence(event)), {x, y}, time);
             return TRUE;
         case GDK_TOUCH_UPDATE:
@@ -211,6 +277,91 @@ int GtkHost::onEvent(void* /*controller*/, void* eventPtr, void* data) {
     }
 }
 
+bool GtkHost::wheel(void* eventPtr, engine::Vec2 pointer, double time) {
+    auto* event = static_cast<GdkEvent*>(eventPtr);
+    // Real fingers or a held button own the touches; the wheel stays out of their way.
+    if (mouseDown_ || !touchIds_.empty()) return false;
+    float steps = 0;
+    switch (gdk_scroll_event_get_direction(event)) {
+        case GDK_SCROLL_UP:
+        case GDK_SCROLL_LEFT:
+            steps = -1;
+            break;
+        case GDK_SCROLL_DOWN:
+        case GDK_SCROLL_RIGHT:
+            steps = 1;
+            break;
+        case GDK_SCROLL_SMOOTH: {
+            double dx = 0, dy = 0;
+            gdk_scroll_event_get_deltas(event, &dx, &dy);
+            // Some setups turn Shift with the wheel into a sideways scroll.
+            steps = float(dy != 0 ? dy : dx);
+            break;
+        }
+    }
+    if (steps == 0) return true;
+    const bool turn = gdk_event_get_modifier_state(event) & GDK_SHIFT_MASK;
+    if (!wheel_.down) {
+        wheel_.centre = pointer;
+        wheel_.radius = kWheelRadius;
+        wheel_.angle = 0;
+        placeWheelFingers(true, time);
+    }
+    if (turn) {
+        wheel_.angle += steps * kWheelTurnPerStep;
+    } else {
+        // Wheel up spreads the fingers (zooms in).
+        wheel_.radius =
+            std::clamp(wheel_.radius * std::pow(kWheelScalePerStep, -steps), 10.f, 2000.f);
+    }
+    placeWheelFingers(false, time);
+    if (wheel_.quietTimer) g_source_remove(wheel_.quietTimer);
+    wheel_.quietTimer = g_timeout_add(kWheelQuietMs, onWheelQuiet, this);
+    return true;
+}
+
+void GtkHost::placeWheelFingers(bool begin, double time) {
+    auto& touches = director_->touchDispatcher();
+    const engine::Vec2 offset{wheel_.radius * std::cos(wheel_.angle),
+                              wheel_.radius * std::sin(wheel_.angle)};
+    const engine::Vec2 at[2] = {wheel_.centre - offset, wheel_.centre + offset};
+    if (begin) {
+        wheel_.down = true;
+        for (int i = 0; i < 2; ++i) {
+            wheel_.ids[i] = nextTouchId_++;
+            touches.touchBegan(wheel_.ids[i], at[i], time);
+        }
+    } else {
+        for (int i = 0; i < 2; ++i) touches.touchMoved(wheel_.ids[i], at[i], time);
+    }
+    wheel_.time = time;
+}
+
+int GtkHost::onWheelQuiet(void* data) {
+    auto* self = static_cast<GtkHost*>(data);
+    self->wheel_.quietTimer = 0;
+    self->makeCurrent();
+    self->liftWheelFingers();
+    return G_SOURCE_REMOVE;
+}
+
+void GtkHost::liftWheelFingers() {
+    if (!wheel_.down || !director_) return;
+    auto& touches = director_->touchDispatcher();
+    const engine::Vec2 offset{wheel_.radius * std::cos(wheel_.angle),
+                              wheel_.radius * std::sin(wheel_.angle)};
+    const int ids[2] = {wheel_.ids[0], wheel_.ids[1]};
+    forgetWheelFingers();
+    touches.touchEnded(ids[0], wheel_.centre - offset, wheel_.time);
+    touches.touchEnded(ids[1], wheel_.centre + offset, wheel_.time);
+}
+
+void GtkHost::forgetWheelFingers() {
+    if (wheel_.quietTimer) g_source_remove(wheel_.quietTimer);
+    wheel_.quietTimer = 0;
+    wheel_.down = false;
+}
+
 void GtkHost::onActiveChanged(void* window, void* /*pspec*/, void* data) {
     auto* self = static_cast<GtkHost*>(data);
     if (!self->delegate_) return;
@@ -219,6 +370,7 @@ void GtkHost::onActiveChanged(void* window, void* /*pspec*/, void* data) {
         self->delegate_->didBecomeActive();
     } else {
         self->mouseDown_ = false;
+        self->forgetWheelFingers();  // cancelled with the others
         if (self->director_) self->director_->touchDispatcher().cancelAll(0);
         self->delegate_->willResignActive();
     }

@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 
+#include "engine/base/Geometry.h"
 #include "hosts/common/CommandLine.h"
 
 typedef struct _GtkApplication GtkApplication;
@@ -11,7 +12,8 @@ typedef struct _GdkEventSequence GdkEventSequence;
 
 namespace engine {
 class Director;
-}
+class TouchHandler;
+}  // namespace engine
 namespace platform {
 class GLibRunLoop;
 class ApplicationDelegate;
@@ -41,9 +43,16 @@ private:
     static void onActiveChanged(void* window, void* pspec, void* self);
     static void onSurfaceState(void* surface, void* pspec, void* self);
     static int onCloseRequest(void* window, void* self);
+    static int onWheelQuiet(void* self);
 
     void makeCurrent();
     int touchId(GdkEventSequence* sequence);
+    // Without a touch screen the wheel pinches, and turns with Shift, as two fingers around
+    // the pointer would; the fingers lift after a short quiet time.
+    bool wheel(void* event, engine::Vec2 pointer, double time);
+    void placeWheelFingers(bool begin, double time);
+    void liftWheelFingers();
+    void forgetWheelFingers();
 
     CommandLine options_;
     GtkApplication* app_ = nullptr;
@@ -59,6 +68,19 @@ private:
     bool mouseDown_ = false;
     int nextTouchId_ = 1;
     std::map<GdkEventSequence*, int> touchIds_;
+    // DRESSUP_LOG_TOUCHES=1 logs every touch the engine receives.
+    bool logTouches_ = false;
+    std::unique_ptr<engine::TouchHandler> touchLog_;
+
+    struct WheelFingers {
+        bool down = false;
+        int ids[2] = {0, 0};
+        engine::Vec2 centre;
+        float radius = 0;
+        float angle = 0;  // radians, clockwise on screen
+        double time = 0;
+        unsigned quietTimer = 0;
+    } wheel_;
 };
 
 }  // namespace hosts

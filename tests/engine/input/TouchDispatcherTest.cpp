@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <string>
+
 #include "engine/input/TouchDispatcher.h"
 
 namespace {
@@ -48,6 +52,146 @@ TEST(TouchDispatcherTest, AHandlerRemovedDuringDeliveryIsNotCalledAgain) {
     d.addHandler(&second);
     d.touchBegan(1, {0, 0}, 0);
     EXPECT_TRUE(second.seen.empty());
+}
+
+}  // namespace
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+// A menu stand-in: claims when told to and writes every call into a shared log.
+struct Menu : engine::TargetedTouchHandler {
+    Menu(std::string name, Log& log, bool claims = true, long order = 0)
+        : name(std::move(name)), log(log), claims(claims), order(order) {}
+    bool touchBegan(const engine::Touch& t) override {
+        log.push_back(name + " began " + std::to_string(t.id));
+        if (onBegan) onBegan();
+        return claims;
+    }
+    void touchMoved(const engine::Touch& t) override {
+        log.push_back(name + " moved " + std::to_string(t.id));
+        if (onMoved) onMoved();
+    }
+    void touchEnded(const engine::Touch& t) override {
+        log.push_back(name + " ended " + std::to_string(t.id));
+    }
+    void touchCancelled(const engine::Touch& t) override {
+        log.push_back(name + " cancelled " + std::to_string(t.id));
+    }
+    long touchOrder() const override { return order; }
+
+    std::string name;
+    Log& log;
+    bool claims;
+    long order;
+    std::function<void()> onBegan, onMoved;
+};
+
+struct HandlerSetup {
+    const char* name;
+    int priority;
+    long order;
+    bool swallows;
+    bool claims;
+};
+
+struct OrderCase {
+    const char* what;
+    std::vector<HandlerSetup> handlers;  // in the order they are added
+    Log expected;                        // for one touch: down, move, up
+};
+
+TEST(TargetedTouchTest, HandlersAreAskedInPriorityOrderThenTopmostThenLatest) {
+    const std::vector<OrderCase> cases = {
+        {"lower priority value first",
+         {{"a", 5, 0, true, true}, {"b", -1, 0, true, true}},
+         {"b began 1", "b moved 1", "b ended 1"}},
+        {"equal priority: the higher touch order first",
+         {{"low", 0, 1, true, true}, {"high", 0, 9, true, true}, {"mid", 0, 4, true, true}},
+         {"high began 1", "high moved 1", "high ended 1"}},
+        {"equal priority and order: the later added first",
+         {{"first", 0, 0, true, true}, {"second", 0, 0, true, true}},
+         {"second began 1", "second moved 1", "second ended 1"}},
+        {"a handler that does not claim passes the touch on",
+         {{"claims", 1, 0, true, true}, {"declines", 0, 0, true, false}},
+         {"declines began 1", "claims began 1", "claims moved 1", "claims ended 1"}},
+        {"a claim that does not swallow lets later handlers claim too",
+         {{"under", 1, 0, true, true}, {"over", 0, 0, false, true}},
+         {"over began 1", "under began 1", "over moved 1", "under moved 1", "over ended 1",
+          "under ended 1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Log log;
+        engine::TouchDispatcher d;
+        std::vector<std::unique_ptr<Menu>> menus;
+        for (const auto& h : c.handlers) {
+            menus.push_back(std::make_unique<Menu>(h.name, log, h.claims, h.order));
+            d.addTargetedHandler(menus.back().get(), h.priority, h.swallows);
+        }
+        d.touchBegan(1, {10, 10}, 0);
+        d.touchMoved(1, {12, 10}, 0.1);
+        d.touchEnded(1, {12, 10}, 0.2);
+        EXPECT_EQ(log, c.expected);
+    }
+}
+
+TEST(TargetedTouchTest, PlainHandlersHearOfATouchBeforeTheMenus) {
+    Log log;
+    engine::TouchDispatcher d;
+    struct Plain : engine::TouchHandler {
+        Log& log;
+        explicit Plain(Log& l) : log(l) {}
+        void touches(TouchPhase, const std::vector<engine::Touch>&) override {
+            log.push_back("plain");
+        }
+    } plain(log);
+    Menu menu("menu", log);
+    d.addTargetedHandler(&menu, 0, true);
+    d.addHandler(&plain);
+    d.touchBegan(1, {0, 0}, 0);
+    d.touchEnded(1, {0, 0}, 0.1);
+    EXPECT_EQ(log, (Log{"plain", "menu began 1", "plain", "menu ended 1"}));
+}
+
+TEST(TargetedTouchTest, RemovalDuringDeliveryDropsTheHandlersClaims) {
+    Log log;
+    engine::TouchDispatcher d;
+    Menu self("self", log), victim("victim", log), remover("remover", log);
+    // Removes itself while claiming: the claim must not stick.
+    self.onBegan = [&] { d.removeTargetedHandler(&self); };
+    // Removes a handler that has claimed the same touch, in the middle of a move.
+    remover.onMoved = [&] { d.removeTargetedHandler(&victim); };
+    d.addTargetedHandler(&victim, 2, false);
+    d.addTargetedHandler(&remover, 1, false);
+    d.addTargetedHandler(&self, 0, false);
+    d.touchBegan(1, {0, 0}, 0);
+    d.touchMoved(1, {5, 0}, 0.1);
+    d.touchMoved(1, {9, 0}, 0.2);
+    d.touchEnded(1, {9, 0}, 0.3);
+    EXPECT_EQ(log, (Log{"self began 1", "remover began 1", "victim began 1", "remover moved 1",
+                        "remover moved 1", "remover ended 1"}));
+}
+
+TEST(TargetedTouchTest, CancellingClaimedTouchesReleasesThemButLeavesThemDown) {
+    Log log;
+    engine::TouchDispatcher d;
+    Recorder plain;
+    d.addHandler(&plain);
+    Menu a("a", log), b("b", log);
+    d.addTargetedHandler(&a, 0, false);
+    d.addTargetedHandler(&b, 1, false);
+    d.touchBegan(1, {0, 0}, 0);
+    d.touchBegan(2, {50, 0}, 0);
+    d.cancelTargetedTouches({1, 7});  // 7 is unknown: ignored
+    d.touchMoved(1, {3, 0}, 0.1);
+    d.touchEnded(1, {3, 0}, 0.2);
+    d.touchEnded(2, {50, 0}, 0.2);
+    EXPECT_EQ(log, (Log{"a began 1", "b began 1", "a began 2", "b began 2", "a cancelled 1",
+                        "b cancelled 1", "a ended 2", "b ended 2"}));
+    EXPECT_EQ(plain.seen.size(), 5u) << "plain handlers still follow the cancelled touch";
+    EXPECT_EQ(plain.seen[3], (std::pair{TouchPhase::Ended, 1}));
 }
 
 }  // namespace

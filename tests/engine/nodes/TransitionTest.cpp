@@ -99,7 +99,8 @@ TEST_F(TransitionTest, CrossFadeBlendsBothScenes) {
     host->step();
     director().replaceScene(engine::TransitionCrossFade::create(1.0f, second));
     host->stepSeconds(0.5);
-    const auto* p = host->readPixels().pixel(10, 10);
+    const auto shot = host->readPixels();
+    const auto* p = shot.pixel(10, 10);
     EXPECT_NEAR(p[0], 128, 12);
     EXPECT_NEAR(p[2], 128, 12);
 }

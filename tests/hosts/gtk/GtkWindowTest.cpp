@@ -1,0 +1,250 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/GLTest.h"
+
+extern char** environ;
+
+namespace {
+
+struct TouchLine {
+    int id;
+    std::string phase;
+    float x, y;
+};
+
+// The "Touch <id> <phase> at <x> <y>" lines the window logs with DRESSUP_LOG_TOUCHES=1.
+std::vector<TouchLine> touchLines(const std::string& log) {
+    std::vector<TouchLine> lines;
+    std::istringstream in(log);
+    std::string line;
+    while (std::getline(in, line)) {
+        const auto at = line.find("Touch ");
+        if (at == std::string::npos) continue;
+        TouchLine t{};
+        char phase[16] = {};
+        if (std::sscanf(line.c_str() + at, "Touch %d %15s at %f %f", &t.id, phase, &t.x, &t.y) ==
+            4) {
+            t.phase = phase;
+            lines.push_back(t);
+        }
+    }
+    return lines;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string output(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buf[256];
+        while (std::size_t n = fread(buf, 1, sizeof buf, pipe)) out.append(buf, n);
+        pclose(pipe);
+    }
+    return out;
+}
+
+// The `dressup` window in its own user folders, its log in a file.
+class Window {
+public:
+    explicit Window(const testsupport::TempDir& dir) : log_(dir.file("log.txt")) {
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) env.emplace_back(*e);
+        env.push_back("XDG_CONFIG_HOME=" + dir.file("config"));
+        env.push_back("XDG_DATA_HOME=" + dir.file("data"));
+        env.push_back("XDG_CACHE_HOME=" + dir.file("cache"));
+        env.push_back("ALSOFT_DRIVERS=null");
+        env.push_back("DRESSUP_LOG_TOUCHES=1");
+        std::vector<char*> envp;
+        for (auto& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::vector<std::string> args = {DRESSUP_PROGRAM, "--device", "phone", "--scale", "1"};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = 0;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+
+    ~Window() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+
+    bool started() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
+    std::string log() const { return readFile(log_); }
+
+    // Waits (at most `seconds`) until the log holds `text`; false if the program ended first.
+    bool waitForLog(const std::string& text, double seconds) {
+        const auto until =
+            std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < until) {
+            if (log().find(text) != std::string::npos) return true;
+            if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+                pid_ = 0;
+                return log().find(text) != std::string::npos;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    int countLog(const std::string& text) const {
+        const std::string all = log();
+        int n = 0;
+        for (auto at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++n;
+        return n;
+    }
+
+private:
+    std::string log_;
+    pid_t pid_ = 0;
+};
+
+class GtkWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (scripts/test runs one)";
+        if (std::system("command -v xdotool >/dev/null 2>&1") != 0) {
+            GTEST_SKIP() << "xdotool is missing (scripts/setup installs it)";
+        }
+        window = std::make_unique<Window>(dir);
+        ASSERT_TRUE(window->started());
+        ASSERT_TRUE(window->waitForLog("Logging touches", 30)) << window->log();
+        id = output("timeout 20 xdotool search --sync --onlyvisible --pid " +
+                    std::to_string(window->pid()) + " | head -n 1");
+        while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
+        ASSERT_FALSE(id.empty()) << "no window";
+        const std::string geometry = output("xdotool getwindowgeometry --shell " + id);
+        int width = 0, height = 0;
+        std::sscanf(geometry.c_str() + geometry.find("WIDTH="), "WIDTH=%d", &width);
+        std::sscanf(geometry.c_str() + geometry.find("HEIGHT="), "HEIGHT=%d", &height);
+        ASSERT_GT(width, 0) << geometry;
+        // The middle is in the GL area whatever title bar there is; at scale 1 a window
+        // pixel is a point.
+        x = width / 2;
+        y = height / 2;
+    }
+
+    // "mousemove" to a point of the window, offset from its middle.
+    std::string moveTo(int dx, int dy) const {
+        return " mousemove --window " + id + " " + std::to_string(x + dx) + " " +
+               std::to_string(y + dy) + " ";
+    }
+
+    void xdotool(const std::string& commands) {
+        ASSERT_EQ(std::system(("xdotool " + commands).c_str()), 0) << commands;
+    }
+
+    // Waits until the log holds `n` lines with `text`.
+    bool waitForCount(const std::string& text, int n, double seconds) {
+        const auto until =
+            std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (window->countLog(text) < n) {
+            if (std::chrono::steady_clock::now() > until) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return true;
+    }
+
+    testsupport::TempDir dir;
+    std::unique_ptr<Window> window;
+    std::string id;
+    int x = 0, y = 0;
+};
+
+TEST_F(GtkWindowTest, ClicksAndDragsReachTheEngineAsTouches) {
+    xdotool(moveTo(0, 0) + "click 1");
+    ASSERT_TRUE(waitForCount("Touch 0 ended", 1, 10)) << window->log();
+    xdotool(moveTo(0, 0) + "mousedown 1 sleep 0.1" + moveTo(20, 30) + "sleep 0.1" + moveTo(40, 60) +
+            "sleep 0.1 mouseup 1");
+    ASSERT_TRUE(waitForCount("Touch 0 ended", 2, 10)) << window->log();
+
+    const auto lines = touchLines(window->log());
+    ASSERT_GE(lines.size(), 5u) << window->log();
+    // The click: down and up in one place.
+    EXPECT_EQ(lines[0].phase, "began");
+    EXPECT_EQ(lines[1].phase, "ended");
+    EXPECT_FLOAT_EQ(lines[0].x, lines[1].x);
+    EXPECT_FLOAT_EQ(lines[0].y, lines[1].y);
+    // The drag: down where the click was, moves, up 40 points right and 60 down.
+    const TouchLine& down = lines[2];
+    const TouchLine& up = lines.back();
+    EXPECT_EQ(down.phase, "began");
+    EXPECT_EQ(lines[3].phase, "moved");
+    EXPECT_EQ(up.phase, "ended");
+    EXPECT_FLOAT_EQ(down.x, lines[0].x);
+    EXPECT_FLOAT_EQ(up.x - down.x, 40);
+    EXPECT_FLOAT_EQ(up.y - down.y, 60);
+    for (const auto& t : lines) EXPECT_EQ(t.id, 0) << "the mouse is touch 0";
+}
+
+TEST_F(GtkWindowTest, TheWheelPinchesAndShiftWheelTurnsAroundThePointer) {
+    // Where the pointer is in points: a click tells.
+    xdotool(moveTo(0, 0) + "click 1");
+    ASSERT_TRUE(waitForCount("Touch 0 ended", 1, 10)) << window->log();
+    const TouchLine pointer = touchLines(window->log()).at(0);
+
+    // Two wheel steps up spread two fingers; they lift once the wheel has been quiet.
+    xdotool(moveTo(0, 0) + "click 4 click 4");
+    ASSERT_TRUE(waitForCount(" ended at", 3, 10)) << window->log();
+    // Shift with a wheel step down turns them clockwise.
+    xdotool(moveTo(0, 0) + "keydown shift click 5 keyup shift");
+    ASSERT_TRUE(waitForCount(" ended at", 5, 10)) << window->log();
+
+    std::vector<TouchLine> ends;
+    std::vector<int> ids;
+    for (const auto& t : touchLines(window->log())) {
+        if (t.id == 0) continue;
+        if (t.phase == "began") ids.push_back(t.id);
+        if (t.phase == "ended") ends.push_back(t);
+        EXPECT_NE(t.phase, "cancelled");
+    }
+    ASSERT_EQ(ids.size(), 4u) << "two fingers for each gesture";
+    ASSERT_EQ(ends.size(), 4u);
+    for (int g = 0; g < 2; ++g) {
+        SCOPED_TRACE(g == 0 ? "pinch" : "turn");
+        const TouchLine& a = ends[2 * g];
+        const TouchLine& b = ends[2 * g + 1];
+        EXPECT_NEAR((a.x + b.x) / 2, pointer.x, 0.1) << "centred on the pointer";
+        EXPECT_NEAR((a.y + b.y) / 2, pointer.y, 0.1);
+    }
+    // Started 120 points apart, two steps of 1.1 each.
+    const float spread = std::hypot(ends[1].x - ends[0].x, ends[1].y - ends[0].y);
+    EXPECT_NEAR(spread, 120 * 1.1f * 1.1f, 0.2);
+    EXPECT_NEAR(ends[1].y, ends[0].y, 0.1) << "a pinch does not turn";
+    // A turn keeps the spread, and clockwise on screen puts the right finger lower (y down).
+    EXPECT_NEAR(std::hypot(ends[3].x - ends[2].x, ends[3].y - ends[2].y), 120, 0.2);
+    EXPECT_GT(ends[3].y, ends[2].y);
+}
+
+}  // namespace
