@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "content/Painter.h"
+
+namespace content {
+
+struct NamedBitmap {
+    std::string name;
+    Bitmap bitmap;
+};
+
+// One frame's place in an atlas, in pixels: the trimmed picture at (x, y), cut from the
+// untrimmed one at (trimX, trimY).
+struct PackedFrame {
+    std::string name;
+    int x = 0, y = 0;
+    int width = 0, height = 0;
+    int trimX = 0, trimY = 0;
+    int sourceWidth = 0, sourceHeight = 0;
+};
+
+struct Atlas {
+    Bitmap image;
+    std::vector<PackedFrame> frames;  // in the order given
+};
+
+// Trims each frame to its visible pixels and packs them on shelves. Every frame's edge pixels
+// are repeated `kExtrude` pixels outwards, so that filtering at a frame's border (a stretched
+// part's seam row) never reads a neighbour. Widths are powers of two up to 4096; the width
+// that gives the smallest atlas wins. An empty list gives a 1 x 1 atlas.
+Atlas packAtlas(const std::vector<NamedBitmap>& frames);
+
+constexpr int kExtrude = 2;
+constexpr int kMaxAtlasSide = 4096;
+
+}  // namespace content

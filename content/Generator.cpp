@@ -1,0 +1,301 @@
+#include "content/Generator.h"
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "content/Atlas.h"
+#include "content/Painter.h"
+#include "content/SoundSynth.h"
+#include "content/Writers.h"
+
+namespace content {
+
+const Variant kVariants[5] = {
+    {"", 1}, {"-hd", 2}, {"-ipad", 2}, {"-hd2", 4}, {"-ipadhd", 4},
+};
+
+namespace {
+
+constexpr double kScales[] = {1, 2, 4};
+
+struct JobResult {
+    std::vector<std::string> lines;
+    std::string error;
+};
+
+using Job = std::function<bool(JobResult&)>;
+
+// The bigger variants go first, so that no long job starts last and runs alone.
+struct Task {
+    double cost;
+    Job run;
+};
+
+std::string join(const std::string& folder, const std::string& name) {
+    return (std::filesystem::path(folder) / name).string();
+}
+
+Rgba outlineColour(const Document& doc) {
+    auto it = doc.palette.find("outline");
+    return it == doc.palette.end() ? Rgba{0.23, 0.18, 0.30, 1} : it->second;
+}
+
+// Packs `frames`, refuses an atlas no device can load, and writes the sheet and its atlas
+// for every variant of `scale`.
+bool writeSheetVariants(const std::string& folder, const std::string& sheet, bool pvr, double scale,
+                        const std::vector<NamedBitmap>& frames, JobResult& result) {
+    const Atlas atlas = packAtlas(frames);
+    if (atlas.image.width > kMaxAtlasSide || atlas.image.height > kMaxAtlasSide) {
+        result.error = sheet + ": atlas of " + std::to_string(atlas.image.width) + "x" +
+                       std::to_string(atlas.image.height) + " pixels is over " +
+                       std::to_string(kMaxAtlasSide);
+        return false;
+    }
+    for (const Variant& v : kVariants) {
+        if (v.scale != scale) continue;
+        const std::string plist = withSuffix(sheet + ".plist", v.suffix);
+        const std::string image = withSuffix(sheet + (pvr ? ".pvr.ccz" : ".png"), v.suffix);
+        const bool ok = (pvr ? writePvrCcz(join(folder, image), atlas.image, result.error)
+                             : writePng(join(folder, image), atlas.image, result.error)) &&
+                        writeSheet(join(folder, plist), atlas.frames, image, atlas.image.width,
+                                   atlas.image.height, result.error);
+        if (!ok) return false;
+        result.lines.push_back("file " + plist);
+        result.lines.push_back("file " + image);
+    }
+    if (scale == 1)
+        for (const PackedFrame& f : atlas.frames)
+            result.lines.push_back("frame " + f.name + " " + sheet + ".plist");
+    return true;
+}
+
+std::vector<Task> sheetJobs(const Sheet& sheet, const std::string& folder) {
+    std::vector<Task> jobs;
+    for (double scale : kScales) {
+        jobs.push_back({scale * scale, [&sheet, &folder, scale](JobResult& r) {
+                            std::vector<NamedBitmap> frames;
+                            for (const Frame& f : sheet.frames) {
+                                if (f.count <= 1) {
+                                    frames.push_back({f.name, paintFrame(f, scale)});
+                                    continue;
+                                }
+                                for (int i = 0; i < f.count; ++i)
+                                    frames.push_back({f.name + std::to_string(i + 1) + ".png",
+                                                      paintFrame(f, scale, f.spin * i)});
+                            }
+                            return writeSheetVariants(folder, sheet.name,
+                                                      sheet.atlas == Sheet::Atlas::Pvr, scale,
+                                                      frames, r);
+                        }});
+    }
+    return jobs;
+}
+
+std::vector<Task> cutJobs(const Cut& cut, const Document& doc, const std::string& folder) {
+    std::vector<Task> jobs;
+    std::vector<std::string> variants = {""};
+    if (cut.hasSlim()) variants.push_back("_slim");
+    for (const std::string& variant : variants) {
+        for (double scale : kScales) {
+            jobs.push_back(
+                {scale * scale, [&cut, &doc, &folder, variant, scale](JobResult& r) {
+                     std::vector<NamedBitmap> masks, shadings;
+                     for (int p = 0; p < 3; ++p) {
+                         const Cut::Slim identity;
+                         const Cut::Slim* slim = nullptr;
+                         if (!variant.empty()) slim = cut.slim[p] ? &*cut.slim[p] : &identity;
+                         PartBitmaps bitmaps = paintPart(cut.parts[p], scale, slim,
+                                                         doc.outlineWidth, outlineColour(doc));
+                         masks.push_back(
+                             {cutFrameName(cut.name, p, variant, false), std::move(bitmaps.mask)});
+                         shadings.push_back({cutFrameName(cut.name, p, variant, true),
+                                             std::move(bitmaps.shading)});
+                     }
+                     return writeSheetVariants(folder, cutSheetName(cut.name, variant, false), true,
+                                               scale, masks, r) &&
+                            writeSheetVariants(folder, cutSheetName(cut.name, variant, true), false,
+                                               scale, shadings, r);
+                 }});
+        }
+    }
+    return jobs;
+}
+
+std::vector<Task> imageJobs(const Image& image, const std::string& folder) {
+    std::vector<Task> jobs;
+    for (double scale : kScales) {
+        jobs.push_back({scale * scale, [&image, &folder, scale](JobResult& r) {
+                            const Bitmap bitmap = paintFrame(image.frame, scale);
+                            for (const Variant& v : kVariants) {
+                                if (v.scale != scale) continue;
+                                const std::string name = withSuffix(image.frame.name, v.suffix);
+                                if (!writePng(join(folder, name), bitmap, r.error)) return false;
+                                r.lines.push_back("file " + name);
+                            }
+                            return true;
+                        }});
+    }
+    return jobs;
+}
+
+std::vector<Task> blankJobs(const Blank& blank, const std::string& folder) {
+    std::vector<Task> jobs;
+    for (double scale : kScales) {
+        jobs.push_back({4 * scale * scale, [&blank, &folder, scale](JobResult& r) {
+                            const Bitmap bitmap(pixelSize(blank.width, scale),
+                                                pixelSize(blank.height, scale));
+                            for (const Variant& v : kVariants) {
+                                if (v.scale != scale) continue;
+                                const std::string name = withSuffix(blank.name, v.suffix);
+                                if (!writePvrCcz(join(folder, name), bitmap, r.error)) return false;
+                                r.lines.push_back("file " + name);
+                            }
+                            return true;
+                        }});
+    }
+    return jobs;
+}
+
+Task soundJob(const Sound& sound, const std::string& folder) {
+    return {8, [&sound, &folder](JobResult& r) {
+                const std::vector<float> samples = synthesize(sound, r.error);
+                if (samples.empty()) return false;
+                if (!writeCaf(join(folder, sound.name), samples, sound.sampleRate, r.error))
+                    return false;
+                r.lines.push_back("file " + sound.name);
+                return true;
+            }};
+}
+
+}  // namespace
+
+std::string withSuffix(const std::string& name, const std::string& suffix) {
+    if (suffix.empty()) return name;
+    std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos) return name + suffix;
+    const std::string ext = name.substr(dot + 1);
+    if ((ext == "ccz" || ext == "gz") && dot > 0) {
+        const std::size_t inner = name.rfind('.', dot - 1);
+        if (inner != std::string::npos && name.compare(inner, dot - inner, ".pvr") == 0)
+            dot = inner;
+    }
+    return name.substr(0, dot) + suffix + name.substr(dot);
+}
+
+std::string cutSheetName(const std::string& cut, const std::string& variant, bool shadows) {
+    return cut + variant + (shadows ? "_shadows" : "");
+}
+
+std::string cutFrameName(const std::string& cut, int part, const std::string& variant,
+                         bool shadow) {
+    return cut + kPartNames[part] + variant + (shadow ? "_shadow" : "") + ".png";
+}
+
+bool loadArt(const std::string& folder, Document& doc, std::string& error) {
+    std::vector<std::filesystem::path> files;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+        if (entry.path().extension() == ".txt") files.push_back(entry.path());
+    if (ec) {
+        error = "cannot read the art folder " + folder + ": " + ec.message();
+        return false;
+    }
+    if (files.empty()) {
+        error = "no art files in " + folder;
+        return false;
+    }
+    std::sort(files.begin(), files.end());
+    for (const auto& path : files) {
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        if (!in) {
+            error = "cannot read " + path.string();
+            return false;
+        }
+        if (!parseArt(text.str(), path.filename().string(), doc, error)) return false;
+    }
+    return true;
+}
+
+bool validate(const Document& doc, std::string& error) {
+    std::set<std::string> names;
+    auto unique = [&](const std::string& name) {
+        if (names.insert(name).second) return true;
+        error = "the name " + name + " is used twice";
+        return false;
+    };
+    for (const Sheet& s : doc.sheets) {
+        if (!unique(s.name + ".plist")) return false;
+        for (const Frame& f : s.frames)
+            if (!unique(f.count > 1 ? f.name + "1.png" : f.name)) return false;
+    }
+    for (const Cut& c : doc.cuts) {
+        if (!unique(c.name + ".plist")) return false;
+        if (c.kind == "legs" && !c.hasSlim()) {
+            error =
+                "legs cut " + c.name + " has no slim factors: legs under a long shirt need them";
+            return false;
+        }
+        if (c.kind != "legs" && c.hasSlim()) {
+            error = "only legs cuts have a slim variant, not " + c.name;
+            return false;
+        }
+    }
+    for (const Image& i : doc.images)
+        if (!unique(i.frame.name)) return false;
+    for (const Blank& b : doc.blanks)
+        if (!unique(b.name)) return false;
+    for (const Sound& s : doc.sounds)
+        if (!unique(s.name)) return false;
+    return true;
+}
+
+bool generate(const Document& doc, const std::string& folder, unsigned threads,
+              std::vector<std::string>& manifest, std::string& error) {
+    std::vector<Task> jobs;
+    auto append = [&jobs](std::vector<Task> more) {
+        for (auto& j : more) jobs.push_back(std::move(j));
+    };
+    for (const Sheet& s : doc.sheets) append(sheetJobs(s, folder));
+    for (const Cut& c : doc.cuts) append(cutJobs(c, doc, folder));
+    for (const Image& i : doc.images) append(imageJobs(i, folder));
+    for (const Blank& b : doc.blanks) append(blankJobs(b, folder));
+    for (const Sound& s : doc.sounds) jobs.push_back(soundJob(s, folder));
+    std::stable_sort(jobs.begin(), jobs.end(),
+                     [](const Task& a, const Task& b) { return a.cost > b.cost; });
+
+    std::vector<JobResult> results(jobs.size());
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+    auto worker = [&] {
+        for (std::size_t i = next++; i < jobs.size() && !failed; i = next++)
+            if (!jobs[i].run(results[i])) failed = true;
+    };
+    std::vector<std::thread> pool;
+    for (unsigned t = 1; t < std::max(1u, threads); ++t) pool.emplace_back(worker);
+    worker();
+    for (auto& t : pool) t.join();
+
+    for (const JobResult& r : results) {
+        if (!r.error.empty()) {
+            error = r.error;
+            return false;
+        }
+        manifest.insert(manifest.end(), r.lines.begin(), r.lines.end());
+    }
+    if (failed) {
+        error = "generation failed";
+        return false;
+    }
+    std::sort(manifest.begin(), manifest.end());
+    return true;
+}
+
+}  // namespace content
