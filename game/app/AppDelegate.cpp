@@ -1,52 +1,161 @@
 #include "game/app/AppDelegate.h"
 
 #include "engine/Director.h"
+#include "engine/sound/SoundEngine.h"
+#include "engine/textures/formats/ResourceFormats.h"
+#include "game/app/CrossPromotion.h"
 #include "game/app/FirstScene.h"
+#include "platform/app/DeviceProfile.h"
+#include "platform/app/Services.h"
+#include "platform/attribution/AttributionClient.h"
+#include "platform/crash/CrashReporter.h"
+#include "platform/defaults/UserDefaults.h"
+#include "platform/log/Log.h"
+#include "platform/notifications/NotificationCenter.h"
+#include "platform/runloop/RunLoop.h"
+#include "platform/settings/Settings.h"
 
 namespace game {
 
 namespace {
-engine::Director* director() {
-    return engine::Director::current();
+
+constexpr double kResumeDelay = 0.1;
+
+bool isTablet() {
+    const auto* device = platform::Services::current().device;
+    return device && device->isTablet;
 }
+
 }  // namespace
 
+AppDelegate::AppDelegate(Outside outside) : outside_(std::move(outside)) {}
+
 AppDelegate::~AppDelegate() {
-    if (director()) director()->end();
+    if (auto* runLoop = platform::Services::current().runLoop) runLoop->cancelAll(this);
+    // The host may have let its director go first.
+    if (viewController_ && engine::Director::current() == viewController_) viewController_->end();
 }
 
 void AppDelegate::didFinishLaunching() {
-    if (!director()) return;
-    director()->setClearColor({0, 0, 0, 0});
-    director()->runWithScene(FirstScene::scene());
+    // Nothing starts before the crash reporter, so that a crash anywhere after is caught.
+    if (outside_.crashReporter) {
+        outside_.crashReporter->start();
+    } else {
+        platform::log("Starting without a crash reporter");
+    }
+
+    CrossPromotion& promotion =
+        outside_.crossPromotion ? *outside_.crossPromotion : CrossPromotion::sharedInstance();
+    promotion.loadAsync();
+
+    if (outside_.attribution) {
+        platform::AttributionConfig config;
+        config.appToken =
+            outside_.settings ? outside_.settings->value(kAttributionTokenSetting) : "";
+        config.environment = "production";
+        config.delegate = &promotion;
+        outside_.attribution->start(config);
+    } else {
+        platform::log("Starting without an install-attribution client");
+    }
+
+    if (auto* defaults = platform::Services::current().defaults) {
+        defaults->synchronize();
+        defaults->registerDefaults(
+            {{"character_snapshot_enabled", true}, {"pattern_snapshot_enabled", false}});
+    } else {
+        platform::log("No user defaults: the snapshot settings are not registered");
+    }
+
+    if (!outside_.host) {
+        platform::log("No host to make the window: the game does not start");
+        return;
+    }
+    outside_.host->makeWindow();
+    viewController_ = outside_.host->makeDirector();
+    if (!viewController_) {
+        platform::log("No director: the game does not start");
+        return;
+    }
+    // Transparent, so that platform views under the GL view show through.
+    viewController_->setClearColor({0, 0, 0, 0});
+    viewController_->setAnimationInterval(1.0 / 60);
+    // PVR images as premultiplied, and the device's resolution variants of every file.
+    engine::installResourceFormats();
+
+    viewController_->runWithScene(outside_.firstScene ? outside_.firstScene()
+                                                      : FirstScene::scene());
 }
 
 void AppDelegate::willResignActive() {
-    if (director()) director()->pause();
+    if (viewController_) viewController_->pause();
 }
 
 void AppDelegate::didBecomeActive() {
-    if (director()) director()->resume();
+    if (viewController_) viewController_->resume();
+    if (auto* runLoop = platform::Services::current().runLoop) {
+        runLoop->callAfter(kResumeDelay, this, [this] { resumedFromBackground(); });
+    } else {
+        platform::log("No run loop: the sound setting is not applied");
+    }
+}
+
+void AppDelegate::resumedFromBackground() {
+    const auto& services = platform::Services::current();
+    bool soundEnabled = false;
+    if (services.defaults) {
+        // The setting may have been changed while the game was away.
+        services.defaults->synchronize();
+        soundEnabled = services.defaults->boolForKey("sound_enabled");
+    }
+    platform::log("Sound enabled %i", soundEnabled ? 1 : 0);
+    engine::SoundEngine::shared().setMute(!soundEnabled);
+    if (services.notifications) services.notifications->post("ApplicationDidBecomeActive");
 }
 
 void AppDelegate::didEnterBackground() {
-    if (director()) director()->stopAnimation();
+    if (viewController_) viewController_->stopAnimation();
 }
 
 void AppDelegate::willEnterForeground() {
-    if (director()) director()->startAnimation();
+    if (viewController_) viewController_->startAnimation();
 }
 
 void AppDelegate::willTerminate() {
-    if (director()) director()->end();
+    // The host may report it twice (the close request, then the window going away).
+    if (terminated_) return;
+    terminated_ = true;
+    platform::log("Terminating: ending the director");
+    if (viewController_) viewController_->end();
 }
 
 void AppDelegate::didReceiveMemoryWarning() {
-    if (director()) director()->purgeCachedData();
+    if (viewController_) viewController_->purgeCachedData();
 }
 
 void AppDelegate::significantTimeChange() {
-    if (director()) director()->setNextDeltaTimeZero(true);
+    if (viewController_) viewController_->setNextDeltaTimeZero(true);
+}
+
+bool AppDelegate::shouldAutorotateToInterfaceOrientation(Orientation orientation) const {
+    if (isTablet()) {
+        return orientation != kOrientationLandscapeLeft &&
+               orientation != kOrientationLandscapeRight;
+    }
+    return orientation == kOrientationPortrait;
+}
+
+bool AppDelegate::shouldAutorotate() const {
+    return isTablet();
+}
+
+unsigned AppDelegate::supportedInterfaceOrientations() const {
+    return isTablet() ? kOrientationPortrait | kOrientationPortraitUpsideDown
+                      : kOrientationPortrait;
+}
+
+Orientation AppDelegate::preferredInterfaceOrientationForPresentation() const {
+    return kOrientationPortrait;
 }
 
 }  // namespace game

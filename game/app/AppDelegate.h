@@ -1,13 +1,63 @@
 #pragma once
 
+#include <functional>
+#include <memory>
+
 #include "platform/app/ApplicationDelegate.h"
+
+namespace engine {
+class Director;
+class Scene;
+}  // namespace engine
+namespace platform {
+class AttributionClient;
+class CrashReporter;
+class Settings;
+}  // namespace platform
 
 namespace game {
 
-// The game's side of the application life cycle: it builds the first scene at launch and maps
-// the life-cycle events onto the director.
+class CrossPromotion;
+
+// The host's part of the launch: the delegate asks for the window, then for the director with
+// its GL view, at their place in the start-up.
+class AppHost {
+public:
+    virtual ~AppHost() = default;
+    virtual void makeWindow() = 0;
+    // Null when there is no GL context for it (the host says why).
+    virtual engine::Director* makeDirector() = 0;
+};
+
+// Interface orientations, as bits of a mask.
+enum Orientation : unsigned {
+    kOrientationPortrait = 1u << 0,
+    kOrientationPortraitUpsideDown = 1u << 1,
+    kOrientationLandscapeLeft = 1u << 2,
+    kOrientationLandscapeRight = 1u << 3,
+};
+
+// The game's side of the application life cycle: the start-up in its fixed order, then the
+// life-cycle events mapped onto the director.
 class AppDelegate : public platform::ApplicationDelegate {
 public:
+    // What the start-up calls out to. A missing one is logged and its step skipped.
+    struct Outside {
+        AppHost* host = nullptr;
+        platform::CrashReporter* crashReporter = nullptr;
+        platform::AttributionClient* attribution = nullptr;
+        const platform::Settings* settings = nullptr;
+        // Null: CrossPromotion::sharedInstance().
+        CrossPromotion* crossPromotion = nullptr;
+        // The scene the director runs first. Empty: FirstScene, which stands in for the intro
+        // movie and the title screen.
+        std::function<std::shared_ptr<engine::Scene>()> firstScene = nullptr;
+    };
+
+    // The setting that holds the install-attribution app token.
+    static constexpr const char* kAttributionTokenSetting = "attribution_app_token";
+
+    explicit AppDelegate(Outside outside);
     ~AppDelegate() override;
 
     void didFinishLaunching() override;
@@ -18,6 +68,23 @@ public:
     void willTerminate() override;
     void didReceiveMemoryWarning() override;
     void significantTimeChange() override;
+
+    // The director, kept from launch on; null before.
+    engine::Director* viewController() const { return viewController_; }
+
+    // What the director is told about rotation: the game stands in portrait; a tablet may
+    // also turn it upside down. The device kind comes from the device profile (none: a phone).
+    bool shouldAutorotateToInterfaceOrientation(Orientation orientation) const;
+    bool shouldAutorotate() const;
+    unsigned supportedInterfaceOrientations() const;
+    Orientation preferredInterfaceOrientationForPresentation() const;
+
+private:
+    void resumedFromBackground();
+
+    Outside outside_;
+    engine::Director* viewController_ = nullptr;
+    bool terminated_ = false;
 };
 
 }  // namespace game

@@ -32,6 +32,8 @@ LinuxServices::LinuxServices(platform::RunLoop& runLoop, const platform::DeviceP
       files_(bundleOverride, executableDir()),
       device_(device),
       installed_(platform::Services{&runLoop, &notifications_, &defaults_, &files_, &device_}),
-      installedSound_(sound_) {}
+      installedSound_(sound_),
+      crashReporter_(files_.cachesPath()),
+      settings_(files_.bundleFile("settings.ini"), platform::KeyFileSettings::userFile()) {}
 
 }  // namespace hosts

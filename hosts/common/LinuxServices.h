@@ -6,9 +6,12 @@
 #include "engine/sound/SoundEngine.h"
 #include "platform/app/DeviceProfile.h"
 #include "platform/app/Services.h"
+#include "platform/attribution/linux/LinuxAttributionClient.h"
+#include "platform/crash/linux/SignalCrashReporter.h"
 #include "platform/defaults/linux/KeyFileUserDefaults.h"
 #include "platform/files/linux/XdgFiles.h"
 #include "platform/notifications/NotificationCenter.h"
+#include "platform/settings/linux/KeyFileSettings.h"
 #include "platform/sound/linux/OpenALSoundEngine.h"
 
 namespace hosts {
@@ -22,6 +25,10 @@ public:
                   const std::string& bundleOverride);
 
     platform::Files& files() { return files_; }
+    // The outside services the game's start-up starts itself.
+    platform::CrashReporter& crashReporter() { return crashReporter_; }
+    platform::AttributionClient& attribution() { return attribution_; }
+    const platform::Settings& settings() const { return settings_; }
 
 private:
     platform::NotificationCenter notifications_;
@@ -31,6 +38,9 @@ private:
     platform::ScopedServices installed_;
     platform::OpenALSoundEngine sound_;
     engine::ScopedSoundEngine installedSound_;
+    platform::SignalCrashReporter crashReporter_;
+    platform::LinuxAttributionClient attribution_;
+    platform::KeyFileSettings settings_;
 };
 
 // The folder of the running program.

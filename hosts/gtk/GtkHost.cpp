@@ -74,6 +74,11 @@ GtkHost::GtkHost(const CommandLine& options) : options_(options) {
 
 GtkHost::~GtkHost() {
     forgetWheelFingers();
+    if (clockTimer_) g_source_remove(clockTimer_);
+    if (memoryMonitor_) {
+        g_signal_handlers_disconnect_by_data(memoryMonitor_, this);
+        g_object_unref(memoryMonitor_);
+    }
     if (app_) g_object_unref(app_);
 }
 
@@ -92,19 +97,39 @@ int GtkHost::run(const char* argv0) {
     return status;
 }
 
-void GtkHost::onActivate(GtkApplication* app, void* data) {
+void GtkHost::onActivate(GtkApplication* /*app*/, void* data) {
     auto* self = static_cast<GtkHost*>(data);
-    const auto& profile = self->options_.profile;
+    game::AppDelegate::Outside outside;
+    outside.host = self;
+    outside.crashReporter = &self->services_->crashReporter();
+    outside.attribution = &self->services_->attribution();
+    outside.settings = &self->services_->settings();
+    self->delegate_ = std::make_unique<game::AppDelegate>(std::move(outside));
+    // The start-up asks for the window and the director at their place in it.
+    self->delegate_->didFinishLaunching();
+    if (self->director_) {
+        gtk_widget_add_tick_callback(self->area_, reinterpret_cast<GtkTickCallback>(onTick), self,
+                                     nullptr);
+    }
+
+    self->memoryMonitor_ = g_memory_monitor_dup_default();
+    g_signal_connect(self->memoryMonitor_, "low-memory-warning", G_CALLBACK(onLowMemory), self);
+    self->clockOffset_ = g_get_real_time() - g_get_monotonic_time();
+    self->clockTimer_ = g_timeout_add_seconds(1, onClockCheck, self);
+}
+
+void GtkHost::makeWindow() {
+    const auto& profile = options_.profile;
     // The GL area gets the profile's pixel size: points times the content scale, divided by
     // the monitor's own scale factor, which GTK applies on top.
     const int factor = monitorScaleFactor();
     const int width = profile.widthPixels() / factor;
     const int height = profile.heightPixels() / factor;
 
-    self->window_ = gtk_application_window_new(app);
-    gtk_window_set_title(GTK_WINDOW(self->window_), platform::kDisplayName);
-    gtk_window_set_default_size(GTK_WINDOW(self->window_), width, height);
-    gtk_window_set_resizable(GTK_WINDOW(self->window_), FALSE);
+    window_ = gtk_application_window_new(app_);
+    gtk_window_set_title(GTK_WINDOW(window_), platform::kDisplayName);
+    gtk_window_set_default_size(GTK_WINDOW(window_), width, height);
+    gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
 
     GtkWidget* overlay = gtk_overlay_new();
     // The lower layer holds platform views (camera preview, movie) under the GL area.
@@ -112,55 +137,56 @@ void GtkHost::onActivate(GtkApplication* app, void* data) {
     gtk_widget_set_size_request(platformViews, width, height);
     gtk_overlay_set_child(GTK_OVERLAY(overlay), platformViews);
 
-    self->area_ = gtk_gl_area_new();
-    gtk_gl_area_set_use_es(GTK_GL_AREA(self->area_), TRUE);
-    gtk_gl_area_set_required_version(GTK_GL_AREA(self->area_), 2, 0);
-    gtk_gl_area_set_has_depth_buffer(GTK_GL_AREA(self->area_), FALSE);
-    gtk_gl_area_set_auto_render(GTK_GL_AREA(self->area_), FALSE);
-    gtk_widget_set_size_request(self->area_, width, height);
-    gtk_widget_set_focusable(self->area_, TRUE);
-    gtk_overlay_add_overlay(GTK_OVERLAY(overlay), self->area_);
-    g_signal_connect(self->area_, "realize", G_CALLBACK(onRealize), self);
-    g_signal_connect(self->area_, "unrealize", G_CALLBACK(onUnrealize), self);
-    g_signal_connect(self->area_, "render", G_CALLBACK(onRender), self);
+    area_ = gtk_gl_area_new();
+    gtk_gl_area_set_use_es(GTK_GL_AREA(area_), TRUE);
+    gtk_gl_area_set_required_version(GTK_GL_AREA(area_), 2, 0);
+    gtk_gl_area_set_has_depth_buffer(GTK_GL_AREA(area_), FALSE);
+    gtk_gl_area_set_auto_render(GTK_GL_AREA(area_), FALSE);
+    gtk_widget_set_size_request(area_, width, height);
+    gtk_widget_set_focusable(area_, TRUE);
+    gtk_overlay_add_overlay(GTK_OVERLAY(overlay), area_);
+    g_signal_connect(area_, "unrealize", G_CALLBACK(onUnrealize), this);
+    g_signal_connect(area_, "render", G_CALLBACK(onRender), this);
 
     GtkEventController* events = gtk_event_controller_legacy_new();
-    g_signal_connect(events, "event", G_CALLBACK(onEvent), self);
-    gtk_widget_add_controller(self->area_, events);
+    g_signal_connect(events, "event", G_CALLBACK(onEvent), this);
+    gtk_widget_add_controller(area_, events);
 
-    g_signal_connect(self->window_, "notify::is-active", G_CALLBACK(onActiveChanged), self);
-    g_signal_connect(self->window_, "close-request", G_CALLBACK(onCloseRequest), self);
+    g_signal_connect(window_, "notify::is-active", G_CALLBACK(onActiveChanged), this);
+    g_signal_connect(window_, "close-request", G_CALLBACK(onCloseRequest), this);
 
-    gtk_window_set_child(GTK_WINDOW(self->window_), overlay);
-    gtk_window_present(GTK_WINDOW(self->window_));
+    gtk_window_set_child(GTK_WINDOW(window_), overlay);
+    gtk_window_present(GTK_WINDOW(window_));
 
-    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(self->window_));
-    if (surface) g_signal_connect(surface, "notify::state", G_CALLBACK(onSurfaceState), self);
+    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window_));
+    if (surface) g_signal_connect(surface, "notify::state", G_CALLBACK(onSurfaceState), this);
 }
 
 void GtkHost::makeCurrent() {
     if (area_ && gtk_widget_get_realized(area_)) gtk_gl_area_make_current(GTK_GL_AREA(area_));
 }
 
-void GtkHost::onRealize(GtkWidget* area, void* data) {
-    auto* self = static_cast<GtkHost*>(data);
-    gtk_gl_area_make_current(GTK_GL_AREA(area));
-    if (GError* error = gtk_gl_area_get_error(GTK_GL_AREA(area))) {
-        platform::log("No OpenGL ES context for the window: %s", error->message);
-        return;
+engine::Director* GtkHost::makeDirector() {
+    // Presenting the window realized the GL area, which made its context.
+    if (!area_ || !gtk_widget_get_realized(area_)) {
+        platform::log("The window's GL area is not realized: no director");
+        return nullptr;
     }
-    const auto& profile = self->options_.profile;
-    self->director_ = std::make_unique<engine::Director>(
+    gtk_gl_area_make_current(GTK_GL_AREA(area_));
+    if (GError* error = gtk_gl_area_get_error(GTK_GL_AREA(area_))) {
+        platform::log("No OpenGL ES context for the window: %s", error->message);
+        return nullptr;
+    }
+    const auto& profile = options_.profile;
+    director_ = std::make_unique<engine::Director>(
         engine::Size(float(profile.widthPoints), float(profile.heightPoints)),
         float(profile.scale));
-    if (self->logTouches_) {
-        self->touchLog_ = std::make_unique<TouchLog>();
-        self->director_->touchDispatcher().addHandler(self->touchLog_.get());
+    if (logTouches_) {
+        touchLog_ = std::make_unique<TouchLog>();
+        director_->touchDispatcher().addHandler(touchLog_.get());
         platform::log("Logging touches");
     }
-    self->delegate_ = std::make_unique<game::AppDelegate>();
-    self->delegate_->didFinishLaunching();
-    gtk_widget_add_tick_callback(area, reinterpret_cast<GtkTickCallback>(onTick), self, nullptr);
+    return director_.get();
 }
 
 void GtkHost::onUnrealize(GtkWidget* area, void* data) {
@@ -391,6 +417,28 @@ void GtkHost::onSurfaceState(void* surface, void* /*pspec*/, void* data) {
         self->pendingDt_ = 0;
         self->delegate_->willEnterForeground();
     }
+}
+
+void GtkHost::onLowMemory(void* /*monitor*/, int /*level*/, void* data) {
+    auto* self = static_cast<GtkHost*>(data);
+    if (!self->delegate_) return;
+    self->makeCurrent();
+    self->delegate_->didReceiveMemoryWarning();
+}
+
+int GtkHost::onClockCheck(void* data) {
+    // Someone set the clock (or the machine slept): the wall clock jumped against the
+    // monotonic one, which counts neither.
+    constexpr long long kJumpMicroseconds = 5'000'000;
+    auto* self = static_cast<GtkHost*>(data);
+    const long long offset = g_get_real_time() - g_get_monotonic_time();
+    const long long jump = offset - self->clockOffset_;
+    self->clockOffset_ = offset;
+    if ((jump > kJumpMicroseconds || jump < -kJumpMicroseconds) && self->delegate_) {
+        self->makeCurrent();
+        self->delegate_->significantTimeChange();
+    }
+    return G_SOURCE_CONTINUE;
 }
 
 int GtkHost::onCloseRequest(void* /*window*/, void* data) {

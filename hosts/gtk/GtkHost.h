@@ -4,11 +4,13 @@
 #include <memory>
 
 #include "engine/base/Geometry.h"
+#include "game/app/AppDelegate.h"
 #include "hosts/common/CommandLine.h"
 
 typedef struct _GtkApplication GtkApplication;
 typedef struct _GtkWidget GtkWidget;
 typedef struct _GdkEventSequence GdkEventSequence;
+typedef struct _GMemoryMonitor GMemoryMonitor;
 
 namespace engine {
 class Director;
@@ -25,8 +27,9 @@ class LinuxServices;
 
 // The game in a GTK window: one portrait window of the device profile's size, with a
 // transparent GL area on top of an overlay whose lower layer holds platform views. The GL
-// area's context is current whenever game code runs.
-class GtkHost {
+// area's context is current whenever game code runs. The game's start-up asks it for the
+// window and the director.
+class GtkHost : public game::AppHost {
 public:
     explicit GtkHost(const CommandLine& options);
     ~GtkHost();
@@ -35,7 +38,6 @@ public:
 
 private:
     static void onActivate(GtkApplication* app, void* self);
-    static void onRealize(GtkWidget* area, void* self);
     static void onUnrealize(GtkWidget* area, void* self);
     static int onRender(GtkWidget* area, void* context, void* self);
     static int onTick(GtkWidget* widget, void* frameClock, void* self);
@@ -44,6 +46,11 @@ private:
     static void onSurfaceState(void* surface, void* pspec, void* self);
     static int onCloseRequest(void* window, void* self);
     static int onWheelQuiet(void* self);
+    static void onLowMemory(void* monitor, int level, void* self);
+    static int onClockCheck(void* self);
+
+    void makeWindow() override;
+    engine::Director* makeDirector() override;
 
     void makeCurrent();
     int touchId(GdkEventSequence* sequence);
@@ -71,6 +78,10 @@ private:
     // DRESSUP_LOG_TOUCHES=1 logs every touch the engine receives.
     bool logTouches_ = false;
     std::unique_ptr<engine::TouchHandler> touchLog_;
+    GMemoryMonitor* memoryMonitor_ = nullptr;
+    // The wall clock's lead over the monotonic clock, microseconds: a jump is a time change.
+    long long clockOffset_ = 0;
+    unsigned clockTimer_ = 0;
 
     struct WheelFingers {
         bool down = false;

@@ -12,6 +12,22 @@
 
 namespace hosts {
 
+namespace {
+
+// Headless, the window (our own framebuffer) and the director come with the GL context, which
+// exists before the launch: the launch takes them as they are.
+class HeadlessLaunch : public game::AppHost {
+public:
+    explicit HeadlessLaunch(HeadlessHost& host) : host_(host) {}
+    void makeWindow() override {}
+    engine::Director* makeDirector() override { return &host_.director(); }
+
+private:
+    HeadlessHost& host_;
+};
+
+}  // namespace
+
 int runHeadless(const CommandLine& options) {
     Script script;
     if (!options.script.empty()) {
@@ -48,7 +64,11 @@ int runHeadless(const CommandLine& options) {
 
     int status = 0;
     {
-        game::AppDelegate app;
+        HeadlessLaunch launch(*host);
+        game::AppDelegate app({.host = &launch,
+                               .crashReporter = &services.crashReporter(),
+                               .attribution = &services.attribution(),
+                               .settings = &services.settings()});
         host->makeCurrent();
         app.didFinishLaunching();
         app.didBecomeActive();

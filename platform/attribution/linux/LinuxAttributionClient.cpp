@@ -1,0 +1,15 @@
+#include "platform/attribution/linux/LinuxAttributionClient.h"
+
+#include "platform/log/Log.h"
+
+namespace platform {
+
+void LinuxAttributionClient::start(const AttributionConfig& config) {
+    if (config.appToken.empty()) {
+        log("Install attribution is off: no app token is set");
+        return;
+    }
+    started_ = true;
+}
+
+}  // namespace platform
