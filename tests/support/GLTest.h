@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/textures/Texture2D.h"
 #include "hosts/headless/HeadlessHost.h"
 #include "platform/app/Services.h"
 #include "platform/defaults/UserDefaults.h"
@@ -12,6 +13,9 @@
 #include "platform/notifications/NotificationCenter.h"
 
 namespace testsupport {
+
+// A texture's pixels in GL row order (row 0 is the texture's first row, v = 0), as stored.
+engine::Image readTexture(const engine::Texture2D& texture);
 
 // A temporary folder, removed with everything in it when the object goes.
 class TempDir {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <time.h>
+
 #include <cstdint>
 #include <vector>
 
@@ -8,6 +10,13 @@
 // parameter: small discs measure the renderer itself, large ones mostly the rasteriser's fill
 // rate, which is the same for both.
 namespace bench {
+
+// CPU time of the whole process (every thread), in seconds.
+inline double cpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + ts.tv_nsec / 1e9;
+}
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 960;

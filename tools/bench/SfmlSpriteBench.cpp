@@ -1,7 +1,5 @@
 // The same scene as SpriteBench, drawn with SFML's sprites into an offscreen render texture:
 // the yardstick for our renderer. Needs a display (run it under xvfb-run).
-#include <time.h>
-
 #include <GL/gl.h>
 
 #include <SFML/Graphics.hpp>
@@ -10,16 +8,6 @@
 #include <cstdlib>
 
 #include "tools/bench/BenchScene.h"
-
-namespace {
-
-double cpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + ts.tv_nsec / 1e9;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::atoi(argv[1]) : 60;
@@ -51,7 +39,7 @@ int main(int argc, char** argv) {
             sprites.push_back(sprite);
         }
         const auto start = std::chrono::steady_clock::now();
-        const double cpuStart = cpuSeconds();
+        const double cpuStart = bench::cpuSeconds();
         for (int f = 0; f < frames; ++f) {
             bench::move(movers, 1.f / 60);
             target.clear(sf::Color::Transparent);
@@ -64,7 +52,7 @@ int main(int argc, char** argv) {
         }
         const double wall =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const double cpu = cpuSeconds() - cpuStart;
+        const double cpu = bench::cpuSeconds() - cpuStart;
         std::printf("sfml %d sprites of %d px: %.1f fps, %.2f ms CPU per frame\n", count, cell,
                     frames / wall, cpu * 1000 / frames);
     }

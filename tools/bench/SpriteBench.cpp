@@ -1,7 +1,5 @@
 // Draws N moving sprites from one atlas with our engine on the headless host and reports
 // frames per second and CPU time per frame.
-#include <time.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -12,16 +10,6 @@
 #include "engine/textures/Texture2D.h"
 #include "hosts/headless/HeadlessHost.h"
 #include "tools/bench/BenchScene.h"
-
-namespace {
-
-double cpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + ts.tv_nsec / 1e9;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::atoi(argv[1]) : 60;
@@ -58,7 +46,7 @@ int main(int argc, char** argv) {
         host->step();
 
         const auto start = std::chrono::steady_clock::now();
-        const double cpuStart = cpuSeconds();
+        const double cpuStart = bench::cpuSeconds();
         for (int f = 0; f < frames; ++f) {
             bench::move(movers, 1.f / 60);
             for (std::size_t i = 0; i < movers.size(); ++i) {
@@ -69,7 +57,7 @@ int main(int argc, char** argv) {
         }
         const double wall =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const double cpu = cpuSeconds() - cpuStart;
+        const double cpu = bench::cpuSeconds() - cpuStart;
         std::printf("ours %d sprites of %d px: %.1f fps, %.2f ms CPU per frame, %u draw calls\n",
                     count, cell, frames / wall, cpu * 1000 / frames,
                     director.renderer().drawCalls());

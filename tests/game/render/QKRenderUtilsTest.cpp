@@ -11,25 +11,6 @@ namespace {
 
 using game::QKRenderUtils;
 
-// Reads a texture's pixels in GL row order (row 0 is texture coordinate v = 0).
-engine::Image readTexture(const engine::Texture2D& texture) {
-    GLint previous = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-    GLuint fbo = 0;
-    glGenFramebuffers(1, &fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.name(), 0);
-    engine::Image image;
-    image.width = texture.pixelsWide();
-    image.height = texture.pixelsHigh();
-    image.pixels.resize(std::size_t(image.width) * image.height * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
-    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
-    glDeleteFramebuffers(1, &fbo);
-    return image;
-}
-
 // Every row a different grey, so rows can be told apart; image row 0 is texture row v = 0.
 engine::Image rows(int w, int h) {
     engine::Image image;
@@ -86,7 +67,7 @@ TEST_F(QKRenderUtilsTest, CopiesFlipsAndTurnsAway) {
         QKRenderUtils::renderTexture(*source, *destination, c.texCoords, c.vertices, c.rotation,
                                      program(QKRenderUtils::kDefaultShader), GL_SRC_ALPHA,
                                      GL_ONE_MINUS_SRC_ALPHA);
-        const auto out = readTexture(*destination);
+        const auto out = testsupport::readTexture(*destination);
         for (int y : {0, 1, 50, 98, 99}) {
             const int row = c.sourceRowOf(y);
             const auto* p = out.pixel(37, y);
@@ -110,7 +91,7 @@ TEST_F(QKRenderUtilsTest, ADestinationLargerThanTheWindowIsFilledEverywhere) {
     QKRenderUtils::renderTexture(*source, *destination, {0, 0, 1, 1}, {0, 0, 400, 600}, 0,
                                  program(QKRenderUtils::kDefaultShader), GL_SRC_ALPHA,
                                  GL_ONE_MINUS_SRC_ALPHA);
-    const auto out = readTexture(*destination);
+    const auto out = testsupport::readTexture(*destination);
     for (auto [x, y] : {std::pair{0, 0}, {319, 479}, {399, 599}, {350, 10}, {10, 590}}) {
         EXPECT_EQ(out.pixel(x, y)[3], 255) << x << "," << y;
     }
@@ -147,7 +128,8 @@ TEST_F(QKRenderUtilsTest, EachStampingProgramBlendsAsItsUsesExpect) {
         auto destination = engine::Texture2D::fromImage(blue, director().glState());
         QKRenderUtils::renderTexture(*source, *destination, {0, 0, 1, 1}, {0, 0, 10, 10}, 0,
                                      program(c.program), c.src, c.dst);
-        const auto* p = readTexture(*destination).pixel(5, 5);
+        const auto out = testsupport::readTexture(*destination);
+        const auto* p = out.pixel(5, 5);
         for (int i = 0; i < 4; ++i) {
             EXPECT_NEAR(p[i], c.expected[i], 2) << c.program << " channel " << i;
         }

@@ -29,13 +29,13 @@ TEST(RotateTest, EveryOrientationComesBackUpright) {
     using Grid = std::vector<std::vector<int>>;
     const std::pair<int, Grid> cases[] = {
         {0, {{1, 2, 3, 4}, {5, 6, 7, 8}}},
-        {1, {{8, 7, 6, 5}, {4, 3, 2, 1}}},          // down: half a turn
-        {2, {{4, 8}, {3, 7}, {2, 6}, {1, 5}}},      // left: turned anticlockwise
-        {3, {{5, 1}, {6, 2}, {7, 3}, {8, 4}}},      // right: turned clockwise
-        {4, {{4, 3, 2, 1}, {8, 7, 6, 5}}},          // up, mirrored
-        {5, {{5, 6, 7, 8}, {1, 2, 3, 4}}},          // down, mirrored
-        {6, {{1, 5}, {2, 6}, {3, 7}, {4, 8}}},      // left, mirrored: nothing falls off
-        {7, {{8, 4}, {7, 3}, {6, 2}, {5, 1}}},      // right, mirrored
+        {1, {{8, 7, 6, 5}, {4, 3, 2, 1}}},      // down: half a turn
+        {2, {{4, 8}, {3, 7}, {2, 6}, {1, 5}}},  // left: turned anticlockwise
+        {3, {{5, 1}, {6, 2}, {7, 3}, {8, 4}}},  // right: turned clockwise
+        {4, {{4, 3, 2, 1}, {8, 7, 6, 5}}},      // up, mirrored
+        {5, {{5, 6, 7, 8}, {1, 2, 3, 4}}},      // down, mirrored
+        {6, {{1, 5}, {2, 6}, {3, 7}, {4, 8}}},  // left, mirrored: nothing falls off
+        {7, {{8, 4}, {7, 3}, {6, 2}, {5, 1}}},  // right, mirrored
     };
     for (const auto& [orientation, expected] : cases) {
         auto tagged = numbered();
@@ -60,7 +60,8 @@ TEST(RotateTest, PhotoSizesAndTheInvalidOrientation) {
     EXPECT_EQ(down.width, 640);
     EXPECT_EQ(down.height, 480);
     for (int bad : {-1, 8, 42}) {
-        EXPECT_THROW(Rotate::rotatedImageWithOrientation(photo, bad), game::InternalInconsistencyError);
+        EXPECT_THROW(Rotate::rotatedImageWithOrientation(photo, bad),
+                     game::InternalInconsistencyError);
     }
 }
 

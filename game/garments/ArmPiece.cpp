@@ -1,0 +1,226 @@
+#include "game/garments/ArmPiece.h"
+
+#include <algorithm>
+
+#include "engine/Director.h"
+#include "engine/actions/Actions.h"
+#include "engine/base/Random.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/sound/SoundEngine.h"
+#include "game/garments/GarmentDecoration.h"
+#include "game/garments/GarmentMask.h"
+#include "game/garments/PieceLayout.h"
+#include "game/state/GameManager.h"
+
+namespace game {
+
+using namespace piece_layout;
+
+std::shared_ptr<ArmPiece> ArmPiece::initWithShapes(std::vector<std::string> shapes, bool rightArm,
+                                                   std::shared_ptr<engine::Texture2D> pattern) {
+    const auto& state = GameManager::sharedManager();
+    const int shape = rightArm ? state.rightArmShape : state.leftArmShape;
+    const float scale = rightArm ? state.rightArmScaleY : state.leftArmScaleY;
+    auto piece = std::make_shared<ArmPiece>();
+    // Flipped before the parts are laid out, so the first hit mask is mirrored too.
+    piece->isRight_ = rightArm;
+    if (!piece->GarmentPiece::initWithShapes(std::move(shapes), 27, true, std::move(pattern), shape,
+                                             scale)) {
+        return nullptr;
+    }
+    piece->isHidingOrShowingArm_ = false;
+    for (engine::Sprite* s :
+         {(engine::Sprite*)piece->upper().get(), (engine::Sprite*)piece->middle().get(),
+          (engine::Sprite*)piece->lower().get(), piece->upperShadow().get(),
+          piece->middleShadow().get(), piece->lowerShadow().get()}) {
+        if (s) s->setFlipX(!rightArm);
+    }
+    if (rightArm) {
+        place(*piece, {{32, 72}, 114, 14});
+        piece->setRotation(-14);
+    } else {
+        place(*piece, {{-38, 72}, 114, 14});
+        piece->setRotation(14);
+    }
+    piece->placeParts();
+    piece->stretchToScale(scale);
+    piece->initCollisionMap();
+    return piece;
+}
+
+void ArmPiece::placeParts() {
+    // One point of overlap between the parts, so no seam shows on the turned sleeve.
+    setAnchorPoint({0.5f, 1});
+    const engine::Size size = contentSize();
+    upper()->setAnchorPoint({0.5f, 1});
+    upper()->setPosition({size.width / 2, size.height});
+    middle()->setAnchorPoint({0.5f, 1});
+    middle()->setPosition(
+        {upper()->position().x, upper()->position().y - upper()->contentSize().height + 1});
+    lower()->setAnchorPoint({0.5f, 1});
+    lower()->setPosition(
+        {middle()->position().x, middle()->position().y - middle()->contentSize().height + 1});
+    if (upperShadow()) {
+        upperShadow()->setPosition(
+            {upper()->contentSize().width / 2, upper()->contentSize().height / 2});
+    }
+    if (middleShadow()) {
+        middleShadow()->setAnchorPoint({0.5f, 0});
+        middleShadow()->setPosition({middle()->contentSize().width / 2, 0});
+    }
+    if (lowerShadow()) {
+        lowerShadow()->setPosition(
+            {lower()->contentSize().width / 2, lower()->contentSize().height / 2});
+    }
+}
+
+void ArmPiece::updateLowerPosition() {
+    if (!middle() || !lower()) return;
+    lower()->setPosition(
+        {lower()->position().x,
+         middle()->position().y - middle()->contentSize().height * middle()->scaleY() + 1});
+}
+
+void ArmPiece::stretchByDistance(float distance) {
+    if (!isHidingOrShowingArm_) GarmentPiece::stretchByDistance(distance);
+}
+
+void ArmPiece::stretchEnded() {
+    if (!isHidingOrShowingArm_) GarmentPiece::stretchEnded();
+}
+
+void ArmPiece::animateToNextShape() {
+    if (isHidingOrShowingArm_) return;
+    setAnimatingStretch(false);
+    for (engine::Node* n : {(engine::Node*)upper().get(), (engine::Node*)middle().get(),
+                            (engine::Node*)lower().get(), (engine::Node*)this}) {
+        if (n) n->stopAllActions();
+    }
+    const int count = int(shapes().size());
+    int next = currentShape() + 1;
+    if (next > count) next = 0;
+    if (next == count) {
+        animateToEmptyShape();
+    } else if (next == 0) {
+        animateToFirstShape();
+    } else {
+        animateToShape(next);
+    }
+    engine::SoundEngine::shared().playEffect("detail_deco_pickup_soft.caf",
+                                             0.85f + 0.3f * engine::Random::uniform(), 0, 1);
+}
+
+namespace {
+
+std::vector<engine::Node*> sixSprites(ArmPiece& arm) {
+    return {arm.upper().get(),       arm.middle().get(),       arm.lower().get(),
+            arm.upperShadow().get(), arm.middleShadow().get(), arm.lowerShadow().get()};
+}
+
+}  // namespace
+
+void ArmPiece::animateToEmptyShape() {
+    isHidingOrShowingArm_ = true;
+    const int count = int(shapes().size());
+    unloadShape(currentShape() == 0 ? count - 1 : currentShape() - 1);
+    setCurrentShape(count);
+
+    const float sx = middle()->scaleX(), sy = middle()->scaleY();
+    const float hm = middle()->contentSize().height;
+    const float y0 = middle()->position().y - sy * hm;
+    const float duration = 0.15f * (hm * sy) / maxStretchDistance();
+    const float squashed = minStretchDistance() / contentSize().height;
+    hideShowCalls_ = 0;
+    auto ended = [this, sx, sy, y0] {
+        if (++hideShowCalls_ != 2) return;
+        middle()->setScaleX(sx);
+        middle()->setScaleY(sy);
+        lower()->setPosition({lower()->position().x, y0});
+        isHidingOrShowingArm_ = false;
+    };
+    auto hideAll = [this] {
+        for (engine::Node* n : sixSprites(*this)) {
+            if (n) n->setVisible(false);
+        }
+    };
+    middle()->runAction(engine::Sequence::create(engine::ScaleTo::create(duration, sx, squashed),
+                                                 engine::CallFunc::create(hideAll),
+                                                 engine::CallFunc::create(ended)));
+    const float bottomY = upper()->position().y - upper()->contentSize().height - squashed * hm + 1;
+    lower()->runAction(
+        engine::Sequence::create(engine::MoveTo::create(duration, {lower()->position().x, bottomY}),
+                                 engine::CallFunc::create(ended)));
+    for (const auto& d : decorations()) {
+        if (!d->isFlat()) d->decorationNode().runAction(engine::FadeOut::create(0.3f));
+    }
+}
+
+void ArmPiece::animateToFirstShape() {
+    isHidingOrShowingArm_ = true;
+    const int count = int(shapes().size());
+    unloadShape(currentShape() == 0 ? count - 1 : currentShape() - 1);
+    setCurrentShape(0);
+    addSpriteFramesForShape(0, false);
+
+    const float sx = middle()->scaleX(), sy = middle()->scaleY();
+    const float hm = middle()->contentSize().height;
+    const float y1 = middle()->position().y - sy * hm + 1;
+    const float duration = 0.15f * (hm * sy) / maxStretchDistance();
+    changeTextureOnSprite(upper().get(), 0, "Top");
+    changeTextureOnSprite(upperShadow().get(), 0, "Top_shadow");
+    changeTextureOnSprite(middle().get(), 0, "Middle");
+    changeTextureOnSprite(middleShadow().get(), 0, "Middle_shadow");
+    changeTextureOnSprite(lower().get(), 0, "Bottom");
+    changeTextureOnSprite(lowerShadow().get(), 0, "Bottom_shadow");
+
+    const float newHeight = middle()->contentSize().height;
+    const float squashed = newHeight > 0 ? minStretchDistance() / newHeight : 0;
+    middle()->setScaleY(squashed);
+    lower()->setPosition(
+        {lower()->position().x,
+         upper()->position().y - upper()->contentSize().height - newHeight * squashed + 1});
+    for (engine::Node* n : sixSprites(*this)) {
+        if (n) n->setVisible(true);
+    }
+    hideShowCalls_ = 0;
+    auto ended = [this, sx, sy, y1] {
+        if (++hideShowCalls_ != 2) return;
+        middle()->setScaleX(sx);
+        middle()->setScaleY(sy);
+        lower()->setPosition({lower()->position().x, y1});
+        isHidingOrShowingArm_ = false;
+    };
+    middle()->runAction(engine::Sequence::create(engine::ScaleTo::create(duration, sx, sy),
+                                                 engine::CallFunc::create(ended)));
+    lower()->runAction(
+        engine::Sequence::create(engine::MoveTo::create(duration, {lower()->position().x, y1}),
+                                 engine::CallFunc::create(ended)));
+    for (const auto& d : decorations()) {
+        if (!d->isFlat()) d->decorationNode().runAction(engine::FadeIn::create(0.3f));
+    }
+}
+
+bool ArmPiece::containsPoint(engine::Vec2 point) const {
+    const float margin = tablet() ? 40.f : 20.f;
+    const engine::Size size = pieceSize();
+    const float w = size.width * scaleX();
+    const float left = isRight_ ? position().x : position().x - w;
+    float h = size.height * scaleY();
+    if (!upper()->isVisible()) {
+        h = (upper()->contentSize().height + maxStretchDistance() + lower()->contentSize().height) *
+            scaleY();
+    }
+    return engine::Rect(left, position().y - h - margin, w, h + margin).containsPoint(point);
+}
+
+std::shared_ptr<engine::Node> ArmPiece::fullSizeSpriteWithSize(engine::Size size) {
+    auto node = GarmentPiece::fullSizeSpriteWithSize(size);
+    if (!node) return nullptr;
+    const float k = tablet() ? 2.f : 1.f;
+    const engine::Size w = window();
+    node->setAnchorPoint({0.5f, 1});
+    node->setPosition({w.width / 2 + (isRight_ ? 45.f : -55.f) * k, size.height});
+    return node;
+}
+
+}  // namespace game

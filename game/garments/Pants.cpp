@@ -1,0 +1,41 @@
+#include "game/garments/Pants.h"
+
+#include "engine/Director.h"
+#include "engine/textures/Texture2D.h"
+#include "game/garments/GarmentMask.h"
+#include "game/garments/LegPiece.h"
+#include "game/garments/PieceLayout.h"
+#include "game/state/GameManager.h"
+#include "platform/log/Log.h"
+
+namespace game {
+
+using piece_layout::tablet;
+
+std::shared_ptr<Pants> Pants::initWithPattern(std::shared_ptr<engine::Texture2D> pattern) {
+    auto pants = std::make_shared<Pants>();
+    pants->Garment::initWithPattern(pattern);
+    pants->legs_ = LegPiece::initWithShapes(GameManager::sharedManager().pantShapes, pattern);
+    if (!pants->legs_) {
+        platform::log("The pants have no legs");
+        return nullptr;
+    }
+    setTextureOffsets(*pants->legs_, tablet() ? engine::Vec2(8, -160) : engine::Vec2(4, -80));
+    pants->addChild(pants->legs_);
+    pants->addPiece(pants->legs_);
+    return pants;
+}
+
+void Pants::shrinkLegsToFit() {
+    if (legs_) legs_->scaleToFit();
+}
+
+void Pants::restoreLegs() {
+    if (legs_) legs_->restoreScale();
+}
+
+engine::Size Pants::garmentSize() const {
+    return legs_ ? legs_->pieceSize() : engine::Size();
+}
+
+}  // namespace game

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Director.h"
+#include "game/garments/GarmentPiece.h"
+
+namespace game::piece_layout {
+
+// Where a kind of piece stands and how far its middle stretches: phone points, measured from
+// the window's centre; every tablet value is twice the phone value.
+struct Layout {
+    engine::Vec2 position;  // top centre, from the window centre, phone points
+    float maximum, minimum;
+};
+
+inline engine::Size window() {
+    auto* d = engine::Director::current();
+    return d ? d->winSize() : engine::Size(320, 480);
+}
+
+inline bool tablet() {
+    auto* d = engine::Director::current();
+    return d && d->isTablet();
+}
+
+// Phone values; every tablet value is twice the phone value.
+inline void place(GarmentPiece& piece, const Layout& layout) {
+    const float k = tablet() ? 2.f : 1.f;
+    const engine::Size w = window();
+    piece.setPosition({w.width / 2 + layout.position.x * k, w.height / 2 + layout.position.y * k});
+    piece.setMaxStretchDistance(layout.maximum * k);
+    piece.setMinStretchDistance(layout.minimum * k);
+}
+
+template <class Piece>
+std::shared_ptr<Piece> build(std::vector<std::string> shapes, float topHeight,
+                             std::shared_ptr<engine::Texture2D> pattern, int shape, float scale) {
+    auto piece = std::make_shared<Piece>();
+    if (!piece->GarmentPiece::initWithShapes(std::move(shapes), topHeight, true, std::move(pattern),
+                                             shape, scale)) {
+        return nullptr;
+    }
+    return piece;
+}
+
+}  // namespace game::piece_layout

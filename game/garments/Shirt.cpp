@@ -1,0 +1,33 @@
+#include "game/garments/Shirt.h"
+
+#include "engine/Director.h"
+#include "engine/textures/Texture2D.h"
+#include "game/garments/GarmentMask.h"
+#include "game/garments/PieceLayout.h"
+#include "game/garments/UpperBodyPiece.h"
+#include "game/state/GameManager.h"
+#include "platform/log/Log.h"
+
+namespace game {
+
+using piece_layout::tablet;
+
+std::shared_ptr<Shirt> Shirt::initWithPattern(std::shared_ptr<engine::Texture2D> pattern) {
+    auto shirt = std::make_shared<Shirt>();
+    shirt->Garment::initWithPattern(pattern);
+    shirt->upperBody_ =
+        UpperBodyPiece::initWithShapes(GameManager::sharedManager().upperBodyShapes, pattern);
+    if (!shirt->upperBody_) {
+        platform::log("The shirt has no body");
+        return nullptr;
+    }
+    shirt->addPiece(shirt->upperBody_);
+    setTextureOffsets(*shirt->upperBody_, tablet() ? engine::Vec2(4, 0) : engine::Vec2(2, 2));
+    return shirt;
+}
+
+engine::Size Shirt::garmentSize() const {
+    return upperBody_ ? upperBody_->pieceSize() : engine::Size();
+}
+
+}  // namespace game

@@ -1,0 +1,259 @@
+#include <gtest/gtest.h>
+
+#include "engine/Director.h"
+#include "engine/nodes/Scene.h"
+#include "engine/sound/RecordingSoundEngine.h"
+#include "engine/textures/Texture2D.h"
+#include "engine/textures/formats/ResourceFormats.h"
+#include "game/garments/GarmentDecoration.h"
+#include "game/garments/GarmentMask.h"
+#include "game/garments/GarmentPiece.h"
+#include "game/render/QKRenderUtils.h"
+#include "platform/log/Log.h"
+#include "tests/game/garments/GarmentFixture.h"
+
+namespace {
+
+using game::GarmentPiece;
+
+const std::vector<std::string> kTops = {"top_a-shaped", "top_sharp", "top_balloon", "top_round",
+                                        "top_tank",     "top_shirt", "top_box",     "top_tee",
+                                        "top_tube",     "top_wavy"};
+
+// A raised decoration standing on one sample point of its own.
+class FakeDecoration : public game::GarmentDecoration {
+public:
+    explicit FakeDecoration(float highest) : node_(engine::Node::create()), highest_(highest) {}
+    bool isFlat() const override { return false; }
+    engine::Node& decorationNode() override { return *node_; }
+    float highestYPoint() const override { return highest_; }
+    const std::vector<float>& calculateCornersFromPoint(engine::Vec2 p) override {
+        points_ = {p.x, p.y};
+        return points_;
+    }
+    void renderOntoTexture(const engine::Texture2D&) override {}
+    engine::Vec2 positionOnWorkBench() const override { return {}; }
+    void setPositionOnWorkBench(engine::Vec2) override {}
+
+    std::shared_ptr<engine::Node> node_;
+    float highest_;
+    std::vector<float> points_;
+};
+
+class GarmentPieceTest : public testsupport::GarmentFixture {
+protected:
+    std::shared_ptr<GarmentPiece> makePiece(int shape = 0) {
+        auto piece = GarmentPiece::create(kTops, 0, true, pattern, shape, 1.0f);
+        if (piece) {
+            piece->setMinStretchDistance(22);
+            piece->setMaxStretchDistance(336);
+            piece->setPosition({160, 400});
+            scene->addChild(piece);
+        }
+        return piece;
+    }
+
+    bool frameCached(const std::string& name) {
+        return director().spriteFrameCache().spriteFrameByName(name) != nullptr;
+    }
+};
+
+TEST_F(GarmentPieceTest, TapsCycleThroughEveryCutAndAnnounceEachChange) {
+    auto piece = makePiece(0);
+    ASSERT_TRUE(piece);
+    EXPECT_FLOAT_EQ(piece->scaleX(), GarmentPiece::kPieceScale);
+    EXPECT_EQ(piece->anchorPoint(), engine::Vec2(0.5f, 1));
+    for (int tap = 1; tap <= 10; ++tap) {
+        piece->animateToNextShape();
+        EXPECT_EQ(piece->currentShape(), tap % 10);
+        host->stepSeconds(0.3);
+    }
+    EXPECT_EQ(notifications.countOf(GarmentPiece::kShapeSwapNotification), 10u);
+    EXPECT_EQ(sound.played.size(), 10u);
+    for (const auto& effect : sound.played) {
+        EXPECT_EQ(effect.file, "detail_deco_pickup_soft.caf");
+        EXPECT_GE(effect.pitch, 0.85f);
+        EXPECT_LT(effect.pitch, 1.15f);
+    }
+}
+
+TEST_F(GarmentPieceTest, OnlyTheCutShownAndTheOneJustLeftStayLoaded) {
+    auto piece = makePiece(3);
+    ASSERT_TRUE(piece);
+    piece->switchToShape(4, true);
+    EXPECT_FALSE(frameCached("top_balloonTop.png")) << "cut 2: unloaded (it was never loaded)";
+    EXPECT_TRUE(frameCached("top_roundTop.png")) << "cut 3: the one just left stays";
+    EXPECT_TRUE(frameCached("top_tankTop.png"));
+    piece->switchToShape(5, true);
+    EXPECT_FALSE(frameCached("top_roundTop.png"));
+    EXPECT_TRUE(frameCached("top_tankTop.png"));
+    EXPECT_TRUE(frameCached("top_shirtTop.png"));
+}
+
+TEST_F(GarmentPieceTest, APlainChangeKeepsTheScaleAndRebuildsTheMaskAfterItsWait) {
+    auto piece = makePiece(0);
+    ASSERT_TRUE(piece);
+    const auto before = piece->collisionInfo().width;
+    piece->switchToShape(8, false);  // the tube top
+    host->step();
+    EXPECT_FLOAT_EQ(piece->scaleX(), GarmentPiece::kPieceScale);
+    EXPECT_FLOAT_EQ(piece->scaleY(), GarmentPiece::kPieceScale);
+    host->stepSeconds(0.3);
+    EXPECT_GT(piece->collisionInfo().width, 0);
+    EXPECT_GT(piece->collisionInfo().height, 0);
+    (void)before;
+}
+
+TEST_F(GarmentPieceTest, StretchingStaysWithinTheLimitsAndTheSoundFollowsTheLength) {
+    auto piece = makePiece(0);
+    ASSERT_TRUE(piece);
+    auto middleHeight = [&] {
+        return piece->middle()->contentSize().height * piece->middle()->scaleY();
+    };
+    piece->saveCurrentHeight();
+    piece->stretchByDistance(500);
+    EXPECT_NEAR(middleHeight(), 336, 1e-3);
+    ASSERT_FALSE(sound.sources.empty());
+    auto source = sound.sources.back();
+    EXPECT_NEAR(source->pitch(), 0.65f, 1e-4);
+    EXPECT_TRUE(source->isLooping());
+    piece->stretchByDistance(-1000);
+    EXPECT_NEAR(middleHeight(), 22, 1e-3);
+    EXPECT_NEAR(source->pitch(), 1.4f, 1e-4);
+    EXPECT_NEAR(source->gain(), 0.7f, 1e-4) << "a fast drag is loud";
+
+    // The gain follows the step: 10 points -> 10/35, 0 -> 0.1 at least.
+    const float start = piece->currentHeight();
+    piece->stretchByDistance(32 - start);  // 10 points longer than the last step
+    EXPECT_NEAR(source->gain(), 10.f / 35, 1e-4);
+    piece->stretchByDistance(32 - start);
+    EXPECT_NEAR(source->gain(), 0.1f, 1e-4);
+
+    // No step for 0.15 s: the sound stops.
+    host->stepSeconds(0.2);
+    EXPECT_FALSE(source->isPlaying());
+    EXPECT_FALSE(piece->stretchSound());
+}
+
+TEST_F(GarmentPieceTest, TheBounceEndsWhereItStartedAndASecondEndWaitsForIt) {
+    auto piece = makePiece(0);
+    ASSERT_TRUE(piece);
+    piece->saveCurrentHeight();
+    piece->stretchByDistance(40);
+    const float lowerY = piece->lower()->position().y;
+    piece->stretchEnded();
+    EXPECT_TRUE(piece->isAnimatingStretch());
+    EXPECT_EQ(notifications.countOf(GarmentPiece::kLengthChangedNotification), 1u);
+    piece->stretchEnded();
+    EXPECT_EQ(notifications.countOf(GarmentPiece::kLengthChangedNotification), 1u)
+        << "a second end during the bounce is ignored";
+    host->stepSeconds(0.4);
+    EXPECT_FALSE(piece->isAnimatingStretch());
+    EXPECT_NEAR(piece->lower()->position().y, lowerY, 1e-3);
+}
+
+TEST_F(GarmentPieceTest, ABounceStoppedHalfWayDoesNotLeaveLaterBouncesMiscounted) {
+    auto piece = makePiece(0);
+    ASSERT_TRUE(piece);
+    auto bounce = [&] {
+        piece->saveCurrentHeight();
+        piece->stretchByDistance(20);
+        piece->stretchEnded();
+    };
+    // Only the bottom's half of the bounce reports its end; then a tap clears the bounce.
+    bounce();
+    host->stepSeconds(0.1);
+    piece->middle()->stopAllActions();
+    host->stepSeconds(0.3);
+    piece->animateToNextShape();
+    host->stepSeconds(0.3);
+    for (int i = 0; i < 3; ++i) {
+        bounce();
+        EXPECT_TRUE(piece->isAnimatingStretch());
+        host->stepSeconds(0.4);
+        EXPECT_FALSE(piece->isAnimatingStretch()) << "bounce " << i << " never ended";
+    }
+}
+
+TEST_F(GarmentPieceTest, UnsetLimitsOrAMissingCutNeitherStretchNorCrash) {
+    std::vector<std::string> lines;
+    platform::setLogSink([&](const std::string& l) { lines.push_back(l); });
+    auto piece = GarmentPiece::create(kTops, 0, false, pattern, 0, 1.0f);
+    ASSERT_TRUE(piece);
+    const float scale = piece->middle()->scaleY();
+    piece->saveCurrentHeight();
+    piece->stretchByDistance(50);
+    piece->stretchByDistance(60);
+    EXPECT_FLOAT_EQ(piece->middle()->scaleY(), scale);
+    EXPECT_TRUE(sound.sources.empty());
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) {
+                                return l.find("cannot stretch") != std::string::npos;
+                            }),
+              1);
+
+    EXPECT_FALSE(GarmentPiece::create({"no_such_cut"}, 0, false, pattern, 0, 1.0f));
+    platform::setLogSink({});
+}
+
+TEST_F(GarmentPieceTest, HitMaskAnswersOnlyInsideItsCells) {
+    auto piece = makePiece(7);  // the tee
+    ASSERT_TRUE(piece);
+    piece->initCollisionMap();
+    const auto& mask = piece->collisionInfo();
+    ASSERT_GT(mask.width, 2);
+    EXPECT_FALSE(piece->collisionForPoint({0.9f, 5}));
+    EXPECT_FALSE(piece->collisionForPoint({5, 0.5f}));
+    EXPECT_TRUE(piece->collisionForPoint({mask.width / 2.f, mask.height / 2.f}))
+        << "the middle of the shirt is cloth";
+    EXPECT_FALSE(piece->collisionForPoint({float(mask.width + 5), 10}));
+}
+
+TEST_F(GarmentPieceTest, TwoSleevesShareACatalogueWithoutPullingArtFromUnderEachOther) {
+    auto left = makePiece(2);
+    auto right = makePiece(2);
+    ASSERT_TRUE(left && right);
+    const auto texture = right->upper()->texture();
+    left->switchToShape(3, false);
+    left->switchToShape(4, false);  // unloads cut 2 from the caches
+    EXPECT_FALSE(frameCached("top_balloonTop.png"));
+    ASSERT_EQ(right->upper()->texture(), texture);
+    EXPECT_TRUE(glIsTexture(texture->name())) << "the right sleeve still draws its atlas";
+    host->step();
+}
+
+TEST_F(GarmentPieceTest, RaisedDecorationsOffTheClothFallAllOfThem) {
+    auto piece = makePiece(7);
+    ASSERT_TRUE(piece);
+    piece->initCollisionMap();
+    std::vector<std::shared_ptr<FakeDecoration>> off;
+    for (int i = 0; i < 2; ++i) {
+        auto d = std::make_shared<FakeDecoration>(1000);
+        d->node_->setPosition({-50, -50});  // nowhere near the cloth
+        piece->addChild(d->node_);
+        piece->addDecoration(d);
+        off.push_back(d);
+    }
+    auto on = std::make_shared<FakeDecoration>(1000);
+    on->node_->setPosition({piece->contentSize().width / 2, piece->contentSize().height / 2});
+    piece->addChild(on->node_);
+    piece->addDecoration(on);
+
+    piece->checkIfDecorationsShouldFallOff(false);
+    ASSERT_EQ(piece->decorations().size(), 1u);
+    EXPECT_EQ(piece->decorations()[0], on);
+    EXPECT_EQ(off[0]->node_->parent(), nullptr);
+    EXPECT_EQ(off[1]->node_->parent(), nullptr);
+
+    // Animated: it moves to the piece's parent and leaves the list as its fall starts.
+    on->highest_ = -1000;  // below the hem after the next stretch step
+    piece->saveCurrentHeight();
+    piece->stretchByDistance(1);
+    host->step();
+    EXPECT_TRUE(piece->decorations().empty());
+    EXPECT_EQ(on->node_->parent(), scene.get());
+    host->stepSeconds(2.1);
+    EXPECT_EQ(on->node_->parent(), nullptr);
+}
+
+}  // namespace

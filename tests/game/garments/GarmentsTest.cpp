@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include "engine/Director.h"
+#include "engine/nodes/Scene.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/sound/RecordingSoundEngine.h"
+#include "engine/textures/Texture2D.h"
+#include "engine/textures/formats/ResourceFormats.h"
+#include "game/garments/ArmPiece.h"
+#include "game/garments/Arms.h"
+#include "game/garments/Garment.h"
+#include "game/garments/GarmentMask.h"
+#include "game/garments/LegPiece.h"
+#include "game/garments/Pants.h"
+#include "game/garments/Shirt.h"
+#include "game/garments/UpperBodyPiece.h"
+#include "game/render/QKRenderUtils.h"
+#include "game/state/GameManager.h"
+#include "tests/game/garments/GarmentFixture.h"
+
+namespace {
+
+using game::GameManager;
+
+class GarmentsTest : public testsupport::GarmentFixture {
+protected:
+    void SetUp() override {
+        GarmentFixture::SetUp();
+        auto& state = GameManager::sharedManager();
+        state.bodyShape = 7;   // tee
+        state.pantsShape = 3;  // tight pants
+        state.leftArmShape = 2;
+        state.rightArmShape = 4;
+        state.bodyScaleY = state.pantsScaleY = state.leftArmScaleY = state.rightArmScaleY = 1;
+    }
+};
+
+TEST_F(GarmentsTest, GarmentsAreBuiltFromTheSavedOutfit) {
+    auto& state = GameManager::sharedManager();
+    state.bodyScaleY = 1.5f;
+    state.rightArmShape = 7;  // bare
+    auto shirt = game::Shirt::initWithPattern(pattern);
+    auto pants = game::Pants::initWithPattern(pattern);
+    auto arms = game::Arms::initWithPattern(pattern);
+    ASSERT_TRUE(shirt && pants && arms);
+    EXPECT_EQ(shirt->upperBody()->currentShape(), 7);
+    EXPECT_FLOAT_EQ(shirt->upperBody()->middle()->scaleY(), 1.5f);
+    EXPECT_EQ(pants->legs()->currentShape(), 3);
+    EXPECT_EQ(pants->legs()->parent(), pants.get());
+    EXPECT_EQ(arms->leftArm()->currentShape(), 2);
+    EXPECT_TRUE(arms->leftArm()->upper()->isVisible());
+    EXPECT_TRUE(arms->leftArm()->upper()->flipX()) << "the left sleeve is mirrored";
+    EXPECT_TRUE(arms->rightArm()->isBare());
+    EXPECT_FALSE(arms->rightArm()->upper()->isVisible()) << "a bare arm shows no sleeve";
+    EXPECT_TRUE(arms->armsAreVisible());
+    EXPECT_FLOAT_EQ(arms->rightArm()->rotation(), -14);
+    EXPECT_FLOAT_EQ(arms->leftArm()->rotation(), 14);
+    EXPECT_EQ(shirt->contentSize(), engine::Size(320, 480));
+}
+
+TEST_F(GarmentsTest, SlimLegsUseTheSlimArtAndChangeWithoutASquashForSlimCuts) {
+    auto pants = game::Pants::initWithPattern(pattern);
+    ASSERT_TRUE(pants);
+    const auto legs = pants->legs();
+    pants->shrinkLegsToFit();  // "pants_tight" is in the slim list: no squash
+    EXPECT_TRUE(legs->isUnderShirt());
+    auto frame = director().spriteFrameCache().spriteFrameByName("pants_tightMiddle_slim.png");
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(legs->middle()->isFrameDisplayed(frame.get()));
+    host->step();
+    EXPECT_FLOAT_EQ(legs->scaleX(), game::GarmentPiece::kPieceScale) << "no squash";
+    pants->restoreLegs();
+    EXPECT_FALSE(legs->isUnderShirt());
+    EXPECT_TRUE(legs->middle()->isFrameDisplayed(
+        director().spriteFrameCache().spriteFrameByName("pants_tightMiddle.png").get()));
+}
+
+TEST_F(GarmentsTest, ASleeveCyclesThroughTheBareArmAndIgnoresTapsWhileHiding) {
+    auto& state = GameManager::sharedManager();
+    state.leftArmShape = 0;
+    auto arms = game::Arms::initWithPattern(pattern);
+    ASSERT_TRUE(arms);
+    auto arm = arms->leftArm();
+    scene->addChild(arm);  // on stage, so its animations run
+    for (int tap = 1; tap <= 6; ++tap) {
+        arm->animateToNextShape();
+        EXPECT_EQ(arm->currentShape(), tap);
+        host->stepSeconds(0.3);
+    }
+    arm->animateToNextShape();  // the seventh tap hides the sleeve
+    EXPECT_TRUE(arm->isBare());
+    EXPECT_TRUE(arm->isHidingOrShowingArm());
+    arm->animateToNextShape();  // ignored while hiding
+    arm->saveCurrentHeight();
+    arm->stretchByDistance(30);  // ignored too
+    EXPECT_TRUE(arm->isBare());
+    host->stepSeconds(0.3);
+    EXPECT_FALSE(arm->isHidingOrShowingArm());
+    EXPECT_FALSE(arm->upper()->isVisible());
+    EXPECT_FALSE(arms->rightArm()->isBare());
+
+    // A bare sleeve still answers a tap where a fully stretched sleeve would hang.
+    const auto p = arm->position();
+    EXPECT_TRUE(arm->containsPoint({p.x - 5, p.y - arm->pieceSize().height * 0.666f - 5}));
+
+    arm->animateToNextShape();  // the eighth tap shows cut 0
+    EXPECT_EQ(arm->currentShape(), 0);
+    host->stepSeconds(0.3);
+    EXPECT_TRUE(arm->upper()->isVisible());
+    EXPECT_FALSE(arm->isHidingOrShowingArm());
+}
+
+TEST_F(GarmentsTest, ArmsMeasureBothSleevesSideBySide) {
+    auto arms = game::Arms::initWithPattern(pattern);
+    ASSERT_TRUE(arms);
+    const auto l = arms->leftArmSize(), r = arms->rightArmSize();
+    EXPECT_FLOAT_EQ(arms->garmentSize().width, (l.width + r.width) / 2 + 100);
+    EXPECT_FLOAT_EQ(arms->garmentSize().height, std::max(l.height, r.height));
+
+    auto& state = GameManager::sharedManager();
+    state.leftArmShape = state.rightArmShape = 7;
+    auto bare = game::Arms::initWithPattern(pattern);
+    EXPECT_FALSE(bare->armsAreVisible());
+}
+
+// The outline's alpha is the garment's shape. Points are fractions of the outline's size,
+// from its bottom-left corner.
+void expectSilhouette(game::Garment& garment, const char* what, engine::Vec2 cloth,
+                      engine::Vec2 empty) {
+    const auto size = garment.garmentSize();
+    ASSERT_GT(size.width, 0) << what;
+    auto texture = game::QKRenderUtils::createEmptyTextureWithSize(size);
+    garment.renderToTexture(*texture);
+    const auto out = testsupport::readTexture(*texture);  // row 0 is the bottom edge
+    auto alpha = [&](engine::Vec2 f) {
+        return out.pixel(int(f.x * (out.width - 1)), int(f.y * (out.height - 1)))[3];
+    };
+    EXPECT_GT(alpha(cloth), 200) << what << ": cloth";
+    EXPECT_EQ(alpha(empty), 0) << what << ": beside the cloth";
+}
+
+void expectShirtPantsAndArmsSilhouettes(game::Shirt& shirt, game::Pants& pants, game::Arms& arms) {
+    expectSilhouette(shirt, "shirt", {0.5f, 0.5f}, {0.01f, 0.99f});  // shoulder corner
+    expectSilhouette(pants, "pants", {0.5f, 0.9f}, {0.5f, 0.02f});   // between the legs
+    expectSilhouette(arms, "arms", {0.25f, 0.5f}, {0.5f, 0.5f});     // between the sleeves
+}
+
+TEST_F(GarmentsTest, OutlinesHaveTheGarmentsSilhouette) {
+    auto shirt = game::Shirt::initWithPattern(pattern);
+    auto pants = game::Pants::initWithPattern(pattern);
+    auto arms = game::Arms::initWithPattern(pattern);
+    ASSERT_TRUE(shirt && pants && arms);
+    expectShirtPantsAndArmsSilhouettes(*shirt, *pants, *arms);
+}
+
+class TabletGarmentsTest : public GarmentsTest {
+protected:
+    platform::DeviceProfile profile() const override {
+        return *platform::DeviceProfile::named("tablet", 1);
+    }
+};
+
+TEST_F(TabletGarmentsTest, PiecesStandWhereTheTabletLayoutPutsThem) {
+    auto shirt = game::Shirt::initWithPattern(pattern);
+    auto pants = game::Pants::initWithPattern(pattern);
+    auto arms = game::Arms::initWithPattern(pattern);
+    ASSERT_TRUE(shirt && pants && arms);
+    EXPECT_EQ(shirt->upperBody()->position(), engine::Vec2(380, 660));
+    EXPECT_EQ(pants->legs()->position(), engine::Vec2(377, 498));
+    EXPECT_FLOAT_EQ(shirt->upperBody()->maxStretchDistance(), 672);
+    EXPECT_FLOAT_EQ(shirt->upperBody()->upper()->textureOffsetY(), 0) << "no vertical offset";
+    expectShirtPantsAndArmsSilhouettes(*shirt, *pants, *arms);
+}
+
+}  // namespace

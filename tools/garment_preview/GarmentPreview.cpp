@@ -1,0 +1,152 @@
+// Renders the garments of an outfit headless to a PNG, so the art and its placement can be
+// looked at without running the game:
+//   dressup_garment_preview OUT.png [--device phone|phone-tall|tablet] [--scale 1|2]
+//       [--body N] [--left N] [--right N] [--pants N] [--length S] [--slim] [--outlines]
+// Cut numbers index the catalogues (a sleeve number of 7 is the bare arm); --length sets every
+// stretchable middle's scale. With --outlines it writes the workbench outlines instead.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "engine/Director.h"
+#include "engine/nodes/LayerColor.h"
+#include "engine/nodes/RenderTexture.h"
+#include "engine/nodes/Scene.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/textures/Texture2D.h"
+#include "engine/textures/formats/ResourceFormats.h"
+#include "game/garments/ArmPiece.h"
+#include "game/garments/Arms.h"
+#include "game/garments/Garment.h"
+#include "game/garments/LegPiece.h"
+#include "game/garments/Pants.h"
+#include "game/garments/Shirt.h"
+#include "game/garments/UpperBodyPiece.h"
+#include "game/render/QKRenderUtils.h"
+#include "game/state/GameManager.h"
+#include "hosts/common/LinuxServices.h"
+#include "hosts/headless/HeadlessHost.h"
+#include "platform/files/Files.h"
+
+namespace {
+
+// A cheerful checked pattern, so the masks and their continuity show.
+std::shared_ptr<engine::Texture2D> checkedPattern(engine::Director& director) {
+    const engine::Size win = director.winSize();
+    const float scale = director.contentScaleFactor();
+    engine::Image image;
+    image.width = int(win.width * scale);
+    image.height = int(win.height * scale);
+    const int cell = int(12 * scale);
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const bool dark = ((x / cell) + (y / cell)) % 2;
+            image.pixels.insert(image.pixels.end(),
+                                {std::uint8_t(dark ? 90 : 130), std::uint8_t(dark ? 160 : 200),
+                                 std::uint8_t(dark ? 230 : 250), 255});
+        }
+    }
+    return engine::Texture2D::fromImage(std::move(image), director.glState());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s OUT.png [options]\n", argv[0]);
+        return 2;
+    }
+    std::string out = argv[1], device = "phone";
+    int scale = 2, body = 7, left = 1, right = 1, pants = 3;
+    float length = 1;
+    bool slim = false, outlines = false;
+    for (int i = 2; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
+        if (a == "--device")
+            device = next();
+        else if (a == "--scale")
+            scale = std::atoi(next().c_str());
+        else if (a == "--body")
+            body = std::atoi(next().c_str());
+        else if (a == "--left")
+            left = std::atoi(next().c_str());
+        else if (a == "--right")
+            right = std::atoi(next().c_str());
+        else if (a == "--pants")
+            pants = std::atoi(next().c_str());
+        else if (a == "--length")
+            length = float(std::atof(next().c_str()));
+        else if (a == "--slim")
+            slim = true;
+        else if (a == "--outlines")
+            outlines = true;
+        else {
+            std::fprintf(stderr, "unknown option %s\n", a.c_str());
+            return 2;
+        }
+    }
+    auto profile = platform::DeviceProfile::named(device, scale);
+    if (!profile) {
+        std::fprintf(stderr, "unknown device or scale\n");
+        return 2;
+    }
+    auto host = hosts::HeadlessHost::create(*profile);
+    if (!host) return 1;
+    hosts::LinuxServices services(host->runLoop(), *profile, "");
+    engine::installResourceFormats();
+    auto& director = host->director();
+    auto scene = engine::Scene::create();
+    scene->addChild(engine::LayerColor::create({255, 236, 200, 255}), -10);
+    director.runWithScene(scene);
+    host->step();
+
+    auto& state = game::GameManager::sharedManager();
+    state.bodyShape = body;
+    state.leftArmShape = left;
+    state.rightArmShape = right;
+    state.pantsShape = pants;
+    state.bodyScaleY = state.pantsScaleY = state.leftArmScaleY = state.rightArmScaleY = length;
+    auto pattern = checkedPattern(director);
+    auto shirtGarment = game::Shirt::initWithPattern(pattern);
+    auto pantsGarment = game::Pants::initWithPattern(pattern);
+    auto armsGarment = game::Arms::initWithPattern(pattern);
+    if (!shirtGarment || !pantsGarment || !armsGarment) {
+        std::fprintf(stderr, "the garments could not be built (is the bundle there?)\n");
+        return 1;
+    }
+    if (slim) pantsGarment->shrinkLegsToFit();
+
+    if (outlines) {
+        // The three outlines side by side on a strip.
+        float x = 10;
+        for (game::Garment* g :
+             {(game::Garment*)shirtGarment.get(), (game::Garment*)armsGarment.get(),
+              (game::Garment*)pantsGarment.get()}) {
+            const engine::Size size = g->garmentSize();
+            auto texture = game::QKRenderUtils::createEmptyTextureWithSize(size);
+            g->renderToTexture(*texture);
+            auto sprite = engine::Sprite::createWithTexture(texture);
+            sprite->setFlipY(true);  // rendered rows run bottom-up
+            sprite->setAnchorPoint({0, 0});
+            sprite->setScale(0.5f);
+            sprite->setPosition({x, 20});
+            scene->addChild(sprite);
+            x += size.width * 0.5f + 10;
+        }
+    } else {
+        // As the figure wears them: pants, then the shirt body, then the sleeves on top.
+        scene->addChild(pantsGarment);
+        auto body = engine::Node::create();
+        body->setContentSize(director.winSize());
+        body->addChild(shirtGarment->upperBody());
+        scene->addChild(body);
+        auto shoulders = engine::Node::create();
+        shoulders->setContentSize(director.winSize());
+        shoulders->addChild(armsGarment->leftArm());
+        shoulders->addChild(armsGarment->rightArm());
+        scene->addChild(shoulders);
+    }
+    host->stepSeconds(0.5);
+    return host->screenshot(out) ? 0 : 1;
+}
