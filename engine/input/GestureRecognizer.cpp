@@ -89,6 +89,16 @@ void GestureRecognizer::cancel() {
     notify(GestureState::Cancelled);
 }
 
+void GestureRecognizer::liftedFinger() {
+    if (!touches().empty()) {
+        reportChanged();
+    } else if (state() == GestureState::Possible) {
+        fail();
+    } else {
+        end();
+    }
+}
+
 void GestureRecognizer::fail() {
     if (state_ != GestureState::Possible) return;
     stopTimer();

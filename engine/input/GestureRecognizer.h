@@ -97,6 +97,9 @@ protected:
     void end();
     void cancel();
     void fail();
+    // For the two-finger kinds as a finger lifts: with none left the gesture ends (or fails
+    // if it never began); otherwise it reports the change. Call after rebasing.
+    void liftedFinger();
 
     // One pending delayed call on the run loop, gone when the gesture fails, ends or resets.
     void startTimer(double seconds, std::function<void()> fn);

@@ -41,15 +41,7 @@ void PinchGestureRecognizer::touchMoved(const Touch&) {
 
 void PinchGestureRecognizer::touchEnded(const Touch&) {
     rebase();
-    if (touches().empty()) {
-        if (state() == GestureState::Possible) {
-            fail();
-        } else {
-            end();
-        }
-        return;
-    }
-    reportChanged();
+    liftedFinger();
 }
 
 void PinchGestureRecognizer::resetGesture() {

@@ -45,15 +45,7 @@ void RotationGestureRecognizer::touchMoved(const Touch&) {
 
 void RotationGestureRecognizer::touchEnded(const Touch&) {
     rebase();
-    if (touches().empty()) {
-        if (state() == GestureState::Possible) {
-            fail();
-        } else {
-            end();
-        }
-        return;
-    }
-    reportChanged();
+    liftedFinger();
 }
 
 void RotationGestureRecognizer::resetGesture() {
