@@ -116,3 +116,78 @@ TEST_F(RenderTest, TheCacheKeepsOneTextureAndPurgingSparesTexturesInUse) {
 }
 
 }  // namespace
+
+namespace {
+
+class FrameRenderTest : public testsupport::GLTest {};
+
+// An 8x4 atlas: the left 4x4 square holds a frame stored turned a quarter clockwise; its
+// upright picture is 4 wide and 4 high with red on top and blue below. Turned clockwise, red
+// lands on the right half of the stored square.
+TEST_F(FrameRenderTest, RotatedAndTrimmedFramesDrawUprightAtTheirPlace) {
+    engine::Image atlas;
+    atlas.width = 8;
+    atlas.height = 4;
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            if (x >= 4) {
+                atlas.pixels.insert(atlas.pixels.end(), {0, 255, 0, 255});  // the trimmed frame
+            } else if (x >= 2) {
+                atlas.pixels.insert(atlas.pixels.end(), {255, 0, 0, 255});
+            } else {
+                atlas.pixels.insert(atlas.pixels.end(), {0, 0, 255, 255});
+            }
+        }
+    }
+    auto texture = director().textureCache().addImage("atlas", atlas);
+    auto rotated = engine::SpriteFrame::create(texture, {0, 0, 4, 4});
+    rotated->rotated = true;
+    // A 4x4 green frame trimmed out of a 12x12 picture, its centre 2 points right of and 2
+    // above the picture's centre.
+    auto trimmed = engine::SpriteFrame::create(texture, {4, 0, 4, 4});
+    trimmed->originalSize = {12, 12};
+    trimmed->offset = {2, 2};
+
+    auto scene = engine::Scene::create();
+    scene->addChild(engine::LayerColor::create(Color4B{0, 0, 0, 255}));
+    auto a = engine::Sprite::createWithSpriteFrame(rotated);
+    a->setScale(20);
+    a->setPosition({80, 240});
+    scene->addChild(a);
+    auto b = engine::Sprite::createWithSpriteFrame(trimmed);
+    EXPECT_EQ(b->contentSize(), engine::Size(12, 12));
+    b->setScale(10);
+    b->setPosition({220, 240});
+    scene->addChild(b);
+    director().runWithScene(scene);
+    host->step();
+
+    const auto shot = host->readPixels();
+    auto at = [&](int x, int y) {
+        const auto* p = shot.pixel(x, y);
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    EXPECT_EQ(at(80, 220), (std::array<int, 3>{255, 0, 0})) << "red on top";
+    EXPECT_EQ(at(80, 260), (std::array<int, 3>{0, 0, 255})) << "blue below";
+    // The 12x12 picture at scale 10 spans x 160..280, view y 180..300; the green 4x4 sits at
+    // picture x 6..10, y 6..10 (from the bottom): window x 220..260, y 240..280.
+    EXPECT_EQ(at(240, 220), (std::array<int, 3>{0, 255, 0})) << "inside the trimmed frame";
+    EXPECT_EQ(at(200, 280), (std::array<int, 3>{0, 0, 0})) << "where the picture was trimmed";
+}
+
+TEST_F(FrameRenderTest, CascadingOpacityReachesChildrenOnlyWhenAsked) {
+    auto scene = engine::Scene::create();
+    auto parent = engine::Node::create();  // draws nothing itself
+    parent->setOpacity(128);
+    auto child = engine::LayerColor::create(Color4B{255, 255, 255, 255}, {100, 100});
+    parent->addChild(child);
+    scene->addChild(parent);
+    director().runWithScene(scene);
+    host->step();
+    EXPECT_EQ(host->readPixels().pixel(50, 430)[3], 255) << "not cascading: the child is opaque";
+    parent->setCascadeOpacityEnabled(true);
+    host->step();
+    EXPECT_NEAR(host->readPixels().pixel(50, 430)[3], 128, 2);
+}
+
+}  // namespace

@@ -58,6 +58,40 @@ protected:
     }
 };
 
+TEST_F(GarmentPieceTest, EveryCutAssemblesTopMiddleAndBottomInPlace) {
+    const std::vector<std::string> catalogues[] = {
+        kTops,
+        {"sleeve_bishop", "sleeve_rolledUp", "sleeve_wide", "sleeve_butterfly", "sleeve_round",
+         "sleeve_frenchCuff", "sleeve_slim"},
+        {"pants_baggy", "pants_bellBottoms", "pants_puff", "pants_tight", "pants_ruffEdges",
+         "pants_wide", "skirt_balloon", "skirt_ruffled", "skirt_ruffledEnd", "skirt_tulip"}};
+    for (const auto& shapes : catalogues) {
+        for (int i = 0; i < int(shapes.size()); ++i) {
+            auto piece = GarmentPiece::create(shapes, 0, true, pattern, i, 1.5f);
+            ASSERT_TRUE(piece) << shapes[i];
+            const std::string& name = shapes[i];
+            auto& frames = director().spriteFrameCache();
+            EXPECT_TRUE(
+                piece->upper()->isFrameDisplayed(frames.spriteFrameByName(name + "Top.png").get()));
+            EXPECT_TRUE(piece->lower()->isFrameDisplayed(
+                frames.spriteFrameByName(name + "Bottom.png").get()));
+            EXPECT_TRUE(piece->upperShadow()) << name << " has shading art";
+            const auto& top = *piece->upper();
+            const auto& middle = *piece->middle();
+            const auto& bottom = *piece->lower();
+            EXPECT_FLOAT_EQ(top.position().y, piece->contentSize().height) << name;
+            EXPECT_FLOAT_EQ(middle.position().y, top.position().y - top.contentSize().height)
+                << name;
+            EXPECT_FLOAT_EQ(middle.scaleY(), 1.5f) << name;
+            EXPECT_NEAR(bottom.position().y,
+                        middle.position().y - middle.contentSize().height * 1.5f, 1e-3)
+                << name;
+            EXPECT_NEAR(bottom.position().y - bottom.contentSize().height, 0, 1e-3)
+                << name << ": the cut fills the piece down to its foot";
+        }
+    }
+}
+
 TEST_F(GarmentPieceTest, TapsCycleThroughEveryCutAndAnnounceEachChange) {
     auto piece = makePiece(0);
     ASSERT_TRUE(piece);
