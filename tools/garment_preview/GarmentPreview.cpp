@@ -2,8 +2,9 @@
 // looked at without running the game:
 //   dressup_garment_preview OUT.png [--device phone|phone-tall|tablet] [--scale 1|2]
 //       [--body N] [--left N] [--right N] [--pants N] [--length S] [--slim] [--outlines]
-// Cut numbers index the catalogues (a sleeve number of 7 is the bare arm); --length sets every
-// stretchable middle's scale. With --outlines it writes the workbench outlines instead.
+// Cut numbers index the catalogues (a sleeve number of 7 is the bare arm). The lengths are the
+// starting outfit's (sleeves 3, shirt 4, pants 8) unless --length sets every stretchable
+// middle's scale. With --outlines it writes the workbench outlines instead.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -58,7 +59,7 @@ int main(int argc, char** argv) {
     }
     std::string out = argv[1], device = "phone";
     int scale = 2, body = 7, left = 1, right = 1, pants = 3;
-    float length = 1;
+    float length = 0;  // the starting lengths
     bool slim = false, outlines = false;
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
@@ -106,7 +107,9 @@ int main(int argc, char** argv) {
     state.leftArmShape = left;
     state.rightArmShape = right;
     state.pantsShape = pants;
-    state.bodyScaleY = state.pantsScaleY = state.leftArmScaleY = state.rightArmScaleY = length;
+    state.leftArmScaleY = state.rightArmScaleY = length > 0 ? length : 3;
+    state.bodyScaleY = length > 0 ? length : 4;
+    state.pantsScaleY = length > 0 ? length : 8;
     auto pattern = checkedPattern(director);
     auto shirtGarment = game::Shirt::initWithPattern(pattern);
     auto pantsGarment = game::Pants::initWithPattern(pattern);
