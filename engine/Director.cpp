@@ -10,10 +10,11 @@ namespace engine {
 
 namespace {
 Director* gCurrent = nullptr;
-}
+std::uint64_t gDirectors = 0;
+}  // namespace
 
 Director::Director(Size pointSize, float contentScale)
-    : winSize_(pointSize), contentScale_(contentScale > 0 ? contentScale : 1.f) {
+    : id_(++gDirectors), winSize_(pointSize), contentScale_(contentScale > 0 ? contentScale : 1.f) {
     if (gCurrent) platform::log("A second director replaces the first as the current one");
     renderer_.setProjection(Mat4::orthographic(0, winSize_.width, 0, winSize_.height, -1024, 1024));
     gCurrent = this;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "engine/actions/ActionManager.h"
@@ -32,6 +33,8 @@ public:
 
     // The director of the running program, or null.
     static Director* current();
+    // Tells directors apart over the process's life (an address may be reused).
+    std::uint64_t id() const { return id_; }
 
     Size winSize() const { return winSize_; }
     Size winSizeInPixels() const { return winSize_ * contentScale_; }
@@ -90,6 +93,7 @@ public:
 private:
     void setNextScene();
 
+    std::uint64_t id_;
     Size winSize_;
     float contentScale_;
     GLStateCache glState_;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/Director.h"
 #include "engine/base/Random.h"
 #include "platform/log/Log.h"
 
@@ -124,12 +125,17 @@ void GLProgram::setUniformsForBuiltins(const Mat4& projection, const Mat4& model
     }
 }
 
-GLProgram::GLProgram(std::string name, GLuint program) : name_(std::move(name)), program_(program) {
+GLProgram::GLProgram(std::string name, GLuint program)
+    : name_(std::move(name)),
+      program_(program),
+      director_(Director::current() ? Director::current()->id() : 0) {
     mvpLocation_ = glGetUniformLocation(program_, "u_MVPMatrix");
 }
 
 GLProgram::~GLProgram() {
-    if (program_) glDeleteProgram(program_);
+    // A program let go after its director is gone went with its GL context.
+    auto* director = Director::current();
+    if (program_ && director && director->id() == director_) glDeleteProgram(program_);
 }
 
 GLint GLProgram::uniformLocation(const std::string& uniform) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -51,6 +52,7 @@ private:
 
     std::string name_;
     GLuint program_ = 0;
+    std::uint64_t director_ = 0;
     GLint mvpLocation_ = -1;
     mutable std::map<std::string, GLint> uniforms_;
 };

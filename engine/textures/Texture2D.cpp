@@ -1,9 +1,17 @@
 #include "engine/textures/Texture2D.h"
 
+#include "engine/Director.h"
 #include "engine/gl/GLStateCache.h"
 #include "platform/log/Log.h"
 
 namespace engine {
+
+namespace {
+std::uint64_t currentDirectorId() {
+    auto* director = Director::current();
+    return director ? director->id() : 0;
+}
+}  // namespace
 
 std::shared_ptr<Texture2D> Texture2D::fromImage(Image image, GLStateCache& state) {
     if (image.width <= 0 || image.height <= 0 ||
@@ -22,7 +30,8 @@ std::shared_ptr<Texture2D> Texture2D::fromImage(Image image, GLStateCache& state
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  image.pixels.data());
-    return std::shared_ptr<Texture2D>(new Texture2D(name, image.width, image.height, state));
+    return std::shared_ptr<Texture2D>(
+        new Texture2D(name, image.width, image.height, currentDirectorId()));
 }
 
 std::shared_ptr<Texture2D> Texture2D::createEmpty(int width, int height, GLStateCache& state) {
@@ -38,23 +47,36 @@ std::shared_ptr<Texture2D> Texture2D::createEmpty(int width, int height, GLState
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    return std::shared_ptr<Texture2D>(new Texture2D(name, width, height, state));
+    return std::shared_ptr<Texture2D>(new Texture2D(name, width, height, currentDirectorId()));
 }
 
+namespace {
+void bindForParameters(GLuint name) {
+    if (auto* director = Director::current()) {
+        director->glState().bindTexture2D(0, name);
+    } else {
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, name);
+    }
+}
+}  // namespace
+
 void Texture2D::setAntiAliasTexParameters() {
-    state_.bindTexture2D(0, name_);
+    bindForParameters(name_);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
 }
 
 void Texture2D::setAliasTexParameters() {
-    state_.bindTexture2D(0, name_);
+    bindForParameters(name_);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 }
 
 Texture2D::~Texture2D() {
-    state_.textureDeleted(name_);
+    auto* director = Director::current();
+    if (!director || director->id() != director_) return;  // its context is gone already
+    director->glState().textureDeleted(name_);
     glDeleteTextures(1, &name_);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "engine/base/Geometry.h"
@@ -11,7 +12,8 @@ namespace engine {
 class GLStateCache;
 
 // A GL texture with its size. Textures are shared: caches and sprites hold them by
-// shared_ptr, and the GL name is deleted when the last holder lets go.
+// shared_ptr, and the GL name is deleted when the last holder lets go (while its director,
+// and with it the GL context, still exists).
 class Texture2D {
 public:
     // Uploads `image` as RGBA8888, premultiplying its alpha first (the engine blends
@@ -36,12 +38,14 @@ public:
     void setAliasTexParameters();
 
 private:
-    Texture2D(GLuint name, int width, int height, GLStateCache& state)
-        : name_(name), width_(width), height_(height), state_(state) {}
+    Texture2D(GLuint name, int width, int height, std::uint64_t director)
+        : name_(name), width_(width), height_(height), director_(director) {}
 
     GLuint name_;
     int width_, height_;
-    GLStateCache& state_;
+    // The director (and so the GL context) the texture was made under; a texture let go after
+    // its director is gone has nothing left to delete.
+    std::uint64_t director_;
 };
 
 }  // namespace engine

@@ -87,3 +87,26 @@ TEST_F(TextureCacheTest, ATextureKeptByASpriteSurvivesRemovalFromTheCache) {
 }
 
 }  // namespace
+
+namespace {
+
+class TextureLifetimeTest : public testsupport::GLTest {};
+
+TEST_F(TextureLifetimeTest, TexturesAndProgramsOutlivingTheirDirectorAreLetGoQuietly) {
+    engine::Image image;
+    image.width = image.height = 2;
+    image.pixels.assign(16, 255);
+    auto texture = director().textureCache().addImage("kept", image);
+    auto program = director().shaderCache().program(engine::ShaderCache::kPositionColor);
+    ASSERT_TRUE(texture && program);
+    host.reset();  // the director and its GL context go first
+    texture.reset();
+    program.reset();
+    // A new director later must not have its own names deleted by stale holders.
+    host = hosts::HeadlessHost::create(profile());
+    ASSERT_TRUE(host);
+    auto fresh = director().textureCache().addImage("fresh", image);
+    EXPECT_TRUE(glIsTexture(fresh->name()));
+}
+
+}  // namespace
