@@ -257,7 +257,8 @@ int GtkHost::onEvent(void* /*controller*/, void* eventPtr, void* data) {
     const double toPoints =
         double(gtk_widget_get_scale_factor(self->area_)) / self->options_.profile.scale;
     const float x = float(wx * toPoints), y = float(wy * toPoints);
-    const double time = gdk_event_get_time(event) / 1000.0;
+    // Touches carry the run loop's clock, the one the gesture recognisers' timers run on.
+    const double time = self->runLoop_->now();
 
     self->makeCurrent();
     auto& touches = self->director_->touchDispatcher();
@@ -397,7 +398,7 @@ void GtkHost::onActiveChanged(void* window, void* /*pspec*/, void* data) {
     } else {
         self->mouseDown_ = false;
         self->forgetWheelFingers();  // cancelled with the others
-        if (self->director_) self->director_->touchDispatcher().cancelAll(0);
+        if (self->director_) self->director_->touchDispatcher().cancelAll(self->runLoop_->now());
         self->delegate_->willResignActive();
     }
 }
