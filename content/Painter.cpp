@@ -34,6 +34,17 @@ struct Canvas {
     }
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
+
+    // Composites another bitmap of the same size onto this one.
+    void paint(Bitmap& source, cairo_operator_t op = CAIRO_OPERATOR_OVER) {
+        cairo_surface_t* src = cairo_image_surface_create_for_data(
+            reinterpret_cast<unsigned char*>(source.pixels.data()), CAIRO_FORMAT_ARGB32,
+            source.width, source.height, source.width * 4);
+        cairo_set_operator(cr, op);
+        cairo_set_source_surface(cr, src, 0, 0);
+        cairo_paint(cr);
+        cairo_surface_destroy(src);
+    }
 };
 
 // Art space to pixels: x from the centre line, y down, `pad` pixels of margin all round.
@@ -125,13 +136,7 @@ void drawOp(Bitmap& target, const Op& op, const Frame& frame, double scale, doub
         render(canvas.cr);
     }
     blur(layer, op.blur * scale);
-    Canvas canvas(target);
-    cairo_surface_t* src = cairo_image_surface_create_for_data(
-        reinterpret_cast<unsigned char*>(layer.pixels.data()), CAIRO_FORMAT_ARGB32, layer.width,
-        layer.height, layer.width * 4);
-    cairo_set_source_surface(canvas.cr, src, 0, 0);
-    cairo_paint(canvas.cr);
-    cairo_surface_destroy(src);
+    Canvas(target).paint(layer);
 }
 
 double padFor(const Frame& frame, double outlineWidth) {
@@ -261,27 +266,11 @@ PartBitmaps paintPart(const Frame& part, double scale, const Cut::Slim* slim, do
         cairo_stroke(canvas.cr);
     }
     blur(edge, 0.5 * scale);
-    {
-        Canvas canvas(layer);
-        cairo_surface_t* src = cairo_image_surface_create_for_data(
-            reinterpret_cast<unsigned char*>(edge.pixels.data()), CAIRO_FORMAT_ARGB32, edge.width,
-            edge.height, edge.width * 4);
-        cairo_set_source_surface(canvas.cr, src, 0, 0);
-        cairo_paint(canvas.cr);
-        cairo_surface_destroy(src);
-    }
+    Canvas(layer).paint(edge);
 
     out.shading = crop(layer, pad, pad, w, h);
-    {
-        Canvas canvas(out.shading);
-        cairo_surface_t* mask = cairo_image_surface_create_for_data(
-            reinterpret_cast<unsigned char*>(out.mask.pixels.data()), CAIRO_FORMAT_ARGB32, w, h,
-            w * 4);
-        cairo_set_operator(canvas.cr, CAIRO_OPERATOR_DEST_IN);
-        cairo_set_source_surface(canvas.cr, mask, 0, 0);
-        cairo_paint(canvas.cr);
-        cairo_surface_destroy(mask);
-    }
+    // Shading never reaches outside its mask.
+    Canvas(out.shading).paint(out.mask, CAIRO_OPERATOR_DEST_IN);
     return out;
 }
 
