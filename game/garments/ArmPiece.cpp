@@ -4,9 +4,7 @@
 
 #include "engine/Director.h"
 #include "engine/actions/Actions.h"
-#include "engine/base/Random.h"
 #include "engine/nodes/Sprite.h"
-#include "engine/sound/SoundEngine.h"
 #include "game/garments/GarmentDecoration.h"
 #include "game/garments/GarmentMask.h"
 #include "game/garments/PieceLayout.h"
@@ -29,11 +27,8 @@ std::shared_ptr<ArmPiece> ArmPiece::initWithShapes(std::vector<std::string> shap
         return nullptr;
     }
     piece->isHidingOrShowingArm_ = false;
-    for (engine::Sprite* s :
-         {(engine::Sprite*)piece->upper().get(), (engine::Sprite*)piece->middle().get(),
-          (engine::Sprite*)piece->lower().get(), piece->upperShadow().get(),
-          piece->middleShadow().get(), piece->lowerShadow().get()}) {
-        if (s) s->setFlipX(!rightArm);
+    for (engine::Sprite* sprite : piece->allSprites()) {
+        if (sprite) sprite->setFlipX(!rightArm);
     }
     if (rightArm) {
         place(*piece, {{32, 72}, 114, 14});
@@ -42,43 +37,8 @@ std::shared_ptr<ArmPiece> ArmPiece::initWithShapes(std::vector<std::string> shap
         place(*piece, {{-38, 72}, 114, 14});
         piece->setRotation(14);
     }
-    piece->placeParts();
-    piece->stretchToScale(scale);
     piece->initCollisionMap();
     return piece;
-}
-
-void ArmPiece::placeParts() {
-    // One point of overlap between the parts, so no seam shows on the turned sleeve.
-    setAnchorPoint({0.5f, 1});
-    const engine::Size size = contentSize();
-    upper()->setAnchorPoint({0.5f, 1});
-    upper()->setPosition({size.width / 2, size.height});
-    middle()->setAnchorPoint({0.5f, 1});
-    middle()->setPosition(
-        {upper()->position().x, upper()->position().y - upper()->contentSize().height + 1});
-    lower()->setAnchorPoint({0.5f, 1});
-    lower()->setPosition(
-        {middle()->position().x, middle()->position().y - middle()->contentSize().height + 1});
-    if (upperShadow()) {
-        upperShadow()->setPosition(
-            {upper()->contentSize().width / 2, upper()->contentSize().height / 2});
-    }
-    if (middleShadow()) {
-        middleShadow()->setAnchorPoint({0.5f, 0});
-        middleShadow()->setPosition({middle()->contentSize().width / 2, 0});
-    }
-    if (lowerShadow()) {
-        lowerShadow()->setPosition(
-            {lower()->contentSize().width / 2, lower()->contentSize().height / 2});
-    }
-}
-
-void ArmPiece::updateLowerPosition() {
-    if (!middle() || !lower()) return;
-    lower()->setPosition(
-        {lower()->position().x,
-         middle()->position().y - middle()->contentSize().height * middle()->scaleY() + 1});
 }
 
 void ArmPiece::stretchByDistance(float distance) {
@@ -92,10 +52,7 @@ void ArmPiece::stretchEnded() {
 void ArmPiece::animateToNextShape() {
     if (isHidingOrShowingArm_) return;
     setAnimatingStretch(false);
-    for (engine::Node* n : {(engine::Node*)upper().get(), (engine::Node*)middle().get(),
-                            (engine::Node*)lower().get(), (engine::Node*)this}) {
-        if (n) n->stopAllActions();
-    }
+    stopPieceActions();
     const int count = int(shapes().size());
     int next = currentShape() + 1;
     if (next > count) next = 0;
@@ -106,18 +63,8 @@ void ArmPiece::animateToNextShape() {
     } else {
         animateToShape(next);
     }
-    engine::SoundEngine::shared().playEffect("detail_deco_pickup_soft.caf",
-                                             0.85f + 0.3f * engine::Random::uniform(), 0, 1);
+    playTapSound();
 }
-
-namespace {
-
-std::vector<engine::Node*> sixSprites(ArmPiece& arm) {
-    return {arm.upper().get(),       arm.middle().get(),       arm.lower().get(),
-            arm.upperShadow().get(), arm.middleShadow().get(), arm.lowerShadow().get()};
-}
-
-}  // namespace
 
 void ArmPiece::animateToEmptyShape() {
     isHidingOrShowingArm_ = true;
@@ -139,7 +86,7 @@ void ArmPiece::animateToEmptyShape() {
         isHidingOrShowingArm_ = false;
     };
     auto hideAll = [this] {
-        for (engine::Node* n : sixSprites(*this)) {
+        for (engine::Sprite* n : allSprites()) {
             if (n) n->setVisible(false);
         }
     };
@@ -179,7 +126,7 @@ void ArmPiece::animateToFirstShape() {
     lower()->setPosition(
         {lower()->position().x,
          upper()->position().y - upper()->contentSize().height - newHeight * squashed + 1});
-    for (engine::Node* n : sixSprites(*this)) {
+    for (engine::Sprite* n : allSprites()) {
         if (n) n->setVisible(true);
     }
     hideShowCalls_ = 0;

@@ -16,7 +16,6 @@ public:
     void animateToFirstShape();
     void stretchByDistance(float distance) override;
     void stretchEnded() override;
-    void updateLowerPosition() override;
     bool containsPoint(engine::Vec2 point) const override;
     std::shared_ptr<engine::Node> fullSizeSpriteWithSize(engine::Size size) override;
 
@@ -25,7 +24,7 @@ public:
     bool isBare() const { return currentShape() == int(shapes().size()); }
 
 protected:
-    void placeParts() override;
+    float partOverlap() const override { return 1; }
 
 private:
     bool isRight_ = false;

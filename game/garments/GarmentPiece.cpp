@@ -109,11 +109,8 @@ bool GarmentPiece::initWithShapes(std::vector<std::string> shapes, float /*topHe
         if (lowerShadow_) lower_->addChild(lowerShadow_);
     }
     if (currentShape_ == int(shapes_.size())) {
-        for (engine::Node* n :
-             {(engine::Node*)upper_.get(), (engine::Node*)middle_.get(),
-              (engine::Node*)lower_.get(), (engine::Node*)upperShadow_.get(),
-              (engine::Node*)middleShadow_.get(), (engine::Node*)lowerShadow_.get()}) {
-            if (n) n->setVisible(false);
+        for (engine::Sprite* sprite : allSprites()) {
+            if (sprite) sprite->setVisible(false);
         }
     }
 
@@ -140,6 +137,24 @@ bool GarmentPiece::isTablet() const {
     return director() && director()->isTablet();
 }
 
+std::vector<engine::Sprite*> GarmentPiece::allSprites() const {
+    return {upper_.get(),       middle_.get(),       lower_.get(),
+            upperShadow_.get(), middleShadow_.get(), lowerShadow_.get()};
+}
+
+void GarmentPiece::stopPieceActions() {
+    for (engine::Node* n :
+         {(engine::Node*)upper_.get(), (engine::Node*)middle_.get(), (engine::Node*)lower_.get()}) {
+        if (n) n->stopAllActions();
+    }
+    stopAllActions();
+}
+
+void GarmentPiece::playTapSound() {
+    engine::SoundEngine::shared().playEffect("detail_deco_pickup_soft.caf",
+                                             0.85f + 0.3f * engine::Random::uniform(), 0, 1);
+}
+
 void GarmentPiece::placeParts() {
     const engine::Size size = contentSize();
     for (engine::Node* part :
@@ -147,10 +162,10 @@ void GarmentPiece::placeParts() {
         part->setAnchorPoint({0.5f, 1});
     }
     upper_->setPosition({size.width / 2, size.height});
-    middle_->setPosition(
-        {upper_->position().x, upper_->position().y - upper_->contentSize().height});
-    lower_->setPosition(
-        {middle_->position().x, middle_->position().y - contentHeightTimesScale(*middle_)});
+    middle_->setPosition({upper_->position().x,
+                          upper_->position().y - upper_->contentSize().height + partOverlap()});
+    updateLowerPosition();
+    lower_->setPosition({middle_->position().x, lower_->position().y});
     if (upperShadow_) {
         upperShadow_->setPosition(
             {upper_->contentSize().width / 2, upper_->contentSize().height / 2});
@@ -258,15 +273,11 @@ void GarmentPiece::animateToShape(int index) {
 
 void GarmentPiece::animateToNextShape() {
     isAnimatingStretch_ = false;
-    for (engine::Node* n : {(engine::Node*)upper_.get(), (engine::Node*)middle_.get(),
-                            (engine::Node*)lower_.get(), (engine::Node*)this}) {
-        if (n) n->stopAllActions();
-    }
+    stopPieceActions();
     updateLowerPosition();
     int next = currentShape_ + 1;
     if (next >= int(shapes_.size())) next = 0;
-    engine::SoundEngine::shared().playEffect("detail_deco_pickup_soft.caf",
-                                             0.85f + 0.3f * engine::Random::uniform(), 0, 1);
+    playTapSound();
     animateToShape(next);
 }
 
@@ -320,7 +331,8 @@ void GarmentPiece::stretchToScale(float scale) {
 void GarmentPiece::updateLowerPosition() {
     if (!middle_ || !lower_) return;
     lower_->setPosition(
-        {lower_->position().x, middle_->position().y - contentHeightTimesScale(*middle_)});
+        {lower_->position().x,
+         middle_->position().y - contentHeightTimesScale(*middle_) + partOverlap()});
 }
 
 float GarmentPiece::lowestYPosition() const {

@@ -60,7 +60,7 @@ public:
     virtual void stretchByDistance(float distance);
     virtual void stretchEnded();
     void stretchToScale(float scale);
-    virtual void updateLowerPosition();
+    void updateLowerPosition();
     virtual float lowestYPosition() const;
     void updateStretchSoundToHeight(float height);
 
@@ -112,8 +112,16 @@ protected:
     // Hem allowance of lowestYPosition on a phone (doubled on tablets).
     virtual float hemAllowance() const { return 20; }
     bool isTablet() const;
-    // Lays the parts and their shading out under the top (the kinds may overlap them).
-    virtual void placeParts();
+    // Points by which each part reaches up into the one above (sleeves overlap by one, so no
+    // seam shows on the turned sleeve).
+    virtual float partOverlap() const { return 0; }
+    // Lays the parts and their shading out under the top.
+    void placeParts();
+    // The three parts and their shading sprites (absent shading included as null).
+    std::vector<engine::Sprite*> allSprites() const;
+    // A tap stops whatever runs on the piece and its parts: a bounce or a squash ends where it is.
+    void stopPieceActions();
+    void playTapSound();
     void setCurrentShape(int index) { currentShape_ = index; }
     void setAnimatingStretch(bool animating) { isAnimatingStretch_ = animating; }
     // The index whose art is shown: the bare-arm value shows cut 0's (invisibly).
