@@ -59,13 +59,8 @@ void Garment::renderSprite(engine::Sprite& sprite, const engine::Texture2D& text
     auto& renderer = d->renderer();
     renderer.pushMatrix();
     renderer.multMatrix(sprite.nodeToWorldTransform());
-    // Strip order: top left, bottom left, top right, bottom right.
-    const engine::V2F_C4B_T2F* corners[4] = {&q[2], &q[0], &q[3], &q[1]};
     QKRenderUtils::Vertex quad[4];
-    for (int i = 0; i < 4; ++i) {
-        quad[i] = {corners[i]->position.x, corners[i]->position.y, 0, {},
-                   corners[i]->u,          corners[i]->v};
-    }
+    QKRenderUtils::stripFromQuad(q, quad);
     auto shader = QKRenderUtils::shader(QKRenderUtils::kDressingRoomSimple);
     QKRenderUtils::prepareForRenderWithShader(shader, blendSrc, blendDst);
     QKRenderUtils::bindTextureToFBO(texture);

@@ -29,9 +29,14 @@ std::shared_ptr<GarmentMask> GarmentMask::initWithSpriteFrameName(
 }
 
 GarmentMask::PatternRect GarmentMask::patternCoordinates() const {
-    auto* director = engine::Director::current();
     engine::V2F_C4B_T2F q[4];
-    if (!director || !pattern_ || !quad(q)) return {0, 0, 0, 0};
+    if (!quad(q)) return {0, 0, 0, 0};
+    return patternCoordinates(q);
+}
+
+GarmentMask::PatternRect GarmentMask::patternCoordinates(const engine::V2F_C4B_T2F q[4]) const {
+    auto* director = engine::Director::current();
+    if (!director || !pattern_) return {0, 0, 0, 0};
     const engine::Size win = director->winSize();
     const engine::Size patternSize = pattern_->contentSize(director->contentScaleFactor());
     const bool tablet = director->isTablet();
@@ -62,16 +67,17 @@ GarmentMask::PatternRect GarmentMask::patternCoordinates() const {
 void GarmentMask::draw(engine::Renderer& renderer, const engine::Mat4& transform) {
     engine::V2F_C4B_T2F q[4];
     if (!pattern_ || !texture() || !quad(q)) return;
-    const PatternRect p = patternCoordinates();
-    // Strip order: top left, bottom left, top right, bottom right.
-    const engine::V2F_C4B_T2F* corners[4] = {&q[2], &q[0], &q[3], &q[1]};
+    const PatternRect p = patternCoordinates(q);
+    // The mask's own corners, and the same corners over the pattern, in strip order: top
+    // left, bottom left, top right, bottom right.
+    QKRenderUtils::Vertex mask[4], patternQuad[4];
+    QKRenderUtils::stripFromQuad(q, mask);
     const float pu[4] = {p.uLeft, p.uLeft, p.uRight, p.uRight};
     const float pv[4] = {p.vTop, p.vBottom, p.vTop, p.vBottom};
-    QKRenderUtils::Vertex mask[4], patternQuad[4];
     for (int i = 0; i < 4; ++i) {
-        mask[i] = {corners[i]->position.x, corners[i]->position.y, 0, {},
-                   corners[i]->u,          corners[i]->v};
-        patternQuad[i] = {corners[i]->position.x, corners[i]->position.y, 0, {}, pu[i], pv[i]};
+        patternQuad[i] = mask[i];
+        patternQuad[i].u = pu[i];
+        patternQuad[i].v = pv[i];
     }
 
     renderer.flush();

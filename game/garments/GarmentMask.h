@@ -39,6 +39,9 @@ public:
     void draw(engine::Renderer& renderer, const engine::Mat4& transform) override;
 
 private:
+    // For the sprite's own quad `q`, which the draw has already worked out.
+    PatternRect patternCoordinates(const engine::V2F_C4B_T2F q[4]) const;
+
     std::shared_ptr<engine::Texture2D> pattern_;
     std::shared_ptr<engine::GLProgram> shaderMask_;
     float textureOffsetX_ = 0;

@@ -4,6 +4,7 @@
 
 #include "engine/Director.h"
 #include "engine/gl/GLProgram.h"
+#include "engine/gl/Renderer.h"
 #include "engine/textures/Texture2D.h"
 #include "platform/app/Services.h"
 #include "platform/files/Files.h"
@@ -169,6 +170,14 @@ void QKRenderUtils::setupVertices(const Vertex* quad, int quadSize) {
 
 void QKRenderUtils::setupTexCoords(const Vertex* quad, int quadSize, GLuint forTexture) {
     glVertexAttribPointer(forTexture, 2, GL_FLOAT, GL_FALSE, quadSize, &quad->u);
+}
+
+void QKRenderUtils::stripFromQuad(const engine::V2F_C4B_T2F quad[4], Vertex strip[4]) {
+    const engine::V2F_C4B_T2F* corners[4] = {&quad[2], &quad[0], &quad[3], &quad[1]};
+    for (int i = 0; i < 4; ++i) {
+        strip[i] = {corners[i]->position.x, corners[i]->position.y, 0, {},
+                    corners[i]->u,          corners[i]->v};
+    }
 }
 
 void QKRenderUtils::restoreState() {

@@ -8,6 +8,7 @@
 #include "engine/gl/GL.h"
 
 namespace engine {
+struct V2F_C4B_T2F;
 class GLProgram;
 class Texture2D;
 }  // namespace engine
@@ -50,6 +51,9 @@ public:
     static void setupVertices(const Vertex* quad, int quadSize);
     static void setupTexCoords(const Vertex* quad, int quadSize, GLuint forTexture);
     static void restoreState();
+    // An engine sprite's quad (bottom left, bottom right, top left, top right) in the order of
+    // a direct draw's triangle strip: top left, bottom left, top right, bottom right.
+    static void stripFromQuad(const engine::V2F_C4B_T2F quad[4], Vertex strip[4]);
 
     // A transparent RGBA8888 texture of `size` points (pixels rounded down).
     static std::shared_ptr<engine::Texture2D> createEmptyTextureWithSize(engine::Size size);
