@@ -26,7 +26,6 @@ inline bool tablet() {
     return d && d->isTablet();
 }
 
-// Phone values; every tablet value is twice the phone value.
 inline void place(GarmentPiece& piece, const Layout& layout) {
     const float k = tablet() ? 2.f : 1.f;
     const engine::Size w = window();
