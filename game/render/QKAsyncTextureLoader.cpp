@@ -1,0 +1,178 @@
+#include "game/render/QKAsyncTextureLoader.h"
+
+#include "engine/Director.h"
+#include "engine/textures/SpriteFrameCache.h"
+#include "engine/textures/TextureCache.h"
+#include "game/render/PreloadTarget.h"
+#include "game/render/QKFileUtils.h"
+#include "platform/app/Services.h"
+#include "platform/log/Log.h"
+#include "platform/runloop/RunLoop.h"
+
+namespace game {
+
+struct QKAsyncTextureLoader::Alive {
+    QKAsyncTextureLoader* loader;
+};
+
+namespace {
+
+platform::RunLoop* runLoop() {
+    return platform::Services::current().runLoop;
+}
+
+// The resolved name, or the name as given when the bundle has no variant of it (the engine
+// then names the missing file in its log line).
+std::string resolved(const std::string& name) {
+    std::string full = QKFileUtils::fullName(name);
+    return full.empty() ? name : full;
+}
+
+}  // namespace
+
+QKAsyncTextureLoader::QKAsyncTextureLoader() : alive_(std::make_shared<Alive>(Alive{this})) {}
+
+QKAsyncTextureLoader::~QKAsyncTextureLoader() {
+    if (auto* loop = runLoop()) loop->cancelAll(this);
+    alive_.reset();
+    joinSheetThread();
+}
+
+std::string QKAsyncTextureLoader::sheetNameForTexture(const std::string& name) {
+    const std::size_t slash = name.rfind('/');
+    const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+    std::string base = name;
+    for (int i = 0; i < 2; ++i) {
+        const std::size_t dot = base.rfind('.');
+        if (dot == std::string::npos || dot < start) break;
+        base.resize(dot);
+    }
+    return base + ".plist";
+}
+
+void QKAsyncTextureLoader::preloadTextures(const std::vector<std::string>& names,
+                                           const std::weak_ptr<PreloadTarget>& target) {
+    ++generation_;
+    loadQueue_ = names;
+    target_ = target;
+    loading_ = true;
+    pendingTexture_.reset();
+    if (!loadQueue_.empty()) {
+        loadNextTexture();
+        return;
+    }
+    // Nothing to load: the caller still hears back, though never before this call returns.
+    auto* loop = runLoop();
+    if (!loop) {
+        report();
+        return;
+    }
+    loop->postToMain([alive = std::weak_ptr(alive_), generation = generation_] {
+        auto self = alive.lock();
+        if (self && self->loader->generation_ == generation) self->loader->report();
+    });
+}
+
+void QKAsyncTextureLoader::loadNextTexture() {
+    if (loadQueue_.empty()) return;
+    auto* director = engine::Director::current();
+    if (!director) {
+        platform::log("No director: texture %s not loaded", loadQueue_.front().c_str());
+        addedToTextureCache(nullptr);
+        return;
+    }
+    // The engine decodes the image on its loader thread and uploads it on the main thread,
+    // where the GL context is current; it answers on the main thread, with or without a
+    // texture.
+    director->textureCache().addImageAsync(
+        resolved(loadQueue_.front()), [alive = std::weak_ptr(alive_), generation = generation_](
+                                          std::shared_ptr<engine::Texture2D> texture) {
+            auto self = alive.lock();
+            if (self && self->loader->generation_ == generation) {
+                self->loader->addedToTextureCache(std::move(texture));
+            }
+        });
+}
+
+void QKAsyncTextureLoader::addedToTextureCache(std::shared_ptr<engine::Texture2D> texture) {
+    // The texture stays on the main thread: a GL object must never be freed elsewhere.
+    pendingTexture_ = std::move(texture);
+    const std::string sheet = sheetNameForTexture(resolved(loadQueue_.front()));
+    const std::string path = engine::TextureCache::fullPath(sheet);
+    const engine::SpriteFrameCache::SheetReader reader = engine::SpriteFrameCache::sheetReader();
+    auto* loop = runLoop();
+    if (!loop || !reader) {
+        addSheetFrames(sheet, reader ? reader(path) : std::nullopt);
+        finishedLoadingTexture();
+        return;
+    }
+    joinSheetThread();
+    // The names go to the sheet thread by value; it reads and parses the property list only,
+    // and hands the frames back to the main thread, where the shared caches live.
+    sheetThread_ = std::thread(
+        [reader, path, sheet, loop, alive = std::weak_ptr(alive_), generation = generation_] {
+            auto parsed = std::make_shared<std::optional<engine::SpriteSheet>>(reader(path));
+            loop->postToMain([alive, generation, sheet, parsed] {
+                auto self = alive.lock();
+                if (!self || self->loader->generation_ != generation) return;
+                self->loader->addSheetFrames(sheet, std::move(*parsed));
+                self->loader->finishedLoadingTexture();
+            });
+        });
+}
+
+void QKAsyncTextureLoader::addSheetFrames(const std::string& sheet,
+                                          std::optional<engine::SpriteSheet> parsed) {
+    auto texture = std::move(pendingTexture_);
+    auto* director = engine::Director::current();
+    if (!parsed || !director) return;  // the reader named the unreadable sheet
+    if (!texture) {
+        platform::log("Sprite sheet %s left out: its texture did not load", sheet.c_str());
+        return;
+    }
+    director->spriteFrameCache().addSpriteFrames(*parsed, std::move(texture), sheet);
+}
+
+void QKAsyncTextureLoader::finishedLoadingTexture() {
+    if (!loadQueue_.empty()) loadQueue_.erase(loadQueue_.begin());
+    if (loadQueue_.empty()) {
+        report();
+        return;
+    }
+    auto* loop = runLoop();
+    if (!loop) {
+        loadNextTexture();
+        return;
+    }
+    // A turn of the run loop between two atlases lets a frame be drawn.
+    loop->callAfter(0.001, this, [alive = std::weak_ptr(alive_), generation = generation_] {
+        auto self = alive.lock();
+        if (self && self->loader->generation_ == generation) self->loader->loadNextTexture();
+    });
+}
+
+void QKAsyncTextureLoader::report() {
+    loading_ = false;
+    loadQueue_.clear();
+    auto target = target_.lock();
+    target_.reset();
+    if (target) target->preloadedTextures();
+}
+
+void QKAsyncTextureLoader::joinSheetThread() {
+    if (sheetThread_.joinable()) sheetThread_.join();
+}
+
+void QKAsyncTextureLoader::unloadTextures(const std::vector<std::string>& names) {
+    auto* director = engine::Director::current();
+    if (!director) return;
+    for (const std::string& name : names) {
+        director->spriteFrameCache().removeSpriteFramesFromFile(
+            resolved(sheetNameForTexture(name)));
+        auto& textures = director->textureCache();
+        textures.removeTextureForKey(engine::TextureCache::fullPath(name));
+        textures.removeTextureForKey(engine::TextureCache::fullPath(resolved(name)));
+    }
+}
+
+}  // namespace game
