@@ -1,13 +1,50 @@
 #include "game/state/GameManager.h"
 
+#include <algorithm>
+
 #include "engine/Director.h"
+#include "engine/base/Random.h"
+#include "engine/textures/SpriteFrameCache.h"
+#include "engine/textures/Texture2D.h"
+#include "engine/textures/TextureCache.h"
+#include "game/render/QKFileUtils.h"
 #include "game/render/QKRenderUtils.h"
 #include "game/state/WornAccessory.h"
 #include "platform/app/Services.h"
 #include "platform/defaults/UserDefaults.h"
+#include "platform/files/Files.h"
 #include "platform/log/Log.h"
 
 namespace game {
+
+namespace {
+
+// The cuts a starting outfit may get, and its colours.
+const std::vector<std::string> kStartingSleeves{"sleeve_bishop", "sleeve_frenchCuff",
+                                                "sleeve_rolledUp", "sleeve_round", "sleeve_slim"};
+const std::vector<std::string> kStartingTops{"top_a-shaped", "top_balloon", "top_tee",  "top_round",
+                                             "top_sharp",    "top_tank",    "top_shirt"};
+const std::vector<std::string> kStartingPants{"pants_baggy", "pants_bellBottoms", "pants_puff",
+                                              "pants_ruffEdges", "pants_tight"};
+const std::vector<std::string> kShirtColours{"color_green",  "color_orange", "color_pink",
+                                             "color_purple", "color_red",    "color_yellow"};
+const std::vector<std::string> kPantsColours{"color_navy", "color_blue", "color_grey"};
+
+const std::string& draw(const std::vector<std::string>& names) {
+    return names[engine::Random::index(static_cast<std::uint32_t>(names.size()))];
+}
+
+std::int32_t indexOf(const std::vector<std::string>& catalogue, const std::string& name) {
+    return static_cast<std::int32_t>(std::find(catalogue.begin(), catalogue.end(), name) -
+                                     catalogue.begin());
+}
+
+GameManager::PhotoPrintMaker& photoPrintMaker() {
+    static GameManager::PhotoPrintMaker maker;
+    return maker;
+}
+
+}  // namespace
 
 GameManager& GameManager::sharedManager() {
     // Never destroyed: its textures must not outlive the GL context at exit.
@@ -63,6 +100,98 @@ void GameManager::reset() {
 
     photoGarmentScale = 1;
     photoGarmentOffsetTop = 0;
+}
+
+void GameManager::resetGame() {
+    reset();
+    setupGame();
+}
+
+void GameManager::setupGame() {
+    const std::string& sleeve = draw(kStartingSleeves);
+    const std::string& top = draw(kStartingTops);
+    const std::string& pants = draw(kStartingPants);
+    leftArmShape = rightArmShape = indexOf(armShapes, sleeve);
+    bodyShape = indexOf(upperBodyShapes, top);
+    pantsShape = indexOf(pantShapes, pants);
+    leftArmScaleY = rightArmScaleY = 3.0f;
+    bodyScaleY = 4.0f;
+    pantsScaleY = 8.0f;
+    const std::string& shirtColour = draw(kShirtColours);
+    if (selectedFirstCharacter) {
+        leftArmShape = rightArmShape = indexOf(armShapes, "sleeve_rolledUp");
+        bodyShape = indexOf(upperBodyShapes, "top_tank");
+        pantsShape = indexOf(pantShapes, "pants_tight");
+        leftArmScaleY = rightArmScaleY = 3.7f;
+        bodyScaleY = 4.0f;
+        pantsScaleY = 9.0f;
+    }
+
+    // The shirt body and the sleeves share the colour, each with a texture of its own.
+    auto body = colorTexture(shirtColour);
+    auto arms = colorTexture(shirtColour);
+    auto legs = colorTexture(draw(kPantsColours));
+    // Each board's base pattern is the very texture the garment wears, until the workbench
+    // replaces either.
+    oldShirtBodyPatterns = shirtBodyPattern = body;
+    oldShirtArmsPatterns = shirtArmsPattern = arms;
+    oldPantsPatterns = pantsPattern = legs;
+
+    const auto* files = platform::Services::current().files;
+    if (files && platform::Files::exists(files->documentsFile("latest_photo_pattern.png"))) {
+        if (const auto& make = photoPrintMaker()) {
+            latestPhotoPattern = make("photopattern_thumb.png", "pattern_color_button_shadow.png",
+                                      "latest_photo_pattern.png");
+        } else {
+            platform::log("The stored fabric photo waits for the photo print");
+        }
+    }
+}
+
+void GameManager::setPhotoPrintMaker(PhotoPrintMaker maker) {
+    photoPrintMaker() = std::move(maker);
+}
+
+std::shared_ptr<engine::Texture2D> GameManager::colorTexture(const std::string& colour) {
+    auto* director = engine::Director::current();
+    if (!director) {
+        platform::log("No director: no pattern of %s", colour.c_str());
+        return nullptr;
+    }
+    // The sheet stays in the frame cache: the workbench shows the same swatches.
+    auto& frames = director->spriteFrameCache();
+    const std::string sheet = QKFileUtils::fullName(colour + ".plist");
+    if (sheet.empty()) {
+        platform::log("No colour sheet %s.plist in the bundle", colour.c_str());
+    } else {
+        frames.addSpriteFramesWithFile(sheet);
+    }
+    const auto swatch = frames.spriteFrameByName(colour + ".png");
+
+    // A new texture each time: every garment gets a pattern of its own to paint on.
+    const std::string blank = QKFileUtils::fullName("emptyTexture.pvr.ccz");
+    std::optional<engine::Image> image;
+    if (!blank.empty())
+        image = engine::TextureCache::readImage(engine::TextureCache::fullPath(blank));
+    auto texture =
+        image ? engine::Texture2D::fromImage(std::move(*image), director->glState()) : nullptr;
+    if (!texture) {
+        platform::log("No blank pattern texture for %s", colour.c_str());
+        return nullptr;
+    }
+    if (!swatch || !swatch->texture) {
+        platform::log("No colour %s: its pattern stays blank", colour.c_str());
+        return texture;
+    }
+    // Two squares of the pattern's width, one over the other: the blank texture is twice as
+    // tall as it is wide.
+    const float side = texture->contentSize(director->contentScaleFactor()).width;
+    const auto shader = QKRenderUtils::shader(QKRenderUtils::kDefaultShader);
+    for (const float y : {0.f, side}) {
+        QKRenderUtils::renderTexture(*swatch->texture, *texture, {0, 0, 1, 1}, {0, y, side, side},
+                                     0, shader, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    }
+    return texture;
 }
 
 void GameManager::saveAccessories(

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -43,6 +44,20 @@ public:
     // print, the unedited photo, the sleeve visibility, the slim-pants flag and the catalogues
     // stay.
     void reset();
+    // A new game: reset(), then setupGame().
+    void resetGame();
+    // Deals the starting outfit: random cuts (or the fixed first outfit on the first play),
+    // the starting lengths, one plain colour for the shirt and its sleeves and one for the
+    // pants, and the stored fabric photo of an earlier game offered again as a print.
+    void setupGame();
+
+    // Makes the photo print that offers a stored fabric photo again: the thumbnail, its
+    // shadow frame and the documents file of the full picture. Set by the workbench's photo
+    // print; until then a stored photo is not offered.
+    using PhotoPrintMaker = std::function<std::shared_ptr<ShelfItemPhotoPattern>(
+        const std::string& thumbName, const std::string& thumbShadow,
+        const std::string& textureName)>;
+    static void setPhotoPrintMaker(PhotoPrintMaker maker);
 
     // Keeps the names of the worn accessories (accessory type to item), in the table's order.
     void saveAccessories(const std::map<std::string, std::shared_ptr<WornAccessory>>& worn);
@@ -130,6 +145,11 @@ public:
     bool hasTappedOnCamera = false;
     bool hasCapturedPhotoPattern = false;
     bool hasCapturedCharacterScreenshot = false;
+
+private:
+    // A garment pattern of one colour: the colour's swatch drawn over a new blank pattern
+    // texture. Null when there is no blank texture; blank when the colour is missing.
+    static std::shared_ptr<engine::Texture2D> colorTexture(const std::string& colour);
 };
 
 }  // namespace game

@@ -87,6 +87,13 @@ TEST(GameManagerWithoutDirectorTest, CreationSaysTheShadersWaitAndGoesOn) {
     EXPECT_TRUE(state.selectedFirstCharacter) << "no defaults: no launch counted";
 }
 
+// The shelf item kinds come later; a stand-in pointer shows whether a field was cleared or kept.
+template <class Item>
+std::shared_ptr<Item> standIn() {
+    auto owner = std::make_shared<int>(0);
+    return std::shared_ptr<Item>(owner, reinterpret_cast<Item*>(owner.get()));
+}
+
 TEST_F(GameManagerTest, ResetClearsTheOutfitAndKeepsWhatOutlivesAGame) {
     GameManager state;
     auto texture = engine::Texture2D::createEmpty(4, 4, director().glState());
@@ -109,7 +116,12 @@ TEST_F(GameManagerTest, ResetClearsTheOutfitAndKeepsWhatOutlivesAGame) {
     state.selectedShelfPage = 4;
     state.photoGarmentScale = 0.5f;
     state.photoGarmentOffsetTop = 12;
+    state.draggablePatternShirtBody = standIn<game::ShelfItemPattern>();
+    state.draggablePatternShirtArms = standIn<game::ShelfItemPattern>();
+    state.draggablePatternPants = standIn<game::ShelfItemPattern>();
     // What a reset leaves alone.
+    const auto photoPrint = standIn<game::ShelfItemPhotoPattern>();
+    state.latestPhotoPattern = photoPrint;
     state.leftArmIsVisible = state.rightArmIsVisible = state.slimPants = true;
     state.patternPhotoUnedited = std::make_shared<engine::Image>();
     state.didTakePhoto = state.didAlterGarment = true;
@@ -145,9 +157,12 @@ TEST_F(GameManagerTest, ResetClearsTheOutfitAndKeepsWhatOutlivesAGame) {
     EXPECT_EQ(state.selectedShelfPage, 0);
     EXPECT_EQ(state.photoGarmentScale, 1.f);
     EXPECT_EQ(state.photoGarmentOffsetTop, 0.f);
+    EXPECT_FALSE(state.draggablePatternShirtBody || state.draggablePatternShirtArms ||
+                 state.draggablePatternPants);
 
     EXPECT_TRUE(state.leftArmIsVisible && state.rightArmIsVisible && state.slimPants);
     EXPECT_TRUE(state.patternPhotoUnedited);
+    EXPECT_EQ(state.latestPhotoPattern, photoPrint);
     EXPECT_TRUE(state.didTakePhoto && state.didAlterGarment);
     EXPECT_EQ(state.numberOfVisitsToWorkbench, 3);
     EXPECT_FALSE(state.selectedFirstCharacter);
