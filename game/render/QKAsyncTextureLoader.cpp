@@ -15,6 +15,17 @@ struct QKAsyncTextureLoader::Alive {
     QKAsyncTextureLoader* loader;
 };
 
+template <class Step>
+auto QKAsyncTextureLoader::whileCurrent(Step step) {
+    return [alive = std::weak_ptr(alive_), generation = generation_,
+            step = std::move(step)](auto&&... args) {
+        auto self = alive.lock();
+        if (self && self->loader->generation_ == generation) {
+            step(*self->loader, std::forward<decltype(args)>(args)...);
+        }
+    };
+}
+
 namespace {
 
 platform::RunLoop* runLoop() {
@@ -67,10 +78,7 @@ void QKAsyncTextureLoader::preloadTextures(const std::vector<std::string>& names
         report();
         return;
     }
-    loop->postToMain([alive = std::weak_ptr(alive_), generation = generation_] {
-        auto self = alive.lock();
-        if (self && self->loader->generation_ == generation) self->loader->report();
-    });
+    loop->postToMain(whileCurrent([](QKAsyncTextureLoader& loader) { loader.report(); }));
 }
 
 void QKAsyncTextureLoader::loadNextTexture() {
@@ -85,13 +93,10 @@ void QKAsyncTextureLoader::loadNextTexture() {
     // where the GL context is current; it answers on the main thread, with or without a
     // texture.
     director->textureCache().addImageAsync(
-        resolved(loadQueue_.front()), [alive = std::weak_ptr(alive_), generation = generation_](
-                                          std::shared_ptr<engine::Texture2D> texture) {
-            auto self = alive.lock();
-            if (self && self->loader->generation_ == generation) {
-                self->loader->addedToTextureCache(std::move(texture));
-            }
-        });
+        resolved(loadQueue_.front()),
+        whileCurrent([](QKAsyncTextureLoader& loader, std::shared_ptr<engine::Texture2D> texture) {
+            loader.addedToTextureCache(std::move(texture));
+        }));
 }
 
 void QKAsyncTextureLoader::addedToTextureCache(std::shared_ptr<engine::Texture2D> texture) {
@@ -109,22 +114,24 @@ void QKAsyncTextureLoader::addedToTextureCache(std::shared_ptr<engine::Texture2D
     joinSheetThread();
     // The names go to the sheet thread by value; it reads and parses the property list only,
     // and hands the frames back to the main thread, where the shared caches live.
-    sheetThread_ = std::thread(
-        [reader, path, sheet, loop, alive = std::weak_ptr(alive_), generation = generation_] {
-            auto parsed = std::make_shared<std::optional<engine::SpriteSheet>>(reader(path));
-            loop->postToMain([alive, generation, sheet, parsed] {
-                auto self = alive.lock();
-                if (!self || self->loader->generation_ != generation) return;
-                self->loader->addSheetFrames(sheet, std::move(*parsed));
-                self->loader->finishedLoadingTexture();
-            });
+    auto read = whileCurrent(
+        [sheet](QKAsyncTextureLoader& loader, std::optional<engine::SpriteSheet> parsed) {
+            loader.addSheetFrames(sheet, std::move(parsed));
+            loader.finishedLoadingTexture();
         });
+    sheetThread_ = std::thread([reader, path, loop, read] {
+        auto parsed = std::make_shared<std::optional<engine::SpriteSheet>>(reader(path));
+        loop->postToMain([read, parsed] { read(std::move(*parsed)); });
+    });
 }
 
 void QKAsyncTextureLoader::addSheetFrames(const std::string& sheet,
                                           std::optional<engine::SpriteSheet> parsed) {
     auto texture = std::move(pendingTexture_);
     auto* director = engine::Director::current();
+    if (!engine::SpriteFrameCache::sheetReader()) {
+        platform::log("No sheet reader: sprite sheet %s left out", sheet.c_str());
+    }
     if (!parsed || !director) return;  // the reader named the unreadable sheet
     if (!texture) {
         platform::log("Sprite sheet %s left out: its texture did not load", sheet.c_str());
@@ -145,10 +152,8 @@ void QKAsyncTextureLoader::finishedLoadingTexture() {
         return;
     }
     // A turn of the run loop between two atlases lets a frame be drawn.
-    loop->callAfter(0.001, this, [alive = std::weak_ptr(alive_), generation = generation_] {
-        auto self = alive.lock();
-        if (self && self->loader->generation_ == generation) self->loader->loadNextTexture();
-    });
+    loop->callAfter(0.001, this,
+                    whileCurrent([](QKAsyncTextureLoader& loader) { loader.loadNextTexture(); }));
 }
 
 void QKAsyncTextureLoader::report() {

@@ -62,6 +62,10 @@ private:
     void finishedLoadingTexture();
     void report();
     void joinSheetThread();
+    // `step` as a callback that runs on this loader only while it lives and still loads the
+    // list it was made for.
+    template <class Step>
+    auto whileCurrent(Step step);
 
     std::vector<std::string> loadQueue_;
     std::weak_ptr<PreloadTarget> target_;
