@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -7,6 +8,8 @@
 
 // The vector descriptions the bundle's art is drawn from, as read from the text files in
 // content/art/ (the format is told in content/README.md).
+typedef struct _cairo cairo_t;
+
 namespace content {
 
 struct Point {
@@ -40,12 +43,14 @@ struct Op {
         Silhouette,  // garment parts: the mask, outlined along its non-seam segments
         Fill,
         Stroke,
+        Custom,  // drawn by code: `draw` gets a context already in the frame's art space
     };
     Kind kind = Kind::Fill;
     Rgba colour;
     double blur = 0;   // art points of softening
     double width = 0;  // stroke width, art points
     Path path;
+    std::function<void(cairo_t*)> draw;
 };
 
 // A drawing in art points: x from the frame's vertical centre line (right positive), y down
@@ -63,6 +68,9 @@ struct Sheet {
     std::string name;  // without ".plist"
     Atlas atlas = Atlas::Png;
     std::vector<Frame> frames;
+    // >0: the variants with more pixels per point are drawn at this many, for art the game
+    // shows enlarged there (full-screen backgrounds).
+    double maxScale = 0;
 };
 
 // A garment cut: three stacked parts (Top, Middle, Bottom), each a silhouette with shading.

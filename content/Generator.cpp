@@ -10,7 +10,9 @@
 #include <thread>
 
 #include "content/Atlas.h"
+#include "content/JpegWriter.h"
 #include "content/Painter.h"
+#include "content/RoomArt.h"
 #include "content/SoundSynth.h"
 #include "content/Writers.h"
 
@@ -78,16 +80,17 @@ bool writeSheetVariants(const std::string& folder, const std::string& sheet, boo
 std::vector<Task> sheetJobs(const Sheet& sheet, const std::string& folder) {
     std::vector<Task> jobs;
     for (double scale : kScales) {
-        jobs.push_back({scale * scale, [&sheet, &folder, scale](JobResult& r) {
+        const double paint = sheet.maxScale > 0 ? std::min(scale, sheet.maxScale) : scale;
+        jobs.push_back({paint * paint, [&sheet, &folder, scale, paint](JobResult& r) {
                             std::vector<NamedBitmap> frames;
                             for (const Frame& f : sheet.frames) {
                                 if (f.count <= 1) {
-                                    frames.push_back({f.name, paintFrame(f, scale)});
+                                    frames.push_back({f.name, paintFrame(f, paint)});
                                     continue;
                                 }
                                 for (int i = 0; i < f.count; ++i)
                                     frames.push_back({f.name + std::to_string(i + 1) + ".png",
-                                                      paintFrame(f, scale, f.spin * i)});
+                                                      paintFrame(f, paint, f.spin * i)});
                             }
                             return writeSheetVariants(folder, sheet.name,
                                                       sheet.atlas == Sheet::Atlas::Pvr, scale,
@@ -135,7 +138,11 @@ std::vector<Task> imageJobs(const Image& image, const std::string& folder) {
                             for (const Variant& v : kVariants) {
                                 if (v.scale != scale) continue;
                                 const std::string name = withSuffix(image.frame.name, v.suffix);
-                                if (!writePng(join(folder, name), bitmap, r.error)) return false;
+                                const bool jpeg = name.size() > 4 &&
+                                                  name.compare(name.size() - 4, 4, ".jpg") == 0;
+                                if (!(jpeg ? writeJpeg(join(folder, name), bitmap, r.error)
+                                           : writePng(join(folder, name), bitmap, r.error)))
+                                    return false;
                                 r.lines.push_back("file " + name);
                             }
                             return true;
@@ -221,6 +228,7 @@ bool loadArt(const std::string& folder, Document& doc, std::string& error) {
         }
         if (!parseArt(text.str(), path.filename().string(), doc, error)) return false;
     }
+    addRoomArt(doc);
     return true;
 }
 

@@ -112,6 +112,10 @@ void drawOp(Bitmap& target, const Op& op, const Frame& frame, double scale, doub
             double degrees, const Transform& tf) {
     auto render = [&](cairo_t* cr) {
         setArtSpace(cr, frame, scale, pad, degrees);
+        if (op.kind == Op::Kind::Custom) {
+            if (op.draw) op.draw(cr);
+            return;
+        }
         addPath(cr, op.path, tf);
         if (op.kind == Op::Kind::Stroke) {
             cairo_set_line_width(cr, op.width);

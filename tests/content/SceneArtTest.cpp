@@ -1,0 +1,200 @@
+// The scenes' art in the generated bundle, read as the game reads it: every sheet and frame
+// the shelves, the dressing room, the title screen and the character menu ask for, in every
+// variant, through the engine's readers and without a log line; and the fits the scenes rely on.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/textures/formats/ResourceFormats.h"
+#include "engine/textures/formats/SpriteSheetReader.h"
+#include "platform/log/Log.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string bundle() {
+    const char* dir = std::getenv("DRESSUP_BUNDLE");
+    return dir ? dir : "bundle";
+}
+
+std::string withSuffix(const std::string& name, const std::string& suffix) {
+    std::size_t dot = name.find(".pvr.");
+    if (dot == std::string::npos) dot = name.rfind('.');
+    return name.substr(0, dot) + suffix + name.substr(dot);
+}
+
+// Suffix and pixels per phone point.
+const std::vector<std::pair<std::string, float>> kVariants = {
+    {"", 1}, {"-hd", 2}, {"-ipad", 2}, {"-hd2", 4}, {"-ipadhd", 4}};
+
+struct SheetArt {
+    std::string plist;
+    std::string texture;
+    std::vector<std::string> frames;
+    // The room's backgrounds are shown at twice their size on a tablet at scale 2, so their
+    // largest variants hold the tablet's scale-1 pixels.
+    float largest = 4;
+};
+
+const std::vector<SheetArt> kSheets = {
+    {"workbench_GUI.plist",
+     "workbench_GUI.png",
+     {"DetailView_PageDotBlack.png", "DetailView_PageDotWhite.png"}},
+    {"workbench_swipeBackground.plist",
+     "workbench_swipeBackground.pvr.ccz",
+     {"swipe_background_color1.png", "swipe_background_color2.png", "swipe_background_shadow.png",
+      "swipe_background_stitches.png"}},
+    {"Decorations.plist", "Decorations.png", {"decoration_box.png"}},
+    {"AccessoriesShelf.plist",
+     "AccessoriesShelf.png",
+     {"accessories_shelf_tile.png", "accessories_shelf_box_tile.png"}},
+    {"background.plist",
+     "background.pvr.ccz",
+     {"background_back-hd2.png", "background_middle-hd2.png", "background_front-hd2.png"},
+     2},
+    {"background_curtain.plist", "background_curtain.png", {"background_curtain-hd2.png"}, 2},
+    {"main_GUI.plist",
+     "main_GUI.png",
+     {"detail_box_front.png", "detail_box_back.png", "detail_box_mat.png",
+      "accesories_box_front.png", "accesories_box_front_close.png", "accesories_box_back.png",
+      "accesories_box_lid.png", "character_select_button.png", "character_select_button_big.png",
+      "photo_camera_button.png", "photo_camera_button_big.png", "photobackground_camera_button.png",
+      "photobackground_camera_button_big.png"}},
+    {"title_screen.plist",
+     "title_screen.png",
+     {"title.png", "play_button.png", "parents_button.png", "parents_button_pressed.png"}},
+    {"character_viewBackground.plist",
+     "character_viewBackground.png",
+     {"character_viewBackground.png"}},
+    {"character_viewGUI.plist",
+     "character_viewGUI.png",
+     {"home_button.png", "home_button_big.png"}},
+    {"character_viewPhotos.plist",
+     "character_viewPhotos.png",
+     {"girl_photo.png", "guy_photo.png", "Lynx_photo.png", "Sloth_photo.png"}},
+};
+
+struct LogCapture {
+    std::vector<std::string> lines;
+    platform::LogSink previous;
+    LogCapture() {
+        previous = platform::setLogSink([this](const std::string& l) { lines.push_back(l); });
+    }
+    ~LogCapture() { platform::setLogSink(previous); }
+};
+
+std::string path(const std::string& name) {
+    return (fs::path(bundle()) / name).string();
+}
+
+const engine::SpriteSheetFrame* findFrame(const engine::SpriteSheet& sheet,
+                                          const std::string& name) {
+    for (const auto& f : sheet.frames)
+        if (f.name == name) return &f;
+    return nullptr;
+}
+
+// Opacity of an untrimmed frame's pixel, read from its atlas; 0 outside the trimmed picture.
+int alphaAt(const engine::SpriteSheetFrame& f, const engine::Image& atlas, int x, int y) {
+    const int w = int(f.rect.size.width), h = int(f.rect.size.height);
+    const int left = int(std::lround(f.originalSize.width / 2.0 + f.offset.x - w / 2.0));
+    const int top = int(std::lround(f.originalSize.height / 2.0 - f.offset.y - h / 2.0));
+    if (x < left || y < top || x >= left + w || y >= top + h) return 0;
+    return atlas.pixel(int(f.rect.origin.x) + x - left, int(f.rect.origin.y) + y - top)[3];
+}
+
+TEST(SceneArtTest, EverySheetAndFrameReadsInEveryVariantWithoutALogLine) {
+    for (const SheetArt& art : kSheets) {
+        std::map<std::string, engine::Size> phone;
+        for (const auto& [suffix, scale] : kVariants) {
+            const std::string plist = withSuffix(art.plist, suffix);
+            LogCapture log;
+            auto sheet = engine::SpriteSheetReader::readFile(path(plist));
+            ASSERT_TRUE(sheet) << plist;
+            EXPECT_EQ(sheet->textureFileName, withSuffix(art.texture, suffix)) << plist;
+            auto atlas = engine::readResourceImage(path(sheet->textureFileName));
+            ASSERT_TRUE(atlas) << sheet->textureFileName;
+            EXPECT_TRUE(log.lines.empty()) << plist << ": " << log.lines.front();
+            for (const std::string& name : art.frames) {
+                const auto* f = findFrame(*sheet, name);
+                ASSERT_TRUE(f) << name << " in " << plist;
+                if (suffix.empty()) {
+                    phone[name] = f->originalSize;
+                    continue;
+                }
+                const float expected = std::min(scale, art.largest);
+                EXPECT_EQ(f->originalSize, phone[name] * expected) << name << suffix;
+            }
+        }
+    }
+}
+
+TEST(SceneArtTest, TitleBackgroundIsAnOpaqueJpegCoveringEveryWindow) {
+    for (const auto& [suffix, scale] : kVariants) {
+        const std::string name = withSuffix("title_background.jpg", suffix);
+        LogCapture log;
+        auto image = engine::readResourceImage(path(name));
+        ASSERT_TRUE(image) << name;
+        EXPECT_TRUE(log.lines.empty()) << name;
+        // A tall phone is 568 points tall; a tablet (twice the art) 384 phone points wide.
+        EXPECT_GE(image->width, int(384 * scale)) << name;
+        EXPECT_GE(image->height, int(568 * scale)) << name;
+        EXPECT_EQ(image->pixel(0, 0)[3], 255);
+        EXPECT_EQ(image->pixel(image->width - 1, image->height - 1)[3], 255);
+    }
+}
+
+// The room's layers cover the tallest and the widest window, with room for their pan when
+// the accessory box opens (6 points each way on a phone).
+TEST(SceneArtTest, RoomBackgroundsCoverEveryWindowWhilePanning) {
+    auto sheet = engine::SpriteSheetReader::readFile(path("background.plist"));
+    ASSERT_TRUE(sheet);
+    auto atlas = engine::readResourceImage(path(sheet->textureFileName));
+    ASSERT_TRUE(atlas);
+    for (const char* name : {"background_back-hd2.png", "background_middle-hd2.png"}) {
+        const auto* f = findFrame(*sheet, name);
+        ASSERT_TRUE(f) << name;
+        EXPECT_GE(f->originalSize.width, 384 + 2 * 6) << name;
+        EXPECT_GE(f->originalSize.height, 568) << name;
+    }
+    const auto* back = findFrame(*sheet, "background_back-hd2.png");
+    ASSERT_TRUE(back);
+    const int w = int(back->originalSize.width), h = int(back->originalSize.height);
+    for (int y : {0, h / 2, h - 1})
+        for (int x : {0, w / 2, w - 1})
+            EXPECT_EQ(alphaAt(*back, *atlas, x, y), 255) << x << "," << y;
+}
+
+// Closed, the accessory shelf waits in the box with its top 4 points under the box's top
+// edge (shelf top at y 86, box bottom at -10): the front and the lid must hide all of it.
+TEST(SceneArtTest, ClosedAccessoryBoxHidesTheShelfColumn) {
+    auto sheet = engine::SpriteSheetReader::readFile(path("main_GUI.plist"));
+    ASSERT_TRUE(sheet);
+    auto atlas = engine::readResourceImage(path(sheet->textureFileName));
+    ASSERT_TRUE(atlas);
+    const auto* front = findFrame(*sheet, "accesories_box_front.png");
+    const auto* lid = findFrame(*sheet, "accesories_box_lid.png");
+    ASSERT_TRUE(front && lid);
+    const int fw = int(front->originalSize.width), fh = int(front->originalSize.height);
+    const int dx = (int(lid->originalSize.width) - fw) / 2;
+    const int dy = (int(lid->originalSize.height) - fh) / 2;
+    // The box's centre is 352 - fw / 2 and the shelf's tile column 80 wide about 288.
+    const int column = 288 - (352 - fw / 2) + fw / 2;
+    const int shelfTop = fh - 10 - 86;
+    ASSERT_GE(shelfTop, 0);
+    int holes = 0;
+    for (int y = shelfTop; y < fh; ++y)
+        for (int x = column - 40; x < column + 40; ++x)
+            if (std::max(alphaAt(*front, *atlas, x, y), alphaAt(*lid, *atlas, x + dx, y + dy)) <
+                250)
+                ++holes;
+    EXPECT_EQ(holes, 0);
+}
+
+}  // namespace
