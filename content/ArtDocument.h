@@ -71,6 +71,9 @@ struct Sheet {
     // >0: the variants with more pixels per point are drawn at this many, for art the game
     // shows enlarged there (full-screen backgrounds).
     double maxScale = 0;
+    // One frame that is the whole atlas, untrimmed and without an extruded border: a tile
+    // the game draws as a whole texture.
+    bool whole = false;
 };
 
 // A garment cut: three stacked parts (Top, Middle, Bottom), each a silhouette with shading.
@@ -122,6 +125,12 @@ struct Sound {
     unsigned seed = 1;
 };
 
+// A file written as it stands (data lists the game reads, such as property lists).
+struct DataFile {
+    std::string name;
+    std::string text;
+};
+
 struct Document {
     std::map<std::string, Rgba> palette;
     double outlineWidth = 3.75;  // garment outline, art points
@@ -131,6 +140,7 @@ struct Document {
     std::vector<Frame> guides;  // drawn only by the tools, never shipped
     std::vector<Blank> blanks;
     std::vector<Sound> sounds;
+    std::vector<DataFile> dataFiles;
 };
 
 // Parses one art file into `doc` (files add to one document). On a fault answers false and

@@ -114,4 +114,12 @@ Atlas packAtlas(const std::vector<NamedBitmap>& frames) {
     return atlas;
 }
 
+Atlas wholeAtlas(const NamedBitmap& frame) {
+    Atlas atlas;
+    atlas.image = frame.bitmap;
+    const int w = frame.bitmap.width, h = frame.bitmap.height;
+    atlas.frames.push_back({frame.name, 0, 0, w, h, 0, 0, w, h});
+    return atlas;
+}
+
 }  // namespace content

@@ -33,6 +33,9 @@ struct Atlas {
 // that gives the smallest atlas wins. An empty list gives a 1 x 1 atlas.
 Atlas packAtlas(const std::vector<NamedBitmap>& frames);
 
+// One frame as the whole atlas, neither trimmed nor extruded.
+Atlas wholeAtlas(const NamedBitmap& frame);
+
 constexpr int kExtrude = 2;
 constexpr int kMaxAtlasSide = 4096;
 

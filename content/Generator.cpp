@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "content/Atlas.h"
+#include "content/CodeArt.h"
 #include "content/JpegWriter.h"
 #include "content/Painter.h"
 #include "content/RoomArt.h"
@@ -43,6 +44,14 @@ std::string join(const std::string& folder, const std::string& name) {
     return (std::filesystem::path(folder) / name).string();
 }
 
+// Two variants of the same pixels hold the same bytes: encode once, copy the file.
+bool copyFile(const std::string& from, const std::string& to, std::string& error) {
+    std::error_code ec;
+    std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec) error = "cannot copy " + from + " to " + to + ": " + ec.message();
+    return !ec;
+}
+
 Rgba outlineColour(const Document& doc) {
     auto it = doc.palette.find("outline");
     return it == doc.palette.end() ? Rgba{0.23, 0.18, 0.30, 1} : it->second;
@@ -51,23 +60,29 @@ Rgba outlineColour(const Document& doc) {
 // Packs `frames`, refuses an atlas no device can load, and writes the sheet and its atlas
 // for every variant of `scale`.
 bool writeSheetVariants(const std::string& folder, const std::string& sheet, bool pvr, double scale,
-                        const std::vector<NamedBitmap>& frames, JobResult& result) {
-    const Atlas atlas = packAtlas(frames);
+                        const std::vector<NamedBitmap>& frames, JobResult& result,
+                        bool whole = false) {
+    const Atlas atlas = whole && frames.size() == 1 ? wholeAtlas(frames[0]) : packAtlas(frames);
     if (atlas.image.width > kMaxAtlasSide || atlas.image.height > kMaxAtlasSide) {
         result.error = sheet + ": atlas of " + std::to_string(atlas.image.width) + "x" +
                        std::to_string(atlas.image.height) + " pixels is over " +
                        std::to_string(kMaxAtlasSide);
         return false;
     }
+    std::string written;
     for (const Variant& v : kVariants) {
         if (v.scale != scale) continue;
         const std::string plist = withSuffix(sheet + ".plist", v.suffix);
         const std::string image = withSuffix(sheet + (pvr ? ".pvr.ccz" : ".png"), v.suffix);
-        const bool ok = (pvr ? writePvrCcz(join(folder, image), atlas.image, result.error)
-                             : writePng(join(folder, image), atlas.image, result.error)) &&
-                        writeSheet(join(folder, plist), atlas.frames, image, atlas.image.width,
-                                   atlas.image.height, result.error);
+        const bool ok =
+            (written.empty()
+                 ? (pvr ? writePvrCcz(join(folder, image), atlas.image, result.error)
+                        : writePng(join(folder, image), atlas.image, result.error))
+                 : copyFile(join(folder, written), join(folder, image), result.error)) &&
+            writeSheet(join(folder, plist), atlas.frames, image, atlas.image.width,
+                       atlas.image.height, result.error);
         if (!ok) return false;
+        written = image;
         result.lines.push_back("file " + plist);
         result.lines.push_back("file " + image);
     }
@@ -94,7 +109,7 @@ std::vector<Task> sheetJobs(const Sheet& sheet, const std::string& folder) {
                             }
                             return writeSheetVariants(folder, sheet.name,
                                                       sheet.atlas == Sheet::Atlas::Pvr, scale,
-                                                      frames, r);
+                                                      frames, r, sheet.whole);
                         }});
     }
     return jobs;
@@ -135,14 +150,18 @@ std::vector<Task> imageJobs(const Image& image, const std::string& folder) {
     for (double scale : kScales) {
         jobs.push_back({scale * scale, [&image, &folder, scale](JobResult& r) {
                             const Bitmap bitmap = paintFrame(image.frame, scale);
+                            std::string written;
                             for (const Variant& v : kVariants) {
                                 if (v.scale != scale) continue;
                                 const std::string name = withSuffix(image.frame.name, v.suffix);
                                 const bool jpeg = name.size() > 4 &&
                                                   name.compare(name.size() - 4, 4, ".jpg") == 0;
-                                if (!(jpeg ? writeJpeg(join(folder, name), bitmap, r.error)
-                                           : writePng(join(folder, name), bitmap, r.error)))
+                                if (!(!written.empty() ? copyFile(join(folder, written),
+                                                                  join(folder, name), r.error)
+                                      : jpeg ? writeJpeg(join(folder, name), bitmap, r.error)
+                                             : writePng(join(folder, name), bitmap, r.error)))
                                     return false;
+                                written = name;
                                 r.lines.push_back("file " + name);
                             }
                             return true;
@@ -167,6 +186,17 @@ std::vector<Task> blankJobs(const Blank& blank, const std::string& folder) {
                         }});
     }
     return jobs;
+}
+
+Task dataJob(const DataFile& file, const std::string& folder) {
+    return {
+        1, [&file, &folder](JobResult& r) {
+            if (!writeFile(join(folder, file.name),
+                           std::vector<std::uint8_t>(file.text.begin(), file.text.end()), r.error))
+                return false;
+            r.lines.push_back("file " + file.name);
+            return true;
+        }};
 }
 
 Task soundJob(const Sound& sound, const std::string& folder) {
@@ -229,6 +259,10 @@ bool loadArt(const std::string& folder, Document& doc, std::string& error) {
         if (!parseArt(text.str(), path.filename().string(), doc, error)) return false;
     }
     addRoomArt(doc);
+    addPrints(doc);
+    addBenchArt(doc);
+    addDecorationArt(doc);
+    addAccessoryArt(doc);
     return true;
 }
 
@@ -239,10 +273,16 @@ bool validate(const Document& doc, std::string& error) {
         error = "the name " + name + " is used twice";
         return false;
     };
+    // The game names a decoration and an accessory the same ("Flower.png"); they live in
+    // different sheets loaded by different scenes.
+    const std::set<std::string> sharedFrames = {"Flower.png"};
     for (const Sheet& s : doc.sheets) {
         if (!unique(s.name + ".plist")) return false;
-        for (const Frame& f : s.frames)
-            if (!unique(f.count > 1 ? f.name + "1.png" : f.name)) return false;
+        for (const Frame& f : s.frames) {
+            const std::string name = f.count > 1 ? f.name + "1.png" : f.name;
+            if (sharedFrames.count(name) && !unique(s.name + "/" + name)) return false;
+            if (!sharedFrames.count(name) && !unique(name)) return false;
+        }
     }
     for (const Cut& c : doc.cuts) {
         if (!unique(c.name + ".plist")) return false;
@@ -262,6 +302,8 @@ bool validate(const Document& doc, std::string& error) {
         if (!unique(b.name)) return false;
     for (const Sound& s : doc.sounds)
         if (!unique(s.name)) return false;
+    for (const DataFile& d : doc.dataFiles)
+        if (!unique(d.name)) return false;
     return true;
 }
 
@@ -276,6 +318,7 @@ bool generate(const Document& doc, const std::string& folder, unsigned threads,
     for (const Image& i : doc.images) append(imageJobs(i, folder));
     for (const Blank& b : doc.blanks) append(blankJobs(b, folder));
     for (const Sound& s : doc.sounds) jobs.push_back(soundJob(s, folder));
+    for (const DataFile& d : doc.dataFiles) jobs.push_back(dataJob(d, folder));
     std::stable_sort(jobs.begin(), jobs.end(),
                      [](const Task& a, const Task& b) { return a.cost > b.cost; });
 

@@ -184,6 +184,8 @@ TEST(BundleTest, EverySheetAndAtlasReadsWithoutALogLine) {
     int sheets = 0;
     for (const auto& name : m.files) {
         if (name.size() < 6 || name.substr(name.size() - 6) != ".plist") continue;
+        // Data lists the game reads itself, not sprite sheets.
+        if (name == "DecorationsData.plist" || name == "Accessories.plist") continue;
         ++sheets;
         LogCapture log;
         auto loaded = loadSheet(name);
