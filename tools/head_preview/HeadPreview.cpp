@@ -1,0 +1,148 @@
+// Renders a character's head headless to PNGs, so the face art, its layout and its animations
+// can be looked at without running the game:
+//   dressup_head_preview OUT [--character girl|guy|Sloth|Lynx] [--device phone|phone-tall|tablet]
+//       [--scale 1|2] [--animation NAME] [--every SECONDS] [--count N] [--zoom Z]
+//       [--look X,Y] [--no-body] [--bundle DIR]
+// Without --animation it writes OUT.png, the head at rest over its body. With --animation it
+// plays that record and writes OUT_000.png, OUT_001.png, ... every SECONDS (one frame of
+// the face art, 1/15 s, by default), N pictures (enough for the whole record by default).
+// --look turns the face and eyes toward a window point first. --zoom enlarges around the head.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "engine/Director.h"
+#include "engine/nodes/LayerColor.h"
+#include "engine/nodes/Scene.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/textures/formats/ResourceFormats.h"
+#include "game/characters/FaceAnimationData.h"
+#include "game/characters/Head.h"
+#include "game/characters/HeadFactory.h"
+#include "game/render/QKFileUtils.h"
+#include "hosts/common/LinuxServices.h"
+#include "hosts/headless/HeadlessHost.h"
+
+namespace {
+
+std::string lower(std::string s) {
+    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool loadSheet(engine::Director& director, const std::string& name) {
+    const std::string file = game::QKFileUtils::fullName(name);
+    return !file.empty() && director.spriteFrameCache().addSpriteFramesWithFile(file);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s OUT [options]\n", argv[0]);
+        return 2;
+    }
+    std::string out = argv[1], device = "phone", character = "girl", animation, bundle;
+    int scale = 2, count = 0;
+    float every = 1.0f / 15, zoom = 1;
+    bool body = true, look = false;
+    engine::Vec2 lookAt;
+    for (int i = 2; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
+        if (a == "--device") {
+            device = next();
+        } else if (a == "--scale") {
+            scale = std::atoi(next().c_str());
+        } else if (a == "--character") {
+            character = next();
+        } else if (a == "--animation") {
+            animation = next();
+        } else if (a == "--every") {
+            every = float(std::atof(next().c_str()));
+        } else if (a == "--count") {
+            count = std::atoi(next().c_str());
+        } else if (a == "--zoom") {
+            zoom = float(std::atof(next().c_str()));
+        } else if (a == "--look") {
+            look = std::sscanf(next().c_str(), "%f,%f", &lookAt.x, &lookAt.y) == 2;
+        } else if (a == "--bundle") {
+            bundle = next();
+        } else if (a == "--no-body") {
+            body = false;
+        } else {
+            std::fprintf(stderr, "unknown option %s\n", a.c_str());
+            return 2;
+        }
+    }
+    auto profile = platform::DeviceProfile::named(device, scale);
+    if (!profile || every <= 0 || zoom <= 0) {
+        std::fprintf(stderr, "unknown device or scale, or a bad --every or --zoom\n");
+        return 2;
+    }
+    auto host = hosts::HeadlessHost::create(*profile);
+    if (!host) return 1;
+    hosts::LinuxServices services(host->runLoop(), *profile, bundle);
+    engine::installResourceFormats();
+    auto& director = host->director();
+    if (!loadSheet(director, character + "_face.plist")) {
+        std::fprintf(stderr, "no face sheet for %s (is the bundle there?)\n", character.c_str());
+        return 1;
+    }
+    const bool hasBody = body && loadSheet(director, character + "_body.plist");
+
+    const engine::Size win = director.winSize();
+    auto scene = engine::Scene::create();
+    scene->addChild(engine::LayerColor::create({255, 236, 200, 255}), -10);
+    // The figure's own arrangement: body sprites at the centre, the head above at z 2000.
+    auto figure = engine::Node::create();
+    figure->setContentSize(win);
+    const std::string low = lower(character);
+    if (hasBody) {
+        for (const char* part : {"_shadow.png", "_legs.png", "_body.png", "_leftArm.png",
+                                 "_rightArm.png", "_bodyUpper.png"}) {
+            if (auto sprite = engine::Sprite::createWithSpriteFrameName(low + part)) {
+                sprite->setPosition({win.width / 2, win.height / 2});
+                figure->addChild(sprite);
+            }
+        }
+    }
+    auto head = game::HeadFactory::getCharacterWithName(character);
+    if (!head) {
+        std::fprintf(stderr, "no head kind named %s\n", character.c_str());
+        return 1;
+    }
+    const float tablet = profile->isTablet ? 2.0f : 1.0f;
+    head->setHomePosition({win.width / 2, win.height / 2 + 100 * tablet});
+    figure->addChild(head, 2000);
+    // Zoomed, the head's home comes to the middle of the window; unzoomed, the layout is the
+    // figure's as the game shows it.
+    const engine::Vec2 focus =
+        zoom == 1 ? engine::Vec2{win.width / 2, win.height / 2} : head->homePosition();
+    figure->setAnchorPoint({focus.x / win.width, focus.y / win.height});
+    figure->setPosition({win.width / 2, win.height / 2});
+    figure->setScale(zoom);
+    scene->addChild(figure);
+    director.runWithScene(scene);
+    host->step();
+    head->postInit();
+    head->setPlaySounds(false);
+    if (look) head->faceAndEyesToPoint(lookAt, 10);
+    host->stepSeconds(look ? 0.6 : 0.05);
+
+    if (animation.empty()) return host->screenshot(out + ".png") ? 0 : 1;
+
+    head->playAnimationWithName(animation);
+    if (count <= 0) {
+        auto record = head->currentAnimationData();
+        const double total = 0.6 + (record ? record->midDelay : 0) + 2.0;
+        count = int(total / every) + 1;
+    }
+    for (int i = 0; i < count; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "_%03d.png", i);
+        if (!host->screenshot(out + name)) return 1;
+        host->stepSeconds(every);
+    }
+    return 0;
+}
