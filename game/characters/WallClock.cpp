@@ -7,7 +7,19 @@
 
 namespace game {
 
+namespace {
+std::function<double()>& source() {
+    static std::function<double()> fn;
+    return fn;
+}
+}  // namespace
+
+void WallClock::setSource(std::function<double()> fn) {
+    source() = std::move(fn);
+}
+
 double WallClock::now() {
+    if (const auto& fn = source()) return fn();
     if (const auto* loop = platform::Services::current().runLoop) return loop->now();
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
