@@ -14,6 +14,7 @@
 #include "content/ArtKit.h"
 #include "content/CodeArt.h"
 #include "content/DrawKit.h"
+#include "content/Writers.h"
 
 namespace content {
 
@@ -1099,13 +1100,7 @@ std::string catalogue() {
         plist_dict_set_item(all, e.key, r);
     }
     plist_dict_set_item(root, "Accessories", all);
-    char* xml = nullptr;
-    uint32_t length = 0;
-    plist_to_xml(root, &xml, &length);
-    std::string text(xml ? xml : "", length);
-    std::free(xml);
-    plist_free(root);
-    return text;
+    return plistXml(root);
 }
 
 std::string sheetNameOf(const std::string& picture) {

@@ -100,13 +100,7 @@ void board(cairo_t* cr) {
         cairo_move_to(c, 61, kBoardH);
         cairo_line_to(c, kBoardW, 61 + 0);
         line(c, kCream, 1.0, 0.3);
-        cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, kBoardW, kBoardH);
-        cairo_pattern_add_color_stop_rgba(g, 0, 1, 1, 1, 0.25);
-        cairo_pattern_add_color_stop_rgba(g, 0.4, 1, 1, 1, 0);
-        cairo_pattern_add_color_stop_rgba(g, 1, kOutline.r, kOutline.g, kOutline.b, 0.12);
-        cairo_set_source(c, g);
-        cairo_paint(c);
-        cairo_pattern_destroy(g);
+        sheen(c, kBoardW, kBoardH, 0.25, 0.4, 0.12);
         // The edge: a soft lip lit at the top left.
         roundRect(c, 1, 1, kBoardW - 2, kBoardH - 2, 15);
         line(c, kWhite, 5, 0.35);
@@ -264,29 +258,35 @@ Frame halfShadow(const std::string& name, double w, double h, const Draw& shape)
 void hand(cairo_t* cr) {
     const Rgba skin = hex(0xF6D2B4);
     auto outlineShape = [](cairo_t* c) {
-        // Index finger up, the fist below it, the thumb across.
+        // Index finger up, the fist below it.
         roundRect(c, 17, 6, 14, 34, 7);
-        roundRect(c, 14, 28, 34, 30, 12);
+        roundRect(c, 13, 28, 36, 30, 13);
     };
     dropShadow(cr, outlineShape, 2, 3, 2, 0.3);
-    roundRect(cr, 14, 28, 34, 30, 12);
+    roundRect(cr, 13, 28, 36, 30, 13);
     body(cr, skin, kLine, 0.2);
-    for (int i = 0; i < 2; ++i) {
-        roundRect(cr, 30 + i * 0, 30 + i * 9, 18, 10, 5);
-        body(cr, skin, 1.8, 0.15);
+    // The curled fingers: three knuckles along the fist's right side.
+    for (int i = 0; i < 3; ++i) {
+        const double y = 33 + i * 7.5;
+        cairo_move_to(cr, 33, y);
+        cairo_curve_to(cr, 40, y - 1, 47, y + 1, 48, y + 4);
     }
+    line(cr, kOutline, 1.6, 0.55);
     roundRect(cr, 17, 6, 14, 34, 7);
     body(cr, skin, kLine, 0.12);
-    roundRect(cr, 20, 9, 8, 6, 3);
+    roundRect(cr, 20, 9, 7, 6, 3);
     source(cr, kWhite, 0.55);
     cairo_fill(cr);
-    cairo_move_to(cr, 14, 46);
-    cairo_curve_to(cr, 8, 44, 8, 36, 16, 36);
-    cairo_curve_to(cr, 22, 38, 26, 44, 28, 48);
-    body(cr, skin, 2.0, 0.12);
+    // The thumb, folded across the front of the fist.
+    cairo_move_to(cr, 14, 40);
+    cairo_curve_to(cr, 16, 36, 22, 36, 28, 39);
+    cairo_curve_to(cr, 34, 42, 35, 47, 31, 48);
+    cairo_curve_to(cr, 26, 49, 18, 47, 14, 45);
+    cairo_close_path(cr);
+    body(cr, skin, 2.0, 0.1);
     gloss(cr, 21, 18, 3, 7, 0.5);
     // A sleeve cuff, so that the hand reads as a hand coming in.
-    roundRect(cr, 16, 54, 30, 9, 4);
+    roundRect(cr, 15, 54, 32, 9, 4);
     body(cr, kSky, 2.0);
 }
 

@@ -11,6 +11,7 @@
 #include "content/ArtKit.h"
 #include "content/CodeArt.h"
 #include "content/DrawKit.h"
+#include "content/Writers.h"
 
 namespace content {
 
@@ -539,13 +540,7 @@ std::string decorationsData() {
         plist_dict_set_item(all, d.name, record);
     }
     plist_dict_set_item(root, "Decorations", all);
-    char* xml = nullptr;
-    uint32_t length = 0;
-    plist_to_xml(root, &xml, &length);
-    std::string text(xml ? xml : "", length);
-    std::free(xml);
-    plist_free(root);
-    return text;
+    return plistXml(root);
 }
 
 }  // namespace

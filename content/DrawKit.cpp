@@ -113,6 +113,16 @@ void gloss(cairo_t* cr, double cx, double cy, double rx, double ry, double alpha
     cairo_restore(cr);
 }
 
+void sheen(cairo_t* cr, double w, double h, double light, double stop, double shade) {
+    cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, w, h);
+    cairo_pattern_add_color_stop_rgba(g, 0, 1, 1, 1, light);
+    cairo_pattern_add_color_stop_rgba(g, stop, 1, 1, 1, 0);
+    cairo_pattern_add_color_stop_rgba(g, 1, kOutline.r, kOutline.g, kOutline.b, shade);
+    cairo_set_source(cr, g);
+    cairo_paint(cr);
+    cairo_pattern_destroy(g);
+}
+
 void line(cairo_t* cr, Rgba c, double width, double alpha) {
     cairo_set_line_width(cr, width);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);

@@ -39,6 +39,9 @@ void body(cairo_t* cr, Rgba fill, double line = kLine, double shade = 0.18);
 void softFill(cairo_t* cr, Rgba fill, double shade = 0.18);
 // A soft white gloss ellipse, as light catching a round thing at its upper left.
 void gloss(cairo_t* cr, double cx, double cy, double rx, double ry, double alpha = 0.55);
+// Paints light from the upper left and shade to the lower right over the clip, across a box
+// of `w` x `h` from the origin: white `light` fading out by `stop`, outline `shade` at the end.
+void sheen(cairo_t* cr, double w, double h, double light, double stop, double shade);
 // Strokes the current path with round caps and joins. Clears the path.
 void line(cairo_t* cr, Rgba c, double width, double alpha = 1);
 // A dashed stitch line along the current path. Clears the path.

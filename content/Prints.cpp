@@ -90,17 +90,24 @@ void trees(cairo_t* cr) {
     weave(cr);
 }
 
-void polkaDots(cairo_t* cr) {
-    fillTile(cr, kCoral);
-    for (int row = 0; row < 8; ++row)
-        for (int col = 0; col < 4; ++col) {
-            const double x = 64 * col + (row % 2) * 32 + 16, y = 32 * row + 16;
+// Cream dots of radius `r` in staggered rows, `perRow` to a row, rows half as far apart.
+void dotGrid(cairo_t* cr, int perRow, double r) {
+    const double step = kTile / perRow;
+    for (int row = 0; row < 2 * perRow; ++row)
+        for (int col = 0; col < perRow; ++col) {
+            const double x = step * col + (row % 2) * step / 2 + step / 4;
+            const double y = step / 2 * row + step / 4;
             wrapped(cr, kTile, kTile, [&](cairo_t* c) {
-                ellipse(c, x, y, 11, 11);
+                ellipse(c, x, y, r, r);
                 source(c, hex(0xFFF8EE));
                 cairo_fill(c);
             });
         }
+}
+
+void polkaDots(cairo_t* cr) {
+    fillTile(cr, kCoral);
+    dotGrid(cr, 4, 11);
     weave(cr);
 }
 
@@ -439,15 +446,7 @@ void checkered(cairo_t* cr) {
 
 void smallPolkaDots(cairo_t* cr) {
     fillTile(cr, hex(0x34407A));
-    for (int row = 0; row < 16; ++row)
-        for (int col = 0; col < 8; ++col) {
-            const double x = 32 * col + (row % 2) * 16 + 8, y = 16 * row + 8;
-            wrapped(cr, kTile, kTile, [&](cairo_t* c) {
-                ellipse(c, x, y, 3.6, 3.6);
-                source(c, hex(0xFFF8EE));
-                cairo_fill(c);
-            });
-        }
+    dotGrid(cr, 8, 3.6);
     weave(cr);
 }
 
@@ -530,13 +529,7 @@ void swatch(cairo_t* cr, const std::function<void(cairo_t*)>& fabric) {
         fabric(c);
         cairo_restore(c);
         // Light from the upper left over the cloth, a soft fold at the lower right.
-        cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, kSwatchW, kSwatchH);
-        cairo_pattern_add_color_stop_rgba(g, 0, 1, 1, 1, 0.32);
-        cairo_pattern_add_color_stop_rgba(g, 0.45, 1, 1, 1, 0);
-        cairo_pattern_add_color_stop_rgba(g, 1, kOutline.r, kOutline.g, kOutline.b, 0.22);
-        cairo_set_source(c, g);
-        cairo_paint(c);
-        cairo_pattern_destroy(g);
+        sheen(c, kSwatchW, kSwatchH, 0.32, 0.45, 0.22);
         gloss(c, 20, 16, 14, 8, 0.12);
     });
     swatchShape(cr);

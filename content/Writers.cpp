@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -127,6 +128,16 @@ bool writePng(const std::string& path, const Bitmap& bitmap, std::string& error)
             error = "cannot write " + path + ": " + cairo_status_to_string(status);
         return status == CAIRO_STATUS_SUCCESS;
     });
+}
+
+std::string plistXml(void* plist) {
+    char* xml = nullptr;
+    uint32_t length = 0;
+    plist_to_xml(static_cast<plist_t>(plist), &xml, &length);
+    std::string text(xml ? xml : "", length);
+    std::free(xml);
+    plist_free(static_cast<plist_t>(plist));
+    return text;
 }
 
 bool writeSheet(const std::string& path, const std::vector<PackedFrame>& frames,

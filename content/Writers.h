@@ -28,6 +28,9 @@ bool writeSheet(const std::string& path, const std::vector<PackedFrame>& frames,
                 const std::string& textureFileName, int atlasWidth, int atlasHeight,
                 std::string& error);
 
+// A property list as XML text; takes the list (a plist_t) and frees it.
+std::string plistXml(void* plist);
+
 // Mono 16-bit PCM in a CAF file; samples in [-1, 1].
 bool writeCaf(const std::string& path, const std::vector<float>& samples, int sampleRate,
               std::string& error);
