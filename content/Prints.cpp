@@ -272,6 +272,7 @@ void clouds(cairo_t* cr) {
             cloud(c, s[0], s[1], s[2]);
             source(c, hex(0xFFFFFF));
             cairo_fill(c);
+            gloss(c, s[0] - 6 * s[2], s[1] - 6 * s[2], 9 * s[2], 5 * s[2], 0.0);
         });
     const double stars[][2] = {{100, 40}, {230, 100}, {80, 150}, {20, 110}, {200, 240}, {90, 225}};
     for (const auto& s : stars)
@@ -385,52 +386,48 @@ void tartan(cairo_t* cr) {
     cairo_stroke(cr);
 }
 
-// A stripe that swells from a point to `width` and back to a point, along a gentle curve from
-// (x0, y0) to (x1, y1) bent sideways by `bend`.
-void taperedStripe(cairo_t* c, double x0, double y0, double x1, double y1, double width,
-                   double bend) {
-    const double dx = x1 - x0, dy = y1 - y0, len = std::hypot(dx, dy);
-    const double nx = -dy / len, ny = dx / len;
-    const int n = 16;
-    std::vector<std::pair<double, double>> left, right;
-    for (int i = 0; i <= n; ++i) {
-        const double t = double(i) / n, sweep = 4 * t * (1 - t);
-        const double cx = x0 + dx * t + nx * bend * sweep, cy = y0 + dy * t + ny * bend * sweep;
-        const double w = width / 2 * std::pow(std::sin(M_PI * t), 0.7);
-        left.emplace_back(cx + nx * w, cy + ny * w);
-        right.emplace_back(cx - nx * w, cy - ny * w);
-    }
-    cairo_move_to(c, left[0].first, left[0].second);
-    for (const auto& p : left) cairo_line_to(c, p.first, p.second);
-    for (auto it = right.rbegin(); it != right.rend(); ++it)
-        cairo_line_to(c, it->first, it->second);
-    cairo_close_path(c);
-    cairo_fill(c);
-}
-
 void zebra(cairo_t* cr) {
     fillTile(cr, hex(0xFDFBF6));
     const Rgba ink = hex(0x2E2838);
     Random rnd(7);
-    // Rows of long stripes leaning a little, tapering to points; some fork into two.
-    for (int row = 0; row < 12; ++row)
-        for (int col = 0; col < 3; ++col) {
-            const double y = row * 21.33 + rnd.range(-3, 3);
-            const double x = col * 85.33 + (row % 2) * 42 + rnd.range(-8, 8);
-            const double len = rnd.range(64, 96), rise = rnd.range(-14, -6);
-            const double width = rnd.range(7, 11), bend = rnd.range(-5, 5);
-            const bool fork = rnd.next() < 0.45;
-            const double forkAt = rnd.range(0.35, 0.55), forkRise = rnd.range(8, 14);
+    for (int k = 0; k < 8; ++k) {
+        const double cx = 32 * k + 10, phase = rnd.range(0, 2 * M_PI);
+        const double phase2 = rnd.range(0, 2 * M_PI), amp = rnd.range(5, 9);
+        wrapped(cr, kTile, kTile, [&](cairo_t* c) {
+            // A wavy band that swells and thins; the same at its top and bottom edge.
+            std::vector<std::pair<double, double>> left, right;
+            for (int s = 0; s <= 64; ++s) {
+                const double y = s * 4;
+                const double x = cx + amp * std::sin(2 * M_PI * y / kTile * 2 + phase);
+                const double w = 7 + 5 * std::sin(2 * M_PI * y / kTile * 3 + phase2);
+                left.emplace_back(x - w / 2, y);
+                right.emplace_back(x + w / 2, y);
+            }
+            cairo_move_to(c, left[0].first, left[0].second);
+            for (const auto& p : left) cairo_line_to(c, p.first, p.second);
+            for (auto it = right.rbegin(); it != right.rend(); ++it)
+                cairo_line_to(c, it->first, it->second);
+            cairo_close_path(c);
+            source(c, ink);
+            cairo_fill(c);
+        });
+        // Short tapering stripes that fork off between the long ones.
+        for (int f = 0; f < 3; ++f) {
+            const double y = 85 * f + rnd.range(0, 40), len = rnd.range(12, 18);
+            const double x = cx + 16 + amp * std::sin(2 * M_PI * y / kTile * 2 + phase);
+            const double dir = (k + f) % 2 ? 1 : -1;
             wrapped(cr, kTile, kTile, [&](cairo_t* c) {
+                cairo_move_to(c, x - len / 2, y - 3.5 * dir);
+                cairo_curve_to(c, x - len / 4, y - 4 * dir, x + len / 4, y - 1 * dir, x + len / 2,
+                               y + 3 * dir);
+                cairo_curve_to(c, x + len / 4, y + 2 * dir, x - len / 4, y + 3 * dir, x - len / 2,
+                               y + 3.5 * dir);
+                cairo_close_path(c);
                 source(c, ink);
-                taperedStripe(c, x, y, x + len, y + rise, width, bend);
-                if (fork) {
-                    const double fx = x + len * forkAt, fy = y + rise * forkAt;
-                    taperedStripe(c, fx - 8, fy, fx + len * 0.55, fy + rise * 0.5 + forkRise,
-                                  width * 0.7, 2);
-                }
+                cairo_fill(c);
             });
         }
+    }
     weave(cr, 0.8);
 }
 
