@@ -11,4 +11,9 @@ engine::Vec2 QKGeometryUtils::centerOfScreen() {
     return {win.width / 2, win.height / 2};
 }
 
+bool QKGeometryUtils::rectsIntersect(const engine::Rect& a, const engine::Rect& b) {
+    return !(a.maxX() < b.minX() || b.maxX() < a.minX() || a.maxY() < b.minY() ||
+             b.maxY() < a.minY());
+}
+
 }  // namespace game
