@@ -1,0 +1,159 @@
+#include "game/app/GameLayer.h"
+
+#include <algorithm>
+
+#include "engine/Director.h"
+#include "engine/input/LongPressGestureRecognizer.h"
+#include "engine/input/PanGestureRecognizer.h"
+#include "engine/input/TapGestureRecognizer.h"
+#include "game/interaction/UserInteraction.h"
+#include "game/render/QKFileUtils.h"
+#include "game/shelves/Shelf.h"
+#include "game/shelves/ShelfItem.h"
+#include "game/shelves/ShelfPage.h"
+#include "platform/app/Services.h"
+#include "platform/log/Log.h"
+
+namespace game {
+
+namespace {
+
+// Routes a recogniser's reports to the router while the router lives.
+engine::GestureRecognizer::Action routeTo(
+    const std::shared_ptr<UserInteraction>& router,
+    void (UserInteraction::*action)(engine::GestureRecognizer&)) {
+    std::weak_ptr<UserInteraction> weak = router;
+    return [weak, action](engine::GestureRecognizer& recognizer) {
+        if (auto live = weak.lock()) ((*live).*action)(recognizer);
+    };
+}
+
+}  // namespace
+
+GameLayer::GameLayer() = default;
+
+std::shared_ptr<GameLayer> GameLayer::create() {
+    return create({0, 0, 0, 0});
+}
+
+std::shared_ptr<GameLayer> GameLayer::create(engine::Color4B color) {
+    auto layer = std::make_shared<GameLayer>();
+    layer->initWithColor(color);
+    return layer;
+}
+
+void GameLayer::initWithColor(engine::Color4B color) {
+    if (auto* director = engine::Director::current()) setContentSize(director->winSize());
+    setColor({color.r, color.g, color.b});
+    setOpacity(color.a);
+    loadedSpriteFrames_.clear();
+    pressedMenuButton_ = false;
+}
+
+GameLayer::~GameLayer() {
+    endRegistrations();
+    if (shelf_) {
+        shelf_->removeAllChildren(true);
+        shelf_->removeFromParent(true);
+    }
+    removeAllChildren(true);
+    unloadAllSpriteFrames();
+}
+
+void GameLayer::setUserInteraction(std::shared_ptr<UserInteraction> router) {
+    userInteraction_ = std::move(router);
+}
+
+void GameLayer::setupGestures() {
+    if (!userInteraction_) {
+        platform::log("Scene layer: no gesture router, no recognisers");
+        return;
+    }
+    tapGr_ = engine::TapGestureRecognizer::create();
+    tapGr_->addTarget(routeTo(userInteraction_, &UserInteraction::singleTap));
+    tapGr_->setDelegate(userInteraction_.get());
+    dragGr_ = engine::PanGestureRecognizer::create();
+    dragGr_->addTarget(routeTo(userInteraction_, &UserInteraction::drag));
+    dragGr_->setDelegate(userInteraction_.get());
+    longPressGr_ = engine::LongPressGestureRecognizer::create();
+    longPressGr_->addTarget(routeTo(userInteraction_, &UserInteraction::longPress));
+    longPressGr_->setMinimumPressDuration(kLongPressDuration);
+    longPressGr_->setDelegate(userInteraction_.get());
+    addGestureRecognizer(tapGr_);
+    addGestureRecognizer(dragGr_);
+    addGestureRecognizer(longPressGr_);
+}
+
+void GameLayer::addGestureRecognizer(const std::shared_ptr<engine::GestureRecognizer>& recognizer) {
+    auto* director = engine::Director::current();
+    if (!director || !recognizer) return;
+    director->gestureView().addGestureRecognizer(recognizer);
+    recognizers_.push_back(recognizer);
+}
+
+void GameLayer::removeGestureRecognizers() {
+    auto* director = engine::Director::current();
+    for (const auto& weak : recognizers_) {
+        auto recognizer = weak.lock();
+        if (!recognizer) continue;
+        // The router may go before the recogniser does.
+        recognizer->setDelegate(nullptr);
+        if (director) director->gestureView().removeGestureRecognizer(recognizer);
+    }
+    recognizers_.clear();
+    tapGr_.reset();
+    dragGr_.reset();
+    longPressGr_.reset();
+}
+
+void GameLayer::addObserver(const std::string& name,
+                            platform::NotificationCenter::Handler handler) {
+    auto* center = platform::Services::current().notifications;
+    if (!center) return;
+    center->addObserver(this, name, nullptr, std::move(handler));
+    observing_ = true;
+}
+
+platform::RunLoop::CallId GameLayer::callAfter(double seconds, std::function<void()> fn) {
+    auto* loop = platform::Services::current().runLoop;
+    if (!loop) return 0;
+    return loop->callAfter(seconds, this, std::move(fn));
+}
+
+void GameLayer::endRegistrations() {
+    removeGestureRecognizers();
+    const auto& services = platform::Services::current();
+    if (observing_ && services.notifications) services.notifications->removeObserver(this);
+    observing_ = false;
+    if (services.runLoop) services.runLoop->cancelAll(this);
+}
+
+void GameLayer::onExit() {
+    engine::LayerColor::onExit();
+    endRegistrations();
+    if (!shelf_) return;
+    for (const auto& page : shelf_->shelfPages()) {
+        for (const auto& item : page->shelfItems()) item->removeDelegate();
+    }
+}
+
+void GameLayer::loadSpriteFrames(const std::string& sheetName) {
+    auto* director = engine::Director::current();
+    if (!director) return;
+    const std::string resolved = QKFileUtils::fullName(sheetName);
+    if (resolved.empty() || !director->spriteFrameCache().addSpriteFramesWithFile(resolved)) {
+        platform::log("Scene layer: sprite sheet %s not loaded", sheetName.c_str());
+        return;
+    }
+    loadedSpriteFrames_.push_back(resolved);
+}
+
+void GameLayer::unloadAllSpriteFrames() {
+    auto* director = engine::Director::current();
+    if (!director) return;
+    for (const auto& sheet : loadedSpriteFrames_) {
+        director->spriteFrameCache().removeSpriteFramesFromFile(sheet);
+    }
+}
+
+}  // namespace game

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/nodes/LayerColor.h"
+#include "platform/notifications/NotificationCenter.h"
+#include "platform/runloop/RunLoop.h"
+
+namespace engine {
+class GestureRecognizer;
+class LongPressGestureRecognizer;
+class PanGestureRecognizer;
+class TapGestureRecognizer;
+}  // namespace engine
+
+namespace game {
+
+class Shelf;
+class ShelfItem;
+class UserInteraction;
+class WorkSurface;
+
+// The base of the game's scene layers: a colour layer with the scene's paged shelf and gesture
+// router, the recognisers that feed the router, a guard against a second press of a scene's
+// buttons, and the sprite sheets the scene loaded, which leave the frame cache with it.
+//
+// Everything the layer registers ends with it: its recognisers leave the director's view and
+// its observers and delayed calls are removed when it leaves the stage or is freed.
+class GameLayer : public engine::LayerColor {
+public:
+    static constexpr double kLongPressDuration = 0.3;
+
+    GameLayer();
+    ~GameLayer() override;
+
+    // A transparent layer (the title screen, the character menu).
+    static std::shared_ptr<GameLayer> create();
+    // The colour layer over the whole screen (the dressing room, the workbench).
+    static std::shared_ptr<GameLayer> create(engine::Color4B color);
+    void initWithColor(engine::Color4B color);
+
+    // The subclass sets the shelf and the router (one made for that shelf) before calling it.
+    // Makes the tap, pan and long-press recognisers, with the router as target and delegate,
+    // and attaches them to the director's view in that order. Without a router it does nothing.
+    virtual void setupGestures();
+    // Takes the layer's recognisers off the director's view (scenes do it before they leave).
+    void removeGestureRecognizers();
+
+    void onExit() override;
+
+    // Resolves the sheet's name for the device, adds its frames to the frame cache under that
+    // name and remembers it. A sheet that cannot be read is logged and not remembered.
+    void loadSpriteFrames(const std::string& sheetName);
+    // Removes the frames of every sheet loaded through loadSpriteFrames, in order.
+    void unloadAllSpriteFrames();
+    const std::vector<std::string>& loadedSpriteFrames() const { return loadedSpriteFrames_; }
+
+    // Set by a scene when a button starts something that must not start twice; its button
+    // handlers do nothing while it is set.
+    bool pressedMenuButton() const { return pressedMenuButton_; }
+    void setPressedMenuButton(bool pressed) { pressedMenuButton_ = pressed; }
+
+    const std::shared_ptr<Shelf>& shelf() const { return shelf_; }
+    void setShelf(std::shared_ptr<Shelf> shelf) { shelf_ = std::move(shelf); }
+    const std::shared_ptr<UserInteraction>& userInteraction() const { return userInteraction_; }
+    void setUserInteraction(std::shared_ptr<UserInteraction> router);
+    const std::shared_ptr<engine::TapGestureRecognizer>& tapGr() const { return tapGr_; }
+    const std::shared_ptr<engine::PanGestureRecognizer>& dragGr() const { return dragGr_; }
+    const std::shared_ptr<engine::LongPressGestureRecognizer>& longPressGr() const {
+        return longPressGr_;
+    }
+
+    // The workbench's paged boards; none elsewhere.
+    virtual std::shared_ptr<WorkSurface> workSurface() const { return nullptr; }
+    // An item let go over the shelf is on its way home; the dressing room's character looks.
+    virtual void shelfItemReturning(ShelfItem& /*item*/) {}
+
+    // Registrations that end with the layer. A recogniser added here is taken off the
+    // director's view when the layer leaves; observers and delayed calls are removed then.
+    void addGestureRecognizer(const std::shared_ptr<engine::GestureRecognizer>& recognizer);
+    void addObserver(const std::string& name, platform::NotificationCenter::Handler handler);
+    platform::RunLoop::CallId callAfter(double seconds, std::function<void()> fn);
+
+private:
+    void endRegistrations();
+
+    std::shared_ptr<Shelf> shelf_;
+    std::shared_ptr<UserInteraction> userInteraction_;
+    std::shared_ptr<engine::TapGestureRecognizer> tapGr_;
+    std::shared_ptr<engine::PanGestureRecognizer> dragGr_;
+    std::shared_ptr<engine::LongPressGestureRecognizer> longPressGr_;
+    std::vector<std::weak_ptr<engine::GestureRecognizer>> recognizers_;
+    std::vector<std::string> loadedSpriteFrames_;
+    bool pressedMenuButton_ = false;
+    bool observing_ = false;
+};
+
+}  // namespace game
