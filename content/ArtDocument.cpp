@@ -568,6 +568,9 @@ private:
                     if (!take(2)) return false;
                     tone.glideTo = v[0];
                     tone.glideTime = v[1];
+                } else if (opt == "at") {
+                    if (!take(1)) return false;
+                    tone.start = v[0];
                 } else if (opt == "attack") {
                     if (!take(1)) return false;
                     tone.attack = v[0];

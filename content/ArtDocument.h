@@ -100,6 +100,7 @@ struct Blank {
 };
 
 struct Tone {
+    double start = 0;  // seconds of silence before the tone; one-shots only
     double frequency = 440;
     double amplitude = 1;
     double glideTo = 0;  // 0: no glide
@@ -131,6 +132,16 @@ struct DataFile {
     std::string text;
 };
 
+// A file made by code that is none of the kinds above (the intro movie): `write` puts its
+// files into the bundle folder and names them in `files`.
+struct Extra {
+    std::string name;
+    double cost = 1;  // for scheduling: about the pixels drawn, in millions
+    std::function<bool(const std::string& folder, std::vector<std::string>& files,
+                       std::string& error)>
+        write;
+};
+
 struct Document {
     std::map<std::string, Rgba> palette;
     double outlineWidth = 3.75;  // garment outline, art points
@@ -141,6 +152,7 @@ struct Document {
     std::vector<Blank> blanks;
     std::vector<Sound> sounds;
     std::vector<DataFile> dataFiles;
+    std::vector<Extra> extras;
 };
 
 // Parses one art file into `doc` (files add to one document). On a fault answers false and

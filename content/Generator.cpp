@@ -12,6 +12,7 @@
 #include "content/Atlas.h"
 #include "content/CodeArt.h"
 #include "content/JpegWriter.h"
+#include "content/MediaWriter.h"
 #include "content/Painter.h"
 #include "content/RoomArt.h"
 #include "content/SoundSynth.h"
@@ -199,11 +200,26 @@ Task dataJob(const DataFile& file, const std::string& folder) {
         }};
 }
 
+// AAC pads a stream's start and end, so a loop meets a little silence there: both ends fade
+// over a few milliseconds, and the seam never clicks.
+void fadeEnds(std::vector<float>& samples, int rate) {
+    const std::size_t n = std::min(samples.size() / 2, std::size_t(rate / 125));
+    for (std::size_t i = 0; i < n; ++i) {
+        const float k = float(i) / float(n);
+        samples[i] *= k;
+        samples[samples.size() - 1 - i] *= k;
+    }
+}
+
 Task soundJob(const Sound& sound, const std::string& folder) {
     return {8, [&sound, &folder](JobResult& r) {
-                const std::vector<float> samples = synthesize(sound, r.error);
+                std::vector<float> samples = synthesize(sound, r.error);
                 if (samples.empty()) return false;
-                if (!writeCaf(join(folder, sound.name), samples, sound.sampleRate, r.error))
+                const bool aac = sound.name.size() > 4 &&
+                                 sound.name.compare(sound.name.size() - 4, 4, ".m4a") == 0;
+                if (aac) fadeEnds(samples, sound.sampleRate);
+                if (!(aac ? writeM4a(join(folder, sound.name), samples, sound.sampleRate, r.error)
+                          : writeCaf(join(folder, sound.name), samples, sound.sampleRate, r.error)))
                     return false;
                 r.lines.push_back("file " + sound.name);
                 return true;
@@ -258,7 +274,7 @@ bool loadArt(const std::string& folder, Document& doc, std::string& error) {
         }
         if (!parseArt(text.str(), path.filename().string(), doc, error)) return false;
     }
-    addRoomArt(doc);
+    if (!addRoomArt(doc, error)) return false;
     addPrints(doc);
     addBenchArt(doc);
     addDecorationArt(doc);
@@ -319,6 +335,13 @@ bool generate(const Document& doc, const std::string& folder, unsigned threads,
     for (const Blank& b : doc.blanks) append(blankJobs(b, folder));
     for (const Sound& s : doc.sounds) jobs.push_back(soundJob(s, folder));
     for (const DataFile& d : doc.dataFiles) jobs.push_back(dataJob(d, folder));
+    for (const Extra& e : doc.extras)
+        jobs.push_back({e.cost, [&e, &folder](JobResult& r) {
+                            std::vector<std::string> files;
+                            if (!e.write(folder, files, r.error)) return false;
+                            for (const std::string& f : files) r.lines.push_back("file " + f);
+                            return true;
+                        }});
     std::stable_sort(jobs.begin(), jobs.end(),
                      [](const Task& a, const Task& b) { return a.cost > b.cost; });
 

@@ -4,12 +4,16 @@
 // workbench shelf, the title screen and the character menu on a phone (320 x 480), a tall
 // phone (320 x 568) and a tablet (768 x 1024). Phones are drawn at two pixels per point.
 // With BUNDLE_DIR, a character's body from the bundle ("girl_body.png" etc.) stands in the
-// room when there is one; otherwise the figure guide does.
+// room when there is one; otherwise the figure guide does, and frames of the intro movies at
+// 0.9, 1.6 and 2.4 s are written too.
 #include <cairo.h>
+#include <gst/app/gstappsink.h>
+#include <gst/gst.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -264,6 +268,50 @@ void characterMenu(Mockup& m) {
     for (const Card& c : cards) m.place(c.name, W / 2 + (m.tablet() ? c.tx : c.x), H / 2 + c.y * k);
 }
 
+// The frame of a bundle movie shown at `seconds`, written as a PNG.
+bool movieFrame(const std::string& movie, double seconds, const std::string& out) {
+    gst_init(nullptr, nullptr);
+    GError* error = nullptr;
+    GstElement* pipeline = gst_parse_launch(
+        "filesrc name=source ! decodebin ! videoconvert ! video/x-raw,format=BGRA ! "
+        "appsink name=sink sync=false",
+        &error);
+    if (!pipeline || error) return false;
+    GstElement* source = gst_bin_get_by_name(GST_BIN(pipeline), "source");
+    GstElement* sink = gst_bin_get_by_name(GST_BIN(pipeline), "sink");
+    g_object_set(source, "location", movie.c_str(), nullptr);
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    bool ok = false;
+    while (GstSample* sample = gst_app_sink_pull_sample(GST_APP_SINK(sink))) {
+        GstBuffer* buffer = gst_sample_get_buffer(sample);
+        if (GST_BUFFER_PTS(buffer) >= GstClockTime(seconds * GST_SECOND)) {
+            GstStructure* caps = gst_caps_get_structure(gst_sample_get_caps(sample), 0);
+            int w = 0, h = 0;
+            gst_structure_get_int(caps, "width", &w);
+            gst_structure_get_int(caps, "height", &h);
+            GstMapInfo map;
+            gst_buffer_map(buffer, &map, GST_MAP_READ);
+            cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+            cairo_surface_flush(s);
+            for (int y = 0; y < h; ++y)
+                std::memcpy(cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s),
+                            map.data + std::size_t(y) * w * 4, std::size_t(w) * 4);
+            cairo_surface_mark_dirty(s);
+            ok = cairo_surface_write_to_png(s, out.c_str()) == CAIRO_STATUS_SUCCESS;
+            cairo_surface_destroy(s);
+            gst_buffer_unmap(buffer, &map);
+            gst_sample_unref(sample);
+            break;
+        }
+        gst_sample_unref(sample);
+    }
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(source);
+    gst_object_unref(sink);
+    gst_object_unref(pipeline);
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -298,5 +346,11 @@ int main(int argc, char** argv) {
         shoot("title", [&](Mockup& m) { title(m); });
         shoot("menu", [&](Mockup& m) { characterMenu(m); });
     }
+    if (!bundle.empty())
+        for (const char* movie : {"intromovie", "intromovie-hd2"})
+            for (double t : {0.9, 1.6, 2.4})
+                movieFrame(bundle + "/" + movie + ".mp4", t,
+                           (out / (std::string(movie) + "_" + std::to_string(int(t * 10)) + ".png"))
+                               .string());
     return ok ? 0 : 1;
 }

@@ -25,7 +25,7 @@ std::vector<float> synthesize(const Sound& sound, std::string& error) {
     if (sound.loop) {
         for (const Tone& t : sound.tones) {
             if (!whole(t.frequency * length) || !whole(t.wobbleRate * length) || t.glideTo > 0 ||
-                t.decay > 0) {
+                t.decay > 0 || t.start > 0) {
                 error = sound.name +
                         ": a looping sound needs steady tones and wobbles that repeat a whole "
                         "number of times in its length";
@@ -38,8 +38,9 @@ std::vector<float> synthesize(const Sound& sound, std::string& error) {
     for (const Tone& t : sound.tones) {
         const double lfoRate = t.wobbleRate > 0 ? t.wobbleRate : 5.0;
         double phase = 0;
-        for (std::size_t i = 0; i < n; ++i) {
-            const double time = double(i) / rate;
+        const std::size_t first = static_cast<std::size_t>(std::llround(t.start * rate));
+        for (std::size_t i = first; i < n; ++i) {
+            const double time = double(i - first) / rate;
             double f = t.frequency;
             if (t.glideTo > 0 && t.glideTime > 0) {
                 const double k = std::min(1.0, time / t.glideTime);

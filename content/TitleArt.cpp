@@ -223,7 +223,7 @@ void addTitleScreen(Document& doc, const Colours& c) {
     addImage(doc, back.frame);
 
     Sheet& sheet = sheetNamed(doc, "title_screen", Sheet::Atlas::Png);
-    FrameMaker title("title.png", 240, 150);
+    FrameMaker title("title.png", 240, 168);
     title.draw([=](cairo_t* cr) {
         // "Dress" on the first line, a bigger "Up" tucked under it.
         drawLetters(cr, c,

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "engine/textures/formats/ResourceFormats.h"
 #include "engine/textures/formats/SpriteSheetReader.h"
 #include "platform/log/Log.h"
+#include "platform/sound/linux/AudioDecoder.h"
 
 namespace {
 
@@ -195,6 +197,43 @@ TEST(SceneArtTest, ClosedAccessoryBoxHidesTheShelfColumn) {
                 250)
                 ++holes;
     EXPECT_EQ(holes, 0);
+}
+
+TEST(SceneArtTest, SoundsDecodeAsTheGameDecodesThem) {
+    for (const char* name :
+         {"mivo_quilan_sound_logo.caf", "doorbell.caf", "detail_open.caf", "button_press.caf",
+          "card_slide.caf", "shelf_open.caf", "shelf_close.caf", "shelf_browse.caf"}) {
+        std::string error;
+        auto pcm = platform::AudioDecoder::decode(path(name), error);
+        ASSERT_TRUE(pcm) << name << ": " << error;
+        EXPECT_GT(pcm->frames(), 1000u) << name;
+    }
+}
+
+// The room tone loops under three scenes: AAC, seconds long, and quiet at both ends so the
+// seam where the loop meets itself (and the encoder's padding) never clicks.
+TEST(SceneArtTest, RoomToneIsAnAacLoopThatMeetsItselfQuietly) {
+    std::string error;
+    auto pcm = platform::AudioDecoder::decode(path("amb_roomtone.m4a"), error);
+    ASSERT_TRUE(pcm) << error;
+    const auto mono = platform::AudioDecoder::mixToMono(*pcm);
+    ASSERT_GT(mono.frames(), std::size_t(mono.sampleRate) * 3);
+    int loudest = 0;
+    for (auto s : mono.samples) loudest = std::max(loudest, std::abs(int(s)));
+    EXPECT_GT(loudest, 32767 / 20) << "silent";
+    EXPECT_LT(loudest, 32767 * 9 / 10);
+    for (std::size_t i : {std::size_t(0), mono.samples.size() - 1})
+        EXPECT_LT(std::abs(int(mono.samples[i])), 32767 / 50) << i;
+}
+
+TEST(SceneArtTest, IntroMoviesAreMpeg4Files) {
+    for (const char* name : {"intromovie.mp4", "intromovie-hd2.mp4"}) {
+        std::ifstream in(path(name), std::ios::binary);
+        char head[12] = {};
+        ASSERT_TRUE(in.read(head, sizeof head)) << name;
+        EXPECT_EQ(std::string(head + 4, 4), "ftyp") << name;
+        EXPECT_GT(fs::file_size(path(name)), 10000u) << name;
+    }
 }
 
 }  // namespace
