@@ -753,6 +753,103 @@ void addCornerButtons(Document& doc, const Colours& c, Sheet& gui) {
     });
 }
 
+// The framed picture: a chunky frame whose window shows the square picture (about 270 points
+// on a phone, tilted half a degree), its close button and the studio's logo stamped on it.
+void addFramedPicture(Document& doc, const Colours& c) {
+    const Rgba outline = c.outline();
+    const double w = 300, h = 356, window = 258;
+    FrameMaker frame("photo_frame.png", w + 8, h + 8);
+    auto border = [=](cairo_t* p) {
+        roundRect(p, -w / 2, 2, w, h, 18);
+        roundRect(p, -window / 2, 2 + (h - window) / 2, window, window, 6);
+    };
+    frame.draw(
+        [=](cairo_t* cr) {
+            cairo_translate(cr, 4, 5);
+            border(cr);
+            cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+            setColour(cr, outline, 0.35);
+            cairo_fill(cr);
+        },
+        3);
+    frame.draw([=](cairo_t* cr) {
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+        solid(cr, border, Solid{c("cream"), outline, 0.18, 0.5, 4, kOutline});
+        // A painted inner bevel and little hearts in the corners.
+        roundRect(cr, -window / 2 - 8, 2 + (h - window) / 2 - 8, window + 16, window + 16, 10);
+        stroke(cr, c("pink"), 5, 0.8);
+        cairo_new_path(cr);
+        roundRect(cr, -window / 2, 2 + (h - window) / 2, window, window, 6);
+        stroke(cr, outline, 2);
+        cairo_new_path(cr);
+        for (double sx : {-1.0, 1.0})
+            for (double y : {26.0, h - 22})
+                solid(
+                    cr,
+                    [=](cairo_t* p) {
+                        const double x = sx * (w / 2 - 26);
+                        cairo_move_to(p, x, y + 7);
+                        cairo_curve_to(p, x - 10, y, x - 8, y - 9, x - 3, y - 8);
+                        cairo_curve_to(p, x - 1, y - 8, x, y - 6, x, y - 5);
+                        cairo_curve_to(p, x, y - 6, x + 1, y - 8, x + 3, y - 8);
+                        cairo_curve_to(p, x + 8, y - 9, x + 10, y, x, y + 7);
+                        cairo_close_path(p);
+                    },
+                    Solid{c("coral"), outline, 0.2, 0.45, 1.5, 2});
+    });
+    addImage(doc, frame.frame);
+
+    for (double s : {1.0, 1.125}) {
+        FrameMaker close(s == 1 ? "close_button.png" : "close_button_big.png", 48 * s, 48 * s);
+        close.draw(
+            [=](cairo_t* cr) {
+                ellipse(cr, 1.5 * s, 25.5 * s, 21 * s, 21 * s);
+                setColour(cr, outline, 0.3);
+                cairo_fill(cr);
+            },
+            1.5);
+        close.draw([=](cairo_t* cr) {
+            cairo_translate(cr, 0, 24 * s);
+            cairo_scale(cr, s, s);
+            solid(
+                cr, [](cairo_t* p) { ellipse(p, 0, 0, 21, 21); },
+                Solid{c("coral"), outline, 0.22, 0.4, 3, kOutline});
+            cairo_move_to(cr, -7, -7);
+            cairo_line_to(cr, 7, 7);
+            cairo_move_to(cr, 7, -7);
+            cairo_line_to(cr, -7, 7);
+            stroke(cr, outline, 8);
+            stroke(cr, c("white"), 4.5);
+            cairo_new_path(cr);
+        });
+        addImage(doc, close.frame);
+    }
+
+    // The studio's stamp: a round badge with a spool and a needle.
+    FrameMaker logo("mivoquilan_logo_studio.png", 56, 56);
+    logo.draw([=](cairo_t* cr) {
+        cairo_translate(cr, 0, 28);
+        solid(
+            cr, [](cairo_t* p) { ellipse(p, 0, 0, 24, 24); },
+            Solid{c("white"), outline, 0.1, 0, 2, 2});
+        ellipse(cr, 0, 0, 19, 19);
+        stroke(cr, c("lilac"), 2.5);
+        cairo_new_path(cr);
+        solid(
+            cr, [](cairo_t* p) { roundRect(p, -7, -9, 14, 18, 2); },
+            Solid{c("pink"), outline, 0.2, 0.4, 2, 1.8});
+        for (double y : {-11.0, 9.0})
+            solid(
+                cr, [y](cairo_t* p) { roundRect(p, -10, y - 1.5, 20, 4, 2); },
+                Solid{hex(0xF2C48E), outline, 0.2, 0.4, 1, 1.6});
+        cairo_move_to(cr, 12, -12);
+        cairo_line_to(cr, 4, 12);
+        stroke(cr, outline, 1.8);
+        cairo_new_path(cr);
+    });
+    addImage(doc, logo.frame);
+}
+
 }  // namespace
 
 void addDressingRoomArt(Document& doc) {
@@ -763,6 +860,7 @@ void addDressingRoomArt(Document& doc) {
     addWorkbenchBox(doc, c, gui);
     addAccessoryBox(doc, c, gui);
     addCornerButtons(doc, c, gui);
+    addFramedPicture(doc, c);
 }
 
 }  // namespace content

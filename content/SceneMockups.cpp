@@ -138,6 +138,26 @@ public:
         return true;
     }
 
+    // A black veil over everything drawn so far.
+    void dim(double alpha) {
+        cairo_set_source_rgba(cr_, 0, 0, 0, alpha);
+        cairo_paint(cr_);
+    }
+
+    // Where the square picture lies (centred, turned half a degree), as a dashed outline.
+    void outline(double x, double y, double side) {
+        cairo_save(cr_);
+        cairo_translate(cr_, x, H() - y);
+        cairo_rotate(cr_, 0.5 * M_PI / 180);
+        cairo_rectangle(cr_, -side / 2, -side / 2, side, side);
+        const double dash[] = {6, 4};
+        cairo_set_dash(cr_, dash, 2, 0);
+        cairo_set_line_width(cr_, 1.5);
+        cairo_set_source_rgb(cr_, 1, 0.2, 0.2);
+        cairo_stroke(cr_);
+        cairo_restore(cr_);
+    }
+
     bool write(const std::string& path) {
         return cairo_surface_write_to_png(surface_, path.c_str()) == CAIRO_STATUS_SUCCESS &&
                !missing_;
@@ -239,6 +259,24 @@ void workbenchShelf(Mockup& m, int page, double offset) {
         m.place(i == page ? "DetailView_PageDotWhite.png" : "DetailView_PageDotBlack.png",
                 W / 2 - 7 * 18 * k / 2 + 9 * k + 18 * k * i, shift + e + 8 * k + 10 * k);
     (void)sw;
+}
+
+// The framed picture over the dimmed room: the square picture (here the room itself, scaled
+// as the game scales it), the frame and its close button.
+void framedPicture(Mockup& m, const std::string& bundle) {
+    room(m, bundle, false);
+    const double W = m.W(), H = m.H(), k = m.k();
+    m.dim(225 / 255.0);
+    m.place("photo_frame.png", W / 2, H / 2);
+    auto [fw, fh] = m.size("photo_frame.png");
+    auto [bw, bh] = m.size("close_button.png");
+    (void)bh;
+    m.place("close_button.png", W / 2 - fw / 2 + bw / 2 - 8 * k, H / 2 + fh / 2 - 15 * k);
+    auto [pw, ph] = m.size("photo_frame.png");
+    (void)pw;
+    (void)ph;
+    const double side = (m.tablet() ? 1024 * 0.64 : 512 * 0.53);
+    m.outline(W / 2, H / 2, side);
 }
 
 void title(Mockup& m) {
@@ -344,6 +382,7 @@ int main(int argc, char** argv) {
         shoot("shelf", [&](Mockup& m) { workbenchShelf(m, 4, 0); });
         shoot("shelf_paging", [&](Mockup& m) { workbenchShelf(m, 4, -140 * m.k()); });
         shoot("title", [&](Mockup& m) { title(m); });
+        shoot("picture", [&](Mockup& m) { framedPicture(m, bundle); });
         shoot("menu", [&](Mockup& m) { characterMenu(m); });
     }
     if (!bundle.empty())

@@ -137,6 +137,18 @@ TEST(SceneArtTest, EverySheetAndFrameReadsInEveryVariantWithoutALogLine) {
     }
 }
 
+TEST(SceneArtTest, FramedPictureFilesReadInEveryVariant) {
+    for (const char* file : {"photo_frame.png", "close_button.png", "close_button_big.png",
+                             "mivoquilan_logo_studio.png"})
+        for (const auto& [suffix, scale] : kVariants) {
+            const std::string name = withSuffix(file, suffix);
+            LogCapture log;
+            auto image = engine::readResourceImage(path(name));
+            ASSERT_TRUE(image) << name;
+            EXPECT_TRUE(log.lines.empty()) << name;
+        }
+}
+
 TEST(SceneArtTest, TitleBackgroundIsAnOpaqueJpegCoveringEveryWindow) {
     for (const auto& [suffix, scale] : kVariants) {
         const std::string name = withSuffix("title_background.jpg", suffix);
