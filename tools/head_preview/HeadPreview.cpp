@@ -2,24 +2,29 @@
 // can be looked at without running the game:
 //   dressup_head_preview OUT [--character girl|guy|Sloth|Lynx] [--device phone|phone-tall|tablet]
 //       [--scale 1|2] [--animation NAME] [--every SECONDS] [--count N] [--zoom Z]
-//       [--look X,Y] [--no-body] [--bundle DIR]
+//       [--look X,Y] [--no-body] [--bundle DIR] [--figure [--seed N] [--outfit B,L,R,P]]
 // Without --animation it writes OUT.png, the head at rest over its body. With --animation it
 // plays that record and writes OUT_000.png, OUT_001.png, ... every SECONDS (one frame of
 // the face art, 1/15 s, by default), N pictures (enough for the whole record by default).
 // --look turns the face and eyes toward a window point first. --zoom enlarges around the head.
+// --figure shows the whole dressed figure instead: the starting outfit a new game deals with
+// the seed (cuts and colours), or the cut numbers of --outfit (a sleeve of 7 is the bare arm).
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "engine/Director.h"
+#include "engine/base/Random.h"
 #include "engine/nodes/LayerColor.h"
 #include "engine/nodes/Scene.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/textures/formats/ResourceFormats.h"
+#include "game/characters/Character.h"
 #include "game/characters/FaceAnimationData.h"
 #include "game/characters/Head.h"
 #include "game/characters/HeadFactory.h"
 #include "game/render/QKFileUtils.h"
+#include "game/state/GameManager.h"
 #include "hosts/common/LinuxServices.h"
 #include "hosts/headless/HeadlessHost.h"
 
@@ -45,7 +50,8 @@ int main(int argc, char** argv) {
     std::string out = argv[1], device = "phone", character = "girl", animation, bundle;
     int scale = 2, count = 0;
     float every = 1.0f / 15, zoom = 1;
-    bool body = true, look = false;
+    bool body = true, look = false, dressed = false;
+    int seed = 1, outfit[4] = {-1, -1, -1, -1};
     engine::Vec2 lookAt;
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
@@ -68,6 +74,13 @@ int main(int argc, char** argv) {
             look = std::sscanf(next().c_str(), "%f,%f", &lookAt.x, &lookAt.y) == 2;
         } else if (a == "--bundle") {
             bundle = next();
+        } else if (a == "--figure") {
+            dressed = true;
+        } else if (a == "--seed") {
+            seed = std::atoi(next().c_str());
+        } else if (a == "--outfit") {
+            dressed = std::sscanf(next().c_str(), "%d,%d,%d,%d", &outfit[0], &outfit[1], &outfit[2],
+                                  &outfit[3]) == 4;
         } else if (a == "--no-body") {
             body = false;
         } else {
@@ -95,10 +108,10 @@ int main(int argc, char** argv) {
     auto scene = engine::Scene::create();
     scene->addChild(engine::LayerColor::create({255, 236, 200, 255}), -10);
     // The figure's own arrangement: body sprites at the centre, the head above at z 2000.
-    auto figure = engine::Node::create();
+    std::shared_ptr<engine::Node> figure = engine::Node::create();
     figure->setContentSize(win);
     const std::string low = lower(character);
-    if (hasBody) {
+    if (hasBody && !dressed) {
         for (const char* part : {"_shadow.png", "_legs.png", "_body.png", "_leftArm.png",
                                  "_rightArm.png", "_bodyUpper.png"}) {
             if (auto sprite = engine::Sprite::createWithSpriteFrameName(low + part)) {
@@ -107,14 +120,34 @@ int main(int argc, char** argv) {
             }
         }
     }
-    auto head = game::HeadFactory::getCharacterWithName(character);
-    if (!head) {
-        std::fprintf(stderr, "no head kind named %s\n", character.c_str());
-        return 1;
+    std::shared_ptr<game::Head> head;
+    if (dressed) {
+        auto& state = game::GameManager::sharedManager();
+        engine::Random::seed(std::uint32_t(seed));
+        state.setupGame();
+        int* cuts[4] = {&state.bodyShape, &state.leftArmShape, &state.rightArmShape,
+                        &state.pantsShape};
+        for (int i = 0; i < 4; ++i) {
+            if (outfit[i] >= 0) *cuts[i] = outfit[i];
+        }
+        auto dressedFigure = game::Character::initWithName(
+            character, state.shirtBodyPattern, state.shirtArmsPattern, state.pantsPattern);
+        if (!dressedFigure) {
+            std::fprintf(stderr, "the figure could not be built\n");
+            return 1;
+        }
+        head = dressedFigure->head();
+        figure = dressedFigure;
+    } else {
+        head = game::HeadFactory::getCharacterWithName(character);
+        if (!head) {
+            std::fprintf(stderr, "no head kind named %s\n", character.c_str());
+            return 1;
+        }
+        const float tablet = profile->isTablet ? 2.0f : 1.0f;
+        head->setHomePosition({win.width / 2, win.height / 2 + 100 * tablet});
+        figure->addChild(head, 2000);
     }
-    const float tablet = profile->isTablet ? 2.0f : 1.0f;
-    head->setHomePosition({win.width / 2, win.height / 2 + 100 * tablet});
-    figure->addChild(head, 2000);
     // Zoomed, the head's home comes to the middle of the window; unzoomed, the layout is the
     // figure's as the game shows it.
     const engine::Vec2 focus =
@@ -125,7 +158,7 @@ int main(int argc, char** argv) {
     scene->addChild(figure);
     director.runWithScene(scene);
     host->step();
-    head->postInit();
+    if (!dressed) head->postInit();
     head->setPlaySounds(false);
     if (look) head->faceAndEyesToPoint(lookAt, 10);
     host->stepSeconds(look ? 0.6 : 0.05);

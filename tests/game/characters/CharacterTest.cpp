@@ -6,6 +6,7 @@
 #include "game/characters/Head.h"
 #include "game/characters/HeadLynx.h"
 #include "game/characters/ParallaxingLayer.h"
+#include "game/characters/WornDecoration.h"
 #include "game/garments/ArmPiece.h"
 #include "game/garments/Arms.h"
 #include "game/garments/GarmentMask.h"
@@ -361,6 +362,66 @@ TEST_F(CharacterTest, ArmSwingsStartOnceAndCanStartAgainAfterBeingCutShort) {
     draws({0.9f, 0.5f, 0.5f, 0.5f, 0.3f});
     arms.animateMore();
     EXPECT_TRUE(figure->leftShoulder()->getActionByTag(game::CharacterArms::kSwingTag));
+}
+
+}  // namespace
+
+namespace {
+
+class FakeDecoration : public game::WornDecoration {
+public:
+    explicit FakeDecoration(bool flat) : flat_(flat), node_(engine::Node::create()) {}
+    bool isFlat() const override { return flat_; }
+    engine::Node& decorationNode() override { return *node_; }
+    float highestYPoint() const override { return 0; }
+    const std::vector<float>& calculateCornersFromPoint(engine::Vec2 point) override {
+        ++cornerCalls;
+        corners = {point.x, point.y};
+        return corners;
+    }
+    void renderOntoTexture(const engine::Texture2D&) override { ++renders; }
+    engine::Vec2 positionOnWorkBench() const override { return {}; }
+    void setPositionOnWorkBench(engine::Vec2) override {}
+    engine::Vec2 positionInDressingRoom() const override { return {20, 30}; }
+    float scaleInDressingRoom() const override { return 0.5f; }
+
+    bool flat_;
+    std::shared_ptr<engine::Node> node_;
+    std::vector<float> corners;
+    int cornerCalls = 0, renders = 0;
+};
+
+class CharacterDecorationTest : public testsupport::CharacterFixture {};
+
+TEST_F(CharacterDecorationTest, SavedDecorationsGoBackOnTheirPieces) {
+    game::GameManager::sharedManager().rightArmShape = 7;  // the bare arm
+    addFaceFrames("girl");
+    for (const char* part : {"girl_body.png", "girl_bodyUpper.png", "girl_legs.png",
+                             "girl_leftArm.png", "girl_rightArm.png", "girl_shadow.png"}) {
+        addFrame(part);
+    }
+    auto flat = std::make_shared<FakeDecoration>(true);
+    auto raised = std::make_shared<FakeDecoration>(false);
+    auto onBareArm = std::make_shared<FakeDecoration>(false);
+    auto holder = engine::Node::create();
+    holder->addChild(raised->node_);
+    raised->node_->setOpacity(10);
+    raised->node_->setVisible(false);
+    game::Character::SavedDecorations saved;
+    saved.body = {flat, raised};
+    saved.rightArm = {onBareArm};
+    auto figure = game::Character::initWithName("girl", pattern, pattern, pattern, saved);
+    ASSERT_TRUE(figure);
+    const auto& body = figure->shirt()->upperBody();
+    ASSERT_EQ(body->decorations().size(), 2u);
+    EXPECT_EQ(flat->renders, 1) << "a flat one is drawn into the piece's pattern";
+    EXPECT_FALSE(flat->node_->parent());
+    EXPECT_EQ(raised->node_->parent(), body.get()) << "moved off its old parent";
+    EXPECT_TRUE(raised->node_->isVisible());
+    EXPECT_EQ(raised->node_->scaleX(), 0.5f);
+    EXPECT_EQ(raised->cornerCalls, 1 + 1) << "placed, then checked whether it still holds";
+    EXPECT_EQ(onBareArm->node_->opacity(), 0) << "a bare arm hides its decorations";
+    EXPECT_TRUE(figure->pants()->legs()->decorations().empty());
 }
 
 }  // namespace
