@@ -879,6 +879,43 @@ void placeOnNode(std::vector<Op>& ops, const Node& node, double w, double h) {
     translate(ops, ax - node.x, ay + node.y);
 }
 
+// Makes `f` the drawn box of `ops` (canvas coordinates) on a w x h canvas: only that box is
+// painted, and the frame keeps the canvas as its size.
+void boxed(Frame& f, std::vector<Op> ops, double w, double h) {
+    double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+    for (const Op& op : ops) {
+        const double reach = op.width / 2 + op.blur * 3 + 2;
+        auto grow = [&](Point p) {
+            x0 = std::min(x0, p.x - reach);
+            x1 = std::max(x1, p.x + reach);
+            y0 = std::min(y0, p.y - reach);
+            y1 = std::max(y1, p.y + reach);
+        };
+        for (const SubPath& sp : op.path) {
+            grow(sp.start);
+            for (const Segment& s : sp.segments) {
+                grow(s.to);
+                if (s.kind == Segment::Kind::Cubic) {
+                    grow(s.c1);
+                    grow(s.c2);
+                }
+            }
+        }
+    }
+    const double left = std::clamp(std::floor(x0 + w / 2), 0.0, w - 1);
+    const double top = std::clamp(std::floor(y0), 0.0, h - 1);
+    const double right = std::clamp(std::ceil(x1 + w / 2), left + 1, w);
+    const double bottom = std::clamp(std::ceil(y1), top + 1, h);
+    f.width = right - left;
+    f.height = bottom - top;
+    f.left = left;
+    f.top = top;
+    f.canvasWidth = w;
+    f.canvasHeight = h;
+    translate(ops, w / 2 - left - f.width / 2, -top);
+    f.ops = std::move(ops);
+}
+
 Placement placementOf(const Node& node, double w, double h) {
     // The head's position sits 100 points above the window centre: (160, 140) from the
     // phone window's top-left corner, y down.
@@ -998,8 +1035,9 @@ bool buildCharacter(const Character& c, const Library& lib, const Document& doc,
             error = c.name + ": nothing drawn for " + f.name;
             return false;
         }
+        boxed(f, std::move(f.ops), 320, 480);
         out.body.frames.push_back(f);
-        set.placements[f.name] = {0, 0};
+        set.placements[f.name] = {f.left, f.top};
         sum.bodyFrames.push_back(f.name);
     }
 
@@ -1019,48 +1057,16 @@ bool buildCharacter(const Character& c, const Library& lib, const Document& doc,
         Frame f;
         f.name = name;
         placeOnNode(ops, n, w, h);
-        // Only the drawn box is painted; the frame keeps the canvas as its size.
-        double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
-        for (const Op& op : ops) {
-            const double reach = op.width / 2 + op.blur * 3 + 2;
-            auto grow = [&](Point p) {
-                x0 = std::min(x0, p.x - reach);
-                x1 = std::max(x1, p.x + reach);
-                y0 = std::min(y0, p.y - reach);
-                y1 = std::max(y1, p.y + reach);
-            };
-            for (const SubPath& sp : op.path) {
-                grow(sp.start);
-                for (const Segment& s : sp.segments) {
-                    grow(s.to);
-                    if (s.kind == Segment::Kind::Cubic) {
-                        grow(s.c1);
-                        grow(s.c2);
-                    }
-                }
-            }
-        }
-        const double left = std::clamp(std::floor(x0 + w / 2), 0.0, w - 1);
-        const double top = std::clamp(std::floor(y0), 0.0, h - 1);
-        const double right = std::clamp(std::ceil(x1 + w / 2), left + 1, w);
-        const double bottom = std::clamp(std::ceil(y1), top + 1, h);
-        f.width = right - left;
-        f.height = bottom - top;
-        f.left = left;
-        f.top = top;
-        f.canvasWidth = w;
-        f.canvasHeight = h;
-        translate(ops, w / 2 - left - f.width / 2, -top);
-        f.ops = std::move(ops);
+        boxed(f, std::move(ops), w, h);
         out.face.frames.push_back(std::move(f));
+        const Frame& added = out.face.frames.back();
         const Placement canvas = placementOf(n, w, h);
-        set.placements[name] = {canvas.left + left, canvas.top + top};
+        set.placements[name] = {canvas.left + added.left, canvas.top + added.top};
         return true;
     };
 
     const FacePainter paint(c, doc);
     constexpr double kPart = 160;  // canvas of the moving parts
-    std::map<std::string, std::vector<Op>> staticOps;
     for (const Block& b : c.layers) {
         std::vector<Op> ops;
         if (!parseOps(b, &c, doc, ops, error)) return false;

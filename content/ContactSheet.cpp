@@ -3,8 +3,9 @@
 // 0.666 of its art, sleeves turned 14 degrees at the shoulders), into one PNG:
 //   dressup_contact_sheet ART_DIR OUT.png [PIXELS_PER_POINT [ROW [FIRST COUNT]]]
 // Rows: tops, sleeves, pants and skirts, the same under a long shirt ("_slim"), outfits.
-// With "characters" after OUT.png it draws the four characters instead: dressed in the first
-// outfit, then each character's face holding the pose in the middle of every animation.
+// With "characters [PIXELS_PER_POINT [ROW]]" after OUT.png it draws the four characters:
+// dressed in the first outfit (row 0), then each character's face holding the pose in the
+// middle of every animation (rows 1-4).
 #include <cairo.h>
 
 #include <algorithm>
@@ -227,7 +228,7 @@ void label(cairo_t* cr, const std::string& text, double px) {
     cairo_show_text(cr, text.c_str());
 }
 
-int drawCharacters(const char* artDir, const char* out, double px) {
+int drawCharacters(const char* artDir, const char* out, double px, int onlyRow) {
     Document doc;
     std::string error;
     content::CharacterSet set;
@@ -249,7 +250,12 @@ int drawCharacters(const char* artDir, const char* out, double px) {
     const int faceCellW = int(faceW * px), faceCellH = int((faceH + kLabelH) * px);
     const int figCellW = int(figureW * px), figCellH = int((figureH + kLabelH) * px);
     const int width = std::max<int>(int(columns) * faceCellW, 4 * figCellW);
-    const int height = figCellH + int(set.characters.size()) * faceCellH;
+    // Row 0 is the figures, row i the faces of the i-th character; -1 draws them all.
+    auto shown = [onlyRow](int row) { return onlyRow < 0 || onlyRow == row; };
+    const int figuresH = shown(0) ? figCellH : 0;
+    int height = figuresH;
+    for (std::size_t i = 0; i < set.characters.size(); ++i)
+        if (shown(int(i) + 1)) height += faceCellH;
     cairo_surface_t* sheet = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     cairo_t* cr = cairo_create(sheet);
     cairo_set_source_rgb(cr, 1.0, 0.97, 0.90);
@@ -262,8 +268,10 @@ int drawCharacters(const char* artDir, const char* out, double px) {
         cairo_set_source_rgb(cr, shade % 2 ? 1.0 : 0.96, shade % 2 ? 0.95 : 0.93, 0.88);
         cairo_paint(cr);
     };
+    double rowY = figuresH;
     for (std::size_t i = 0; i < set.characters.size(); ++i) {
         const auto& c = set.characters[i];
+        if (!shown(0)) break;
         cell(double(i) * figCellW, 0, figCellW, figCellH, int(i));
         label(cr, c.name + " in the first outfit", px);
         cairo_translate(cr, 0, kLabelH * px);
@@ -271,6 +279,10 @@ int drawCharacters(const char* artDir, const char* out, double px) {
         cairo_translate(cr, -figureX, -figureY);
         drawCharacter(cr, doc, set, c, px, true, {});
         cairo_restore(cr);
+    }
+    for (std::size_t i = 0; i < set.characters.size(); ++i) {
+        const auto& c = set.characters[i];
+        if (!shown(int(i) + 1)) continue;
         for (std::size_t a = 0; a < c.animations.size(); ++a) {
             const std::string& anim = c.animations[a];
             std::map<std::string, std::string> swap;
@@ -283,8 +295,7 @@ int drawCharacters(const char* artDir, const char* out, double px) {
                         if (f.find("_" + anim + "in_") != std::string::npos) held = f;
                     if (!held.empty()) swap[rest] = held;
                 }
-            cell(double(a) * faceCellW, figCellH + double(i) * faceCellH, faceCellW, faceCellH,
-                 int(a + i));
+            cell(double(a) * faceCellW, rowY, faceCellW, faceCellH, int(a + i));
             label(cr, c.name + " " + anim, px);
             cairo_translate(cr, 0, kLabelH * px);
             cairo_scale(cr, px, px);
@@ -292,6 +303,7 @@ int drawCharacters(const char* artDir, const char* out, double px) {
             drawCharacter(cr, doc, set, c, px, true, swap);
             cairo_restore(cr);
         }
+        rowY += faceCellH;
     }
     cairo_destroy(cr);
     const cairo_status_t status = cairo_surface_write_to_png(sheet, out);
@@ -313,7 +325,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (argc > 3 && std::string(argv[3]) == "characters")
-        return drawCharacters(argv[1], argv[2], argc > 4 ? std::atof(argv[4]) : 2);
+        return drawCharacters(argv[1], argv[2], argc > 4 ? std::atof(argv[4]) : 2,
+                              argc > 5 ? std::atoi(argv[5]) : -1);
     const double px = argc > 3 ? std::atof(argv[3]) : 1.5;
     const int onlyRow = argc > 4 ? std::atoi(argv[4]) : -1;
     const std::size_t first = argc > 6 ? std::strtoul(argv[5], nullptr, 10) : 0;
