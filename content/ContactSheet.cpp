@@ -249,7 +249,8 @@ int drawCharacters(const char* artDir, const char* out, double px, int onlyRow) 
     for (const auto& c : set.characters) columns = std::max(columns, c.animations.size());
     const int faceCellW = int(faceW * px), faceCellH = int((faceH + kLabelH) * px);
     const int figCellW = int(figureW * px), figCellH = int((figureH + kLabelH) * px);
-    const int width = std::max<int>(int(columns) * faceCellW, 4 * figCellW);
+    const int width =
+        onlyRow == 0 ? 4 * figCellW : std::max<int>(int(columns) * faceCellW, 4 * figCellW);
     // Row 0 is the figures, row i the faces of the i-th character; -1 draws them all.
     auto shown = [onlyRow](int row) { return onlyRow < 0 || onlyRow == row; };
     const int figuresH = shown(0) ? figCellH : 0;
