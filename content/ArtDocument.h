@@ -61,6 +61,9 @@ struct Frame {
     std::vector<Op> ops;
     int count = 1;    // >1: numbered frames prefix1.png ... prefixN.png
     double spin = 0;  // degrees clockwise per numbered frame
+    // A small drawing that is part of a bigger canvas (the sprite's size): it lies at (left,
+    // top) of a canvas of canvasWidth x canvasHeight, whole art points. 0: no bigger canvas.
+    double left = 0, top = 0, canvasWidth = 0, canvasHeight = 0;
 };
 
 struct Sheet {
@@ -142,6 +145,16 @@ struct Extra {
         write;
 };
 
+// A file drawn by code rather than from the art format (the characters' animation records
+// and voices): `write` puts it into the bundle folder and adds its manifest lines.
+struct Output {
+    std::string name;
+    double cost = 1;
+    std::function<bool(const std::string& folder, std::vector<std::string>& lines,
+                       std::string& error)>
+        write;
+};
+
 struct Document {
     std::map<std::string, Rgba> palette;
     double outlineWidth = 3.75;  // garment outline, art points
@@ -153,6 +166,7 @@ struct Document {
     std::vector<Sound> sounds;
     std::vector<DataFile> dataFiles;
     std::vector<Extra> extras;
+    std::vector<Output> outputs;
 };
 
 // Parses one art file into `doc` (files add to one document). On a fault answers false and

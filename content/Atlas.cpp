@@ -50,6 +50,15 @@ int shelfPack(const std::vector<std::pair<int, int>>& cells, const std::vector<s
 
 }  // namespace
 
+NamedBitmap trimmed(std::string name, const Bitmap& bitmap) {
+    const Trim t = visibleRect(bitmap);
+    NamedBitmap out{std::move(name), Bitmap(t.w, t.h), t.x, t.y, bitmap.width, bitmap.height};
+    for (int y = 0; y < t.h && t.y + y < bitmap.height; ++y)
+        for (int x = 0; x < t.w && t.x + x < bitmap.width; ++x)
+            out.bitmap.pixels[std::size_t(y) * t.w + x] = bitmap.at(t.x + x, t.y + y);
+    return out;
+}
+
 Atlas packAtlas(const std::vector<NamedBitmap>& frames) {
     Atlas atlas;
     std::vector<Trim> trims;
@@ -74,9 +83,12 @@ Atlas packAtlas(const std::vector<NamedBitmap>& frames) {
         const int height = std::max(1, shelfPack(cells, order, width, places));
         const long long area = static_cast<long long>(width) * height;
         const long long bestArea = static_cast<long long>(bestW) * bestH;
-        // Among equal areas keep the squarer atlas.
-        if (bestW == 0 || area < bestArea ||
-            (area == bestArea && std::abs(width - height) < std::abs(bestW - bestH))) {
+        // An atlas a device can load first; among equal areas keep the squarer one.
+        const bool fits = height <= kMaxAtlasSide, bestFits = bestH <= kMaxAtlasSide;
+        if (bestW == 0 || (fits && !bestFits) ||
+            (fits == bestFits &&
+             (area < bestArea ||
+              (area == bestArea && std::abs(width - height) < std::abs(bestW - bestH))))) {
             best = places;
             bestW = width;
             bestH = height;
@@ -97,10 +109,10 @@ Atlas packAtlas(const std::vector<NamedBitmap>& frames) {
         pf.y = best[i].y + kExtrude;
         pf.width = t.w;
         pf.height = t.h;
-        pf.trimX = t.x;
-        pf.trimY = t.y;
-        pf.sourceWidth = src.width;
-        pf.sourceHeight = src.height;
+        pf.trimX = t.x + frames[i].left;
+        pf.trimY = t.y + frames[i].top;
+        pf.sourceWidth = frames[i].sourceWidth ? frames[i].sourceWidth : src.width;
+        pf.sourceHeight = frames[i].sourceHeight ? frames[i].sourceHeight : src.height;
         for (int dy = -kExtrude; dy < t.h + kExtrude; ++dy) {
             const int sy = t.y + std::clamp(dy, 0, t.h - 1);
             for (int dx = -kExtrude; dx < t.w + kExtrude; ++dx) {

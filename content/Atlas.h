@@ -10,7 +10,15 @@ namespace content {
 struct NamedBitmap {
     std::string name;
     Bitmap bitmap;
+    // A bitmap already cut from a bigger picture: where it was cut, and that picture's size
+    // (0: the bitmap is the whole picture).
+    int left = 0, top = 0;
+    int sourceWidth = 0, sourceHeight = 0;
 };
+
+// `bitmap` cut down to its visible pixels, keeping where it came from: holding many big,
+// mostly empty frames until they are packed costs far more than the packing.
+NamedBitmap trimmed(std::string name, const Bitmap& bitmap);
 
 // One frame's place in an atlas, in pixels: the trimmed picture at (x, y), cut from the
 // untrimmed one at (trimX, trimY).

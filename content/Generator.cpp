@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -10,6 +11,7 @@
 #include <thread>
 
 #include "content/Atlas.h"
+#include "content/CharacterArt.h"
 #include "content/CodeArt.h"
 #include "content/JpegWriter.h"
 #include "content/MediaWriter.h"
@@ -93,21 +95,46 @@ bool writeSheetVariants(const std::string& folder, const std::string& sheet, boo
     return true;
 }
 
+// Runs `body` for 0..count-1 on a few threads; small counts stay on this one.
+void parallelFor(std::size_t count, const std::function<void(std::size_t)>& body) {
+    const unsigned threads =
+        std::min<unsigned>(std::max(1u, std::thread::hardware_concurrency()), count / 16 + 1);
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i = next++; i < count; i = next++) body(i);
+    };
+    std::vector<std::thread> pool;
+    for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
+    work();
+    for (auto& t : pool) t.join();
+}
+
 std::vector<Task> sheetJobs(const Sheet& sheet, const std::string& folder) {
     std::vector<Task> jobs;
     for (double scale : kScales) {
         const double paint = sheet.maxScale > 0 ? std::min(scale, sheet.maxScale) : scale;
-        jobs.push_back({paint * paint, [&sheet, &folder, scale, paint](JobResult& r) {
-                            std::vector<NamedBitmap> frames;
-                            for (const Frame& f : sheet.frames) {
-                                if (f.count <= 1) {
-                                    frames.push_back({f.name, paintFrame(f, paint)});
-                                    continue;
+        jobs.push_back({paint * paint * double(sheet.frames.size()),
+                        [&sheet, &folder, scale, paint](JobResult& r) {
+                            std::vector<std::pair<const Frame*, int>> items;
+                            for (const Frame& f : sheet.frames)
+                                for (int i = 0; i < std::max(1, f.count); ++i)
+                                    items.emplace_back(&f, i);
+                            // A sheet of hundreds of face frames would otherwise run alone
+                            // long after the rest.
+                            std::vector<NamedBitmap> frames(items.size());
+                            parallelFor(items.size(), [&](std::size_t k) {
+                                const auto [f, i] = items[k];
+                                frames[k] = f->count <= 1
+                                                ? trimmed(f->name, paintFrame(*f, paint))
+                                                : trimmed(f->name + std::to_string(i + 1) + ".png",
+                                                          paintFrame(*f, paint, f->spin * i));
+                                if (f->canvasWidth > 0) {
+                                    frames[k].left += int(std::lround(f->left * paint));
+                                    frames[k].top += int(std::lround(f->top * paint));
+                                    frames[k].sourceWidth = pixelSize(f->canvasWidth, paint);
+                                    frames[k].sourceHeight = pixelSize(f->canvasHeight, paint);
                                 }
-                                for (int i = 0; i < f.count; ++i)
-                                    frames.push_back({f.name + std::to_string(i + 1) + ".png",
-                                                      paintFrame(f, paint, f.spin * i)});
-                            }
+                            });
                             return writeSheetVariants(folder, sheet.name,
                                                       sheet.atlas == Sheet::Atlas::Pvr, scale,
                                                       frames, r, sheet.whole);
@@ -279,7 +306,7 @@ bool loadArt(const std::string& folder, Document& doc, std::string& error) {
     addBenchArt(doc);
     addDecorationArt(doc);
     addAccessoryArt(doc);
-    return true;
+    return loadCharacters((std::filesystem::path(folder) / "characters").string(), doc, error);
 }
 
 bool validate(const Document& doc, std::string& error) {
@@ -320,6 +347,8 @@ bool validate(const Document& doc, std::string& error) {
         if (!unique(s.name)) return false;
     for (const DataFile& d : doc.dataFiles)
         if (!unique(d.name)) return false;
+    for (const Output& o : doc.outputs)
+        if (!unique(o.name)) return false;
     return true;
 }
 
@@ -342,6 +371,9 @@ bool generate(const Document& doc, const std::string& folder, unsigned threads,
                             for (const std::string& f : files) r.lines.push_back("file " + f);
                             return true;
                         }});
+    for (const Output& o : doc.outputs)
+        jobs.push_back(
+            {o.cost, [&o, &folder](JobResult& r) { return o.write(folder, r.lines, r.error); }});
     std::stable_sort(jobs.begin(), jobs.end(),
                      [](const Task& a, const Task& b) { return a.cost > b.cost; });
 

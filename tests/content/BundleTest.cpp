@@ -182,10 +182,12 @@ TEST(BundleTest, EveryNameTheGameAsksForIsInTheManifest) {
 TEST(BundleTest, EverySheetAndAtlasReadsWithoutALogLine) {
     const Manifest m = readManifest();
     int sheets = 0;
+    // Data lists that are property lists but no sprite sheets.
+    const std::set<std::string> dataLists = {"Characters.plist", "Accessories.plist",
+                                             "DecorationsData.plist"};
     for (const auto& name : m.files) {
         if (name.size() < 6 || name.substr(name.size() - 6) != ".plist") continue;
-        // Data lists the game reads itself, not sprite sheets.
-        if (name == "DecorationsData.plist" || name == "Accessories.plist") continue;
+        if (dataLists.count(name)) continue;
         ++sheets;
         LogCapture log;
         auto loaded = loadSheet(name);
