@@ -207,9 +207,17 @@ void UserInteraction::drag(engine::GestureRecognizer& recognizer) {
     }
 }
 
-void UserInteraction::noteFlagsRaisedBy(bool shelfBefore, bool surfaceBefore) {
+void UserInteraction::beginTwoFingerGesture(engine::GestureRecognizer& recognizer,
+                                            bool (ShelfItem::*allows)() const) {
+    const bool shelfBefore = isDraggingShelf_, surfaceBefore = isDraggingSurface_;
+    startGesture(recognizer);
     if (!shelfBefore && isDraggingShelf_) shelfFlagRaised_ = true;
     if (!surfaceBefore && isDraggingSurface_) surfaceFlagRaised_ = true;
+    if (potentialItem_ && ((*potentialItem_).*allows)()) selectedItem_ = potentialItem_;
+    if (selectedItem_ && selectedItem_->allowsDrag()) {
+        selectedItem_->dragBegan(touchInEngineSpace(recognizer, 0), {},
+                                 static_cast<int>(recognizer.numberOfTouches()));
+    }
 }
 
 void UserInteraction::clearFlagsRaisedByTwoFingers() {
@@ -237,15 +245,9 @@ void UserInteraction::rotate(engine::GestureRecognizer& recognizer) {
         endItemGesture();
         return;
     }
-    const engine::Vec2 p = touchInEngineSpace(recognizer, 0);
-    const int touches = static_cast<int>(recognizer.numberOfTouches());
     if (recognizer.state() == engine::GestureState::Began) {
-        const bool shelfBefore = isDraggingShelf_, surfaceBefore = isDraggingSurface_;
-        startGesture(recognizer);
-        noteFlagsRaisedBy(shelfBefore, surfaceBefore);
-        if (potentialItem_ && potentialItem_->allowsRotation()) selectedItem_ = potentialItem_;
         lastRotation_ = 0;
-        if (selectedItem_ && selectedItem_->allowsDrag()) selectedItem_->dragBegan(p, {}, touches);
+        beginTwoFingerGesture(recognizer, &ShelfItem::allowsRotation);
         if (selectedItem_ && selectedItem_->allowsRotation()) selectedItem_->zoomOrRotationBegan();
     }
     if (selectedItem_ && selectedItem_->allowsRotation()) {
@@ -274,14 +276,8 @@ void UserInteraction::scale(engine::GestureRecognizer& recognizer) {
         isScaling_ = false;
         return;
     }
-    const engine::Vec2 p = touchInEngineSpace(recognizer, 0);
-    const int touches = static_cast<int>(recognizer.numberOfTouches());
     if (recognizer.state() == engine::GestureState::Began) {
-        const bool shelfBefore = isDraggingShelf_, surfaceBefore = isDraggingSurface_;
-        startGesture(recognizer);
-        noteFlagsRaisedBy(shelfBefore, surfaceBefore);
-        if (potentialItem_ && potentialItem_->allowsScaling()) selectedItem_ = potentialItem_;
-        if (selectedItem_ && selectedItem_->allowsDrag()) selectedItem_->dragBegan(p, {}, touches);
+        beginTwoFingerGesture(recognizer, &ShelfItem::allowsScaling);
         const bool scales = selectedItem_ && selectedItem_->allowsScaling();
         initialScale_ = scales ? selectedItem_->scaleX() : -1;
         if (scales) selectedItem_->zoomOrRotationBegan();

@@ -77,9 +77,11 @@ private:
     bool shelfContains(engine::Vec2 point) const;
     bool surfaceButtonNear(engine::Vec2 point) const;
     bool surfaceButtonAt(engine::Vec2 point) const;
-    // A pinch or rotation that starts takes note of the dragging flags its start raised; its
-    // end clears them unless a pan is under way, whose own end clears them.
-    void noteFlagsRaisedBy(bool shelfBefore, bool surfaceBefore);
+    // The start of a pinch or rotation: picks the item (a shelf item only when `allows` says
+    // so) and lifts it. It notes the dragging flags it raised; the gesture's end clears them
+    // unless a pan is under way, whose own end clears them.
+    void beginTwoFingerGesture(engine::GestureRecognizer& recognizer,
+                               bool (ShelfItem::*allows)() const);
     void clearFlagsRaisedByTwoFingers();
     void endItemGesture();
 

@@ -33,11 +33,6 @@ constexpr float kScissorBelow = 50;
 constexpr float kScissorFloor = 40;
 constexpr float kScissorAround = 10;
 
-float unit() {
-    auto* director = engine::Director::current();
-    return director && director->isTablet() ? 2.f : 1.f;
-}
-
 engine::Size screenSize() {
     auto* director = engine::Director::current();
     return director ? director->winSize() : engine::Size();
@@ -68,7 +63,7 @@ void Shelf::initWithPages(std::vector<std::shared_ptr<ShelfPage>> pages, bool ve
     dragStartPoint_ = {};
     enabled_ = true;
 
-    const float u = unit();
+    const float u = ShelfPage::unit();
     const engine::Size page = pageSize();
     const float count = static_cast<float>(shelfPages_.size());
     const engine::Size screen = screenSize();
@@ -130,7 +125,7 @@ void Shelf::initWithPages(std::vector<std::shared_ptr<ShelfPage>> pages, bool ve
 engine::Rect Shelf::scissorBox() const {
     auto* director = engine::Director::current();
     const float s = director ? director->contentScaleFactor() : 1;
-    const float u = unit();
+    const float u = ShelfPage::unit();
     const engine::Size screen = screenSize();
     if (!vertical_) {
         const float around = kScissorAround * u;
@@ -231,7 +226,7 @@ void Shelf::pageShown() {
 }
 
 void Shelf::hopCamera(ShelfItem& camera) {
-    const float u = unit();
+    const float u = ShelfPage::unit();
     struct Step {
         float time;
         engine::Vec2 by;
@@ -260,7 +255,7 @@ engine::Rect Shelf::rectInParent() const {
 bool Shelf::containsPoint(engine::Vec2 point) const {
     if (!enabled_) return false;
     engine::Rect rect = rectInParent();
-    rect.size.height += kTopBand * unit();
+    rect.size.height += kTopBand * ShelfPage::unit();
     return rect.containsPoint(point);
 }
 
@@ -308,7 +303,7 @@ bool Shelf::pointIsBelowPatternEdge(engine::Vec2 point) const {
     const engine::Rect rect = rectInParent();
     const engine::Vec2 p{point.x, std::max(point.y, rect.minY())};
     engine::Rect lower = rect;
-    lower.size.height -= kPrintEdgeBand * unit();
+    lower.size.height -= kPrintEdgeBand * ShelfPage::unit();
     return lower.containsPoint(p);
 }
 
@@ -319,7 +314,7 @@ void Shelf::dragWithTranslation(engine::Vec2 translation, engine::Vec2 velocity)
         previousVelocity_ = velocity;
         dragStartPoint_ = positionForPage(selectedPage_);
     }
-    const float u = unit();
+    const float u = ShelfPage::unit();
     const engine::Size page = pageSize();
     const engine::Size container = pageContainer_->contentSize();
     engine::Vec2 at = pageContainer_->position();

@@ -47,6 +47,9 @@ public:
     // Takes the item out of the list; the node stays where it is. False when it was not listed.
     bool removeFromList(const ShelfItem* item);
 
+    // Phone lengths are multiplied by this: 2 on a tablet, else 1.
+    static float unit();
+
     const std::vector<std::shared_ptr<ShelfItem>>& shelfItems() const { return shelfItems_; }
     const std::shared_ptr<engine::Node>& menuContainer() const { return menuContainer_; }
     ShelfType shelfType() const { return shelfType_; }
@@ -60,8 +63,6 @@ protected:
     std::shared_ptr<ShelfPage> self() {
         return std::static_pointer_cast<ShelfPage>(shared_from_this());
     }
-    // Phone lengths are doubled on a tablet.
-    static float unit();
     void setSpotSize(engine::Size size) { spotSize_ = size; }
     std::vector<std::shared_ptr<ShelfItem>>& mutableItems() { return shelfItems_; }
 

@@ -57,6 +57,14 @@ protected:
     static Vec2 worldOf(const game::ShelfItem& item) {
         return item.parent()->convertToWorldSpace(item.position());
     }
+    // A pinch recogniser feeding the router alone, as the workbench adds one.
+    std::shared_ptr<engine::PinchGestureRecognizer> attachPinch() {
+        auto pinch = engine::PinchGestureRecognizer::create();
+        pinch->addTarget([this](engine::GestureRecognizer& r) { router->scale(r); });
+        pinch->setDelegate(router.get());
+        layer->addGestureRecognizer(pinch);
+        return pinch;
+    }
     // Touches in engine points; the host takes view points (y down).
     void down(int id, Vec2 p) {
         host->touchBegan(id, p.x, 480 - p.y);
@@ -171,10 +179,7 @@ TEST_F(UserInteractionTest, TapsReachShelfItemsOnlyAndLongPressesLift) {
 }
 
 TEST_F(UserInteractionTest, APinchThatStartsInTheShelfDoesNotLeaveItPaging) {
-    auto pinch = engine::PinchGestureRecognizer::create();
-    pinch->addTarget([this](engine::GestureRecognizer& r) { router->scale(r); });
-    pinch->setDelegate(router.get());
-    layer->addGestureRecognizer(pinch);
+    auto pinch = attachPinch();
     auto loose = looseItem({160, 200});
 
     // First finger on the shelf, second on the loose item.
@@ -200,10 +205,7 @@ TEST_F(UserInteractionTest, APinchThatStartsInTheShelfDoesNotLeaveItPaging) {
 }
 
 TEST_F(UserInteractionTest, ACancelledPinchPutsTheItemDown) {
-    auto pinch = engine::PinchGestureRecognizer::create();
-    pinch->addTarget([this](engine::GestureRecognizer& r) { router->scale(r); });
-    pinch->setDelegate(router.get());
-    layer->addGestureRecognizer(pinch);
+    auto pinch = attachPinch();
     auto loose = looseItem({160, 300});
     down(1, {150, 300});
     down(2, {170, 300});
@@ -216,10 +218,7 @@ TEST_F(UserInteractionTest, ACancelledPinchPutsTheItemDown) {
 }
 
 TEST_F(UserInteractionTest, PinchesStopAtTheLimitsAndRotationsTurnByTheRecogniser) {
-    auto pinch = engine::PinchGestureRecognizer::create();
-    pinch->addTarget([this](engine::GestureRecognizer& r) { router->scale(r); });
-    pinch->setDelegate(router.get());
-    layer->addGestureRecognizer(pinch);
+    auto pinch = attachPinch();
     auto loose = looseItem({160, 300});
     loose->turns = true;
     down(1, {150, 300});

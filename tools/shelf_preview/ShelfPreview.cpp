@@ -1,0 +1,154 @@
+// Renders a shelf headless with the bundle's art, settled and in mid-swipe, so its pages,
+// clipping and dots can be looked at without running the game:
+//   dressup_shelf_preview OUT_PREFIX [--device phone|phone-tall|tablet] [--scale 1|2]
+//       [--vertical]
+// Writes OUT_PREFIX-settled.png (first page), OUT_PREFIX-midpage.png (dragged part of the way
+// to the next page) and OUT_PREFIX-next.png (let go, settled on the next page). The default is
+// the workbench's horizontal shelf of prints and decorations; --vertical shows the dressing
+// room's accessory tiles.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/Director.h"
+#include "engine/nodes/LayerColor.h"
+#include "engine/nodes/Scene.h"
+#include "engine/textures/formats/ResourceFormats.h"
+#include "game/app/GameLayer.h"
+#include "game/shelves/Shelf.h"
+#include "game/shelves/ShelfItem.h"
+#include "game/shelves/ShelfPage.h"
+#include "hosts/common/LinuxServices.h"
+#include "hosts/headless/HeadlessHost.h"
+
+namespace {
+
+using Items = std::vector<std::shared_ptr<game::ShelfItem>>;
+
+Items itemsNamed(const std::vector<std::string>& thumbs, const std::string& shadowSuffix,
+                 const std::string& sharedShadow, float scale,
+                 const std::shared_ptr<game::GameLayer>& layer) {
+    Items items;
+    for (const std::string& thumb : thumbs) {
+        const std::string shadow =
+            sharedShadow.empty() ? thumb.substr(0, thumb.size() - 4) + shadowSuffix : sharedShadow;
+        auto item = game::ShelfItem::create(thumb, shadow, thumb, layer);
+        if (scale > 0) {
+            item->setThumbScale(scale);
+            item->setScale(scale);
+        }
+        items.push_back(item);
+    }
+    return items;
+}
+
+std::shared_ptr<game::Shelf> workbenchShelf(const std::shared_ptr<game::GameLayer>& layer) {
+    layer->loadSpriteFrames("workbench_swipeBackground.plist");
+    layer->loadSpriteFrames("workbench_GUI.plist");
+    layer->loadSpriteFrames("Decorations.plist");
+    const std::vector<std::vector<std::string>> prints{
+        {"pattern_trees", "pattern_polkaDots", "pattern_flowers", "pattern_redStripes",
+         "pattern_leopard", "pattern_colorfulStripes", "pattern_clouds", "pattern_patchWork"},
+        {"pattern_tartan", "pattern_zebra", "pattern_checkered", "pattern_smallPolkaDots",
+         "color_black", "color_grey", "color_white", "color_navy"}};
+    const std::vector<std::string> decorations{"Button.png",    "Pearl.png",  "StrassStone.png",
+                                               "FluffBall.png", "Flower.png", "Heart.png",
+                                               "Star.png",      "Bow.png"};
+    const engine::Color3B tints[] = {{255, 214, 222}, {210, 232, 255}, {255, 240, 200}};
+    std::vector<std::shared_ptr<game::ShelfPage>> pages;
+    for (std::size_t p = 0; p < prints.size(); ++p) {
+        std::vector<std::string> thumbs;
+        for (const auto& name : prints[p]) thumbs.push_back(name + "_button.png");
+        pages.push_back(game::ShelfPage::create(
+            game::ShelfType::Patterns,
+            itemsNamed(thumbs, "", "pattern_color_button_shadow.png", 1, layer), tints[p],
+            tints[p + 1], p == 0, false));
+    }
+    pages.push_back(game::ShelfPage::create(game::ShelfType::Decorations,
+                                            itemsNamed(decorations, "_shadow.png", "", 0, layer),
+                                            tints[2], tints[2], false, true));
+    return game::Shelf::create(std::move(pages), false);
+}
+
+std::shared_ptr<game::Shelf> accessoryShelf(const std::shared_ptr<game::GameLayer>& layer) {
+    layer->loadSpriteFrames("AccessoriesShelf.plist");
+    const std::vector<std::string> keys{"FloppyHat", "Chullo", "Fez",      "Beanie",
+                                        "Bandana",   "Scarf",  "Glasses",  "Necklace",
+                                        "Mustache",  "Bag",    "Earrings", "Collar"};
+    std::vector<std::shared_ptr<game::ShelfPage>> pages;
+    for (int p = 0; p < 2; ++p) {
+        std::vector<std::string> thumbs;
+        for (int i = 0; i < 6; ++i) thumbs.push_back(keys[p * 6 + i] + "_Shelf.png");
+        pages.push_back(game::ShelfPage::create(game::ShelfType::Accessories,
+                                                itemsNamed(thumbs, "", "", 1, layer), {}, {},
+                                                p == 0, p == 1));
+    }
+    return game::Shelf::create(std::move(pages), true);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s OUT_PREFIX [options]\n", argv[0]);
+        return 2;
+    }
+    std::string out = argv[1], device = "phone";
+    int scale = 2;
+    bool vertical = false;
+    for (int i = 2; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
+        if (a == "--device") {
+            device = next();
+        } else if (a == "--scale") {
+            scale = std::atoi(next().c_str());
+        } else if (a == "--vertical") {
+            vertical = true;
+        } else {
+            std::fprintf(stderr, "unknown option %s\n", a.c_str());
+            return 2;
+        }
+    }
+    auto profile = platform::DeviceProfile::named(device, scale);
+    if (!profile) {
+        std::fprintf(stderr, "unknown device or scale\n");
+        return 2;
+    }
+    auto host = hosts::HeadlessHost::create(*profile);
+    if (!host) return 1;
+    hosts::LinuxServices services(host->runLoop(), *profile, "");
+    engine::installResourceFormats();
+    auto& director = host->director();
+    auto scene = engine::Scene::create();
+    director.runWithScene(scene);
+    host->step();
+
+    auto layer = game::GameLayer::create({236, 214, 182, 255});
+    scene->addChild(layer);
+    auto shelf = vertical ? accessoryShelf(layer) : workbenchShelf(layer);
+    const engine::Size win = director.winSize();
+    if (vertical) {
+        const float u = director.isTablet() ? 2.f : 1.f;
+        shelf->setPosition({win.width - shelf->contentSize().width - 10 * u, 40 * u});
+    }
+    layer->addChild(shelf);
+    layer->setShelf(shelf);
+    shelf->selectPage(0, false);
+    host->step(2);
+    bool ok = host->screenshot(out + "-settled.png");
+
+    const engine::Size page = shelf->pageSize();
+    const engine::Vec2 swipe =
+        vertical ? engine::Vec2(0, page.height * 0.45f) : engine::Vec2(-page.width * 0.45f, 0);
+    const engine::Vec2 velocity = vertical ? engine::Vec2(0, -60) : engine::Vec2(-60, 0);
+    shelf->dragWithTranslation(swipe, velocity);
+    host->step();
+    ok = host->screenshot(out + "-midpage.png") && ok;
+
+    shelf->dragEndedWithTranslation(swipe, {velocity.x * 4, velocity.y * 4});
+    host->stepSeconds(1);
+    ok = host->screenshot(out + "-next.png") && ok;
+    return ok ? 0 : 1;
+}
