@@ -12,6 +12,7 @@
 #include "engine/nodes/Transition.h"
 #include "engine/textures/formats/ResolutionLookup.h"
 #include "engine/textures/formats/ResourceFormats.h"
+#include "game/app/GameLayer.h"
 #include "game/app/LoadTexturesDelegate.h"
 #include "game/render/QKAsyncTextureLoader.h"
 #include "game/state/GameManager.h"
@@ -63,8 +64,9 @@ struct Relay : game::PreloadTarget {
 };
 
 // A scene layer like the game's heavy scenes: it preloads its atlases, shows a sprite of each
-// of its frames side by side once finished, and unloads its atlases when it is freed.
-class SheetLayer : public engine::Layer, public game::LoadTexturesDelegate {
+// of its frames side by side once finished (keeping their sheets with the base layer's
+// bookkeeping too), and unloads its atlases when it is freed.
+class SheetLayer : public game::GameLayer, public game::LoadTexturesDelegate {
 public:
     SheetLayer(Journal& j, std::string name, std::vector<std::string> textures,
                std::vector<std::string> frames)
@@ -83,6 +85,9 @@ public:
     }
     void postInit() override {
         journal_.add(name_ + " postInit");
+        for (const auto& texture : textures_) {
+            loadSpriteFrames(game::QKAsyncTextureLoader::sheetNameForTexture(texture));
+        }
         float x = 80;
         for (const auto& frame : frames_) {
             auto sprite = engine::Sprite::createWithSpriteFrameName(frame);
@@ -97,7 +102,7 @@ public:
         }
     }
     void onEnterTransitionDidFinish() override {
-        Layer::onEnterTransitionDidFinish();
+        GameLayer::onEnterTransitionDidFinish();
         journal_.add(name_ + " shown");
     }
 

@@ -240,3 +240,40 @@ TEST_F(NewGameTest, AStoredFabricPhotoIsOfferedAgain) {
 }
 
 }  // namespace
+
+// The game's own bundle has every colour a starting outfit may get.
+class NewGameBundleTest : public testsupport::GLTest {
+protected:
+    void SetUp() override {
+        GLTest::SetUp();
+        useBuiltBundle();
+        engine::installResourceFormats();
+        engine::ResolutionLookup::clearCache();
+    }
+    void TearDown() override {
+        engine::Random::setSource({});
+        GLTest::TearDown();
+    }
+};
+
+TEST_F(NewGameBundleTest, EveryStartingColourPaintsItsPattern) {
+    GameManager state;
+    state.selectedFirstCharacter = false;
+    platform::testsupport::CapturedLog log;
+    for (std::uint32_t colour = 0; colour < 6; ++colour) {
+        SCOPED_TRACE(colour);
+        std::vector<std::uint32_t> numbers{0, 0, 0, colour, colour % 3};
+        std::size_t next = 0;
+        engine::Random::setSource([&] { return numbers.at(next++); });
+        state.setupGame();
+        for (const auto& pattern : {state.shirtBodyPattern, state.pantsPattern}) {
+            ASSERT_TRUE(pattern);
+            const engine::Image pixels = testsupport::readTexture(*pattern);
+            for (const int y : {pixels.height / 4, pixels.height * 3 / 4}) {
+                EXPECT_EQ(pixels.pixels[(std::size_t(y) * pixels.width + pixels.width / 2) * 4 + 3],
+                          255);
+            }
+        }
+    }
+    EXPECT_TRUE(log.lines.empty()) << log.lines.front();
+}
