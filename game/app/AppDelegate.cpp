@@ -5,6 +5,7 @@
 #include "engine/textures/formats/ResourceFormats.h"
 #include "game/app/CrossPromotion.h"
 #include "game/app/FirstScene.h"
+#include "platform/app/ApplicationNotifications.h"
 #include "platform/app/DeviceProfile.h"
 #include "platform/app/Services.h"
 #include "platform/attribution/AttributionClient.h"
@@ -20,6 +21,13 @@ namespace game {
 namespace {
 
 constexpr double kResumeDelay = 0.1;
+
+// Told after the delegate's own handling, as observers of the platform's events expect.
+void postApplicationNotification(const char* name) {
+    if (auto* notifications = platform::Services::current().notifications) {
+        notifications->post(name);
+    }
+}
 
 bool isTablet() {
     const auto* device = platform::Services::current().device;
@@ -89,6 +97,7 @@ void AppDelegate::didFinishLaunching() {
 
 void AppDelegate::willResignActive() {
     if (viewController_) viewController_->pause();
+    postApplicationNotification(platform::kApplicationWillResignActiveNotification);
 }
 
 void AppDelegate::didBecomeActive() {
@@ -98,6 +107,7 @@ void AppDelegate::didBecomeActive() {
     } else {
         platform::log("No run loop: the sound setting is not applied");
     }
+    postApplicationNotification(platform::kApplicationDidBecomeActiveNotification);
 }
 
 void AppDelegate::resumedFromBackground() {
@@ -115,6 +125,7 @@ void AppDelegate::resumedFromBackground() {
 
 void AppDelegate::didEnterBackground() {
     if (viewController_) viewController_->stopAnimation();
+    postApplicationNotification(platform::kApplicationDidEnterBackgroundNotification);
 }
 
 void AppDelegate::willEnterForeground() {

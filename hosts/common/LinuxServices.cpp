@@ -11,6 +11,9 @@ namespace hosts {
 
 namespace {
 
+// Where usage events go; with no value they stay on this machine.
+constexpr const char* kAnalyticsEndpointSetting = "analytics_endpoint";
+
 std::string defaultsPath() {
     return std::string(g_get_user_config_dir()) + "/" + platform::kApplicationId + "/defaults.ini";
 }
@@ -31,9 +34,12 @@ LinuxServices::LinuxServices(platform::RunLoop& runLoop, const platform::DeviceP
     : defaults_(defaultsPath()),
       files_(bundleOverride, executableDir()),
       device_(device),
-      installed_(platform::Services{&runLoop, &notifications_, &defaults_, &files_, &device_}),
+      installed_(platform::Services{&runLoop, &notifications_, &defaults_, &files_, &device_,
+                                    &analytics_, &searchAds_}),
       installedSound_(sound_),
       crashReporter_(files_.cachesPath()),
-      settings_(files_.bundleFile("settings.ini"), platform::KeyFileSettings::userFile()) {}
+      settings_(files_.bundleFile("settings.ini"), platform::KeyFileSettings::userFile()),
+      analytics_({files_.documentsPath(), settings_.value(kAnalyticsEndpointSetting), &runLoop,
+                  &analyticsTransport_}) {}
 
 }  // namespace hosts

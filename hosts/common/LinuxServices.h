@@ -4,6 +4,8 @@
 #include <string>
 
 #include "engine/sound/SoundEngine.h"
+#include "platform/analytics/linux/QueueFileAnalyticsClient.h"
+#include "platform/analytics/linux/SoupAnalyticsTransport.h"
 #include "platform/app/DeviceProfile.h"
 #include "platform/app/Services.h"
 #include "platform/attribution/linux/LinuxAttributionClient.h"
@@ -11,6 +13,7 @@
 #include "platform/defaults/linux/KeyFileUserDefaults.h"
 #include "platform/files/linux/XdgFiles.h"
 #include "platform/notifications/NotificationCenter.h"
+#include "platform/searchads/linux/LinuxSearchAdsClient.h"
 #include "platform/settings/linux/KeyFileSettings.h"
 #include "platform/sound/linux/OpenALSoundEngine.h"
 
@@ -41,6 +44,9 @@ private:
     platform::SignalCrashReporter crashReporter_;
     platform::LinuxAttributionClient attribution_;
     platform::KeyFileSettings settings_;
+    platform::SoupAnalyticsTransport analyticsTransport_;
+    platform::QueueFileAnalyticsClient analytics_;
+    platform::LinuxSearchAdsClient searchAds_;
 };
 
 // The folder of the running program.

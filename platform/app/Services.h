@@ -7,6 +7,8 @@ class NotificationCenter;
 class UserDefaults;
 class Files;
 struct DeviceProfile;
+class AnalyticsClient;
+class SearchAdsClient;
 
 // The platform services the running program uses. The host (or a test) owns them and
 // installs them for the time they live; game and engine code reach them through current().
@@ -16,6 +18,8 @@ struct Services {
     UserDefaults* defaults = nullptr;
     Files* files = nullptr;
     const DeviceProfile* device = nullptr;  // the screen the game runs on
+    AnalyticsClient* analytics = nullptr;   // usage events
+    SearchAdsClient* searchAds = nullptr;   // search-ads attribution
 
     static Services& current();
 };

@@ -1,0 +1,96 @@
+#include "game/MivoSpriggle/MivoSpriggle.h"
+
+#include "game/MivoSpriggle/QKDebug.h"
+#include "game/MivoSpriggle/QKMixpanel.h"
+#include "game/MivoSpriggle/QKUtils.h"
+#include "platform/app/ApplicationNotifications.h"
+#include "platform/app/Services.h"
+#include "platform/files/Files.h"
+#include "platform/log/Log.h"
+#include "platform/notifications/NotificationCenter.h"
+#include "platform/url/Url.h"
+
+namespace game {
+
+namespace {
+
+constexpr const char* kFontFiles[] = {"VAGRoundedStd-Black.otf", "VAGRoundedStd-Light.otf"};
+
+}  // namespace
+
+MivoSpriggle& MivoSpriggle::sharedInstance() {
+    // Made once even when two threads ask together; kept past the end of main, as observers
+    // of it may outlive any owner.
+    static MivoSpriggle* shared = [] {
+        for (const char* font : kFontFiles) registerCustomFontWithName(font);
+        return new MivoSpriggle(platform::Services::current().notifications);
+    }();
+    return *shared;
+}
+
+MivoSpriggle::MivoSpriggle(platform::NotificationCenter* notifications)
+    : notifications_(notifications) {
+    if (!notifications_) return;
+    notifications_->addObserver(this, platform::kApplicationDidEnterBackgroundNotification, nullptr,
+                                [this](const auto&) { didEnterBackground(); });
+    notifications_->addObserver(this, platform::kApplicationDidBecomeActiveNotification, nullptr,
+                                [this](const auto&) { didBecomeActive(); });
+}
+
+MivoSpriggle::~MivoSpriggle() {
+    if (notifications_) notifications_->removeObserver(this);
+}
+
+void MivoSpriggle::openURL(const std::string& url, bool modally, const std::string& messagePrefix) {
+    // Addresses come from the promotion server and from settings: only a real https page of
+    // some host is shown, and nothing pauses for anything else.
+    if (!platform::Url::isSecureWebAddress(url)) {
+        platform::log("Not opening a page: the address is not an https address with a host");
+        return;
+    }
+    if (showingWebPage_) {
+        platform::log("Not opening a page: another page is still showing");
+        return;
+    }
+    showingWebPage_ = presentWebPage(platform::Url::parse(url), modally, messagePrefix);
+    QKDebug::log("Is modal? %s", modally ? "YES" : "NO");
+}
+
+bool MivoSpriggle::presentWebPage(const platform::Url&, bool, const std::string&) {
+    QKDebug::log("In-app web pages are not available yet");
+    return false;
+}
+
+void MivoSpriggle::webPageDidClose() {
+    QKDebug::log("Deallocating webview controller from MivoSpriggle");
+    showingWebPage_ = false;
+}
+
+void MivoSpriggle::showPromoTileWithURL(const std::string&) {
+    QKDebug::log("The promotion tile is not available yet");
+}
+
+void MivoSpriggle::hidePromoTileAnimated(bool) {
+    QKDebug::log("The promotion tile is not available yet");
+}
+
+void MivoSpriggle::didEnterBackground() {
+    QKMixpanel::trackEvent(kAppClosedEvent);
+}
+
+void MivoSpriggle::didBecomeActive() {
+    QKMixpanel::timeEvent(kAppClosedEvent);
+}
+
+void MivoSpriggle::registerCustomFontWithName(const std::string& fileName) {
+    const std::string bundle = QKUtils::frameworkBundle();
+    const std::string path = bundle.empty() ? std::string() : bundle + "/" + fileName;
+    if (path.empty() || !platform::Files::exists(path)) {
+        QKDebug::log("Failed to load font: %s is not in the library bundle", fileName.c_str());
+        return;
+    }
+    QKDebug::log("Failed to load font: %s: this platform registers no fonts of its own",
+                 fileName.c_str());
+}
+
+}  // namespace game

@@ -1,0 +1,215 @@
+#include "platform/analytics/linux/QueueFileAnalyticsClient.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/analytics/AnalyticsTransport.h"
+#include "platform/analytics/linux/SoupAnalyticsTransport.h"
+#include "platform/runloop/VirtualRunLoop.h"
+#include "tests/platform/Support.h"
+
+namespace {
+
+using platform::Json;
+using platform::QueueFileAnalyticsClient;
+
+constexpr const char* kToken = "0123456789abcdef0123456789abcdef";
+constexpr const char* kEndpoint = "https://events.example.com/track";
+
+std::string readText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void writeText(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+class QueueFileAnalyticsClientTest : public ::testing::Test {
+protected:
+    QueueFileAnalyticsClient::Options options(const std::string& endpoint = "") {
+        return {folder.path(), endpoint, &runLoop, &transport};
+    }
+    std::string queuePath() const { return folder.file(QueueFileAnalyticsClient::kQueueFileName); }
+
+    platform::testsupport::TempFolder folder;
+    platform::testsupport::CapturedLog log;
+    platform::VirtualRunLoop runLoop;
+    platform::RecordingAnalyticsTransport transport;
+};
+
+TEST_F(QueueFileAnalyticsClientTest, EachEventIsOneJsonLineWithTheRegisteredProperties) {
+    QueueFileAnalyticsClient client(options());
+    client.start({kToken, 60});
+    client.registerSuperProperties({{"Platform", "Linux"}, {"Locale", "en"}});
+    client.track("App Started", {{"count", 3}, {"Locale", "de"}});
+    client.registerSuperProperties(Json::array({1, 2}));  // not a dictionary: ignored
+    client.track("X-Promo - Clicks Home Screen Icon", nullptr);
+
+    const auto events = client.queuedEvents();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0]["event"], "App Started");
+    const Json& first = events[0]["properties"];
+    EXPECT_EQ(first["Platform"], "Linux");
+    EXPECT_EQ(first["Locale"], "de") << "the event's own value wins";
+    EXPECT_EQ(first["count"], 3);
+    EXPECT_EQ(first["distinct_id"], client.distinctId());
+    EXPECT_FALSE(first.contains("$duration"));
+    EXPECT_EQ(events[1]["properties"]["Locale"], "en");
+    EXPECT_NE(events[0]["properties"]["$insert_id"], events[1]["properties"]["$insert_id"]);
+
+    const std::string text = readText(queuePath());
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2);
+    EXPECT_EQ(text.find(kToken), std::string::npos) << "the token stays in memory";
+    struct stat info {};
+    ASSERT_EQ(::stat(queuePath().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(QueueFileAnalyticsClientTest, TheUserIdIsARandomIdKeptForTheInstallUnlessOneIsGiven) {
+    std::string firstId;
+    {
+        QueueFileAnalyticsClient client(options());
+        client.start({"", 60});
+        firstId = client.distinctId();
+    }
+    EXPECT_EQ(firstId.size(), 32u);
+    EXPECT_EQ(firstId.find_first_not_of("0123456789abcdef"), std::string::npos);
+
+    QueueFileAnalyticsClient again(options());
+    again.start({"", 60});
+    EXPECT_EQ(again.distinctId(), firstId) << "the same install keeps its id";
+    again.identify("vendor-id");
+    again.track("App Started", nullptr);
+    EXPECT_EQ(again.queuedEvents().back()["properties"]["distinct_id"], "vendor-id");
+
+    platform::testsupport::TempFolder otherInstall;
+    QueueFileAnalyticsClient other({otherInstall.path(), "", &runLoop, &transport});
+    other.start({"", 60});
+    EXPECT_NE(other.distinctId(), firstId);
+}
+
+TEST_F(QueueFileAnalyticsClientTest, ATimedEventCarriesTheSecondsSinceItsTimerStarted) {
+    QueueFileAnalyticsClient client(options());
+    client.start({"", 60});
+    runLoop.advance(3);
+    client.timeEvent("App Closed");
+    runLoop.advance(12.5);
+    client.track("App Closed", nullptr);
+    client.track("App Closed", nullptr);  // the timer went with the first record
+    const auto events = client.queuedEvents();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_DOUBLE_EQ(events[0]["properties"]["$duration"].get<double>(), 12.5);
+    EXPECT_FALSE(events[1]["properties"].contains("$duration"));
+}
+
+TEST_F(QueueFileAnalyticsClientTest, ALineTornByACrashNeverSwallowsTheNextEvent) {
+    const std::string whole = R"({"event":"App Started","properties":{"count":1}})";
+    // The process died in the middle of the second append.
+    writeText(queuePath(), whole + "\n" + R"({"event":"App Clo)");
+    {
+        QueueFileAnalyticsClient client(options());
+        client.track("App Started", {{"count", 2}});
+        const auto events = client.queuedEvents();
+        ASSERT_EQ(events.size(), 2u);
+        EXPECT_EQ(events[0]["properties"]["count"], 1);
+        EXPECT_EQ(events[1]["properties"]["count"], 2);
+    }
+    // The next start clears the fragment out of the file.
+    QueueFileAnalyticsClient next(options());
+    next.start({"", 60});
+    const std::string text = readText(queuePath());
+    EXPECT_EQ(text.find("App Clo\n"), std::string::npos);
+    EXPECT_EQ(next.queuedEvents().size(), 2u);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2);
+}
+
+TEST_F(QueueFileAnalyticsClientTest, NothingLeavesWithoutATokenAndAnHttpsEndpoint) {
+    struct Case {
+        const char* token;
+        const char* endpoint;
+    };
+    const Case cases[] = {
+        {"", kEndpoint},
+        {kToken, ""},
+        {kToken, "http://events.example.com/track"},
+        {kToken, "https:///no-host"},
+    };
+    for (const auto& c : cases) {
+        platform::testsupport::TempFolder install;
+        QueueFileAnalyticsClient client({install.path(), c.endpoint, &runLoop, &transport});
+        client.start({c.token, 60});
+        client.track("App Started", nullptr);
+        runLoop.advance(121);
+        client.flush();
+        EXPECT_FALSE(client.isSending()) << c.token << " " << c.endpoint;
+        EXPECT_EQ(client.queuedEvents().size(), 1u) << "kept on this machine";
+    }
+    EXPECT_TRUE(transport.posts.empty());
+    for (const auto& line : log.lines) EXPECT_EQ(line.find(kToken), std::string::npos) << line;
+}
+
+TEST_F(QueueFileAnalyticsClientTest, BatchesGoOutEveryIntervalAndLeaveTheQueueOnceTaken) {
+    QueueFileAnalyticsClient client(options(kEndpoint));
+    client.start({kToken, 60});
+    ASSERT_TRUE(client.isSending());
+    for (int i = 0; i < 3; ++i) client.track("Event " + std::to_string(i), nullptr);
+
+    runLoop.advance(59.9);
+    EXPECT_TRUE(transport.posts.empty());
+    runLoop.advance(0.1);
+    ASSERT_EQ(transport.posts.size(), 1u);
+    EXPECT_EQ(transport.posts[0].url, kEndpoint);
+    const auto body = platform::parseJson(transport.posts[0].body);
+    ASSERT_TRUE(body && body->is_array());
+    ASSERT_EQ(body->size(), 3u);
+    EXPECT_EQ((*body)[0]["event"], "Event 0");
+    EXPECT_EQ((*body)[2]["properties"]["token"], kToken);
+
+    // A failed answer keeps the batch; nothing else goes while one is on its way.
+    client.track("Event 3", nullptr);
+    client.flush();
+    EXPECT_EQ(transport.posts.size(), 1u);
+    transport.posts[0].done(503);
+    EXPECT_EQ(client.queuedEvents().size(), 4u);
+
+    runLoop.advance(60);
+    ASSERT_EQ(transport.posts.size(), 2u);
+    client.track("Event 4", nullptr);  // while the batch is on its way
+    transport.posts[1].done(200);
+    const auto left = client.queuedEvents();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0]["event"], "Event 4");
+    EXPECT_EQ(readText(queuePath()).find(kToken), std::string::npos);
+    for (const auto& line : log.lines) EXPECT_EQ(line.find(kToken), std::string::npos) << line;
+}
+
+TEST_F(QueueFileAnalyticsClientTest, AnAnswerAfterTheClientIsGoneIsIgnored) {
+    {
+        QueueFileAnalyticsClient client(options(kEndpoint));
+        client.start({kToken, 60});
+        client.track("App Started", nullptr);
+        client.flush();
+    }
+    ASSERT_EQ(transport.posts.size(), 1u);
+    transport.posts[0].done(200);
+    EXPECT_EQ(runLoop.pendingCount(), 0u);
+}
+
+TEST(SoupAnalyticsTransportTest, RefusesAnAddressThatIsNotHttpsBeforeSendingAnything) {
+    platform::testsupport::CapturedLog log;
+    platform::SoupAnalyticsTransport transport;
+    std::vector<int> answers;
+    transport.postJson("http://127.0.0.1:9/track", "[]",
+                       [&](int status) { answers.push_back(status); });
+    EXPECT_EQ(answers, std::vector<int>{0});
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("https"), std::string::npos);
+}
+
+}  // namespace
