@@ -21,6 +21,8 @@
 #include "game/scenes/DressingRoomLayer.h"
 #include "game/shelves/Shelf.h"
 #include "game/state/GameManager.h"
+#include "platform/app/DeviceProfile.h"
+#include "platform/app/Services.h"
 #include "platform/camera/CameraQuery.h"
 #include "tests/support/GLTest.h"
 
@@ -246,7 +248,11 @@ TEST(RoomCorners, StrictAtTheBoundaryOnBothIdioms) {
           {{400, 20}, true}}},
     };
     for (const auto& [device, rows] : devices) {
-        auto host = hosts::HeadlessHost::create(*platform::DeviceProfile::named(device, 1));
+        const auto profile = *platform::DeviceProfile::named(device, 1);
+        platform::Services services;
+        services.device = &profile;
+        platform::ScopedServices scoped(services);
+        auto host = hosts::HeadlessHost::create(profile);
         ASSERT_TRUE(host);
         host->makeCurrent();
         auto room = DressingRoomLayer::initWithCharacter("girl", nullptr, nullptr, nullptr);
