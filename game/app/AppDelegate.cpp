@@ -5,6 +5,7 @@
 #include "engine/textures/formats/ResourceFormats.h"
 #include "game/app/CrossPromotion.h"
 #include "game/app/FirstScene.h"
+#include "game/scenes/DressingRoomLayer.h"
 #include "platform/app/ApplicationNotifications.h"
 #include "platform/app/DeviceProfile.h"
 #include "platform/app/Services.h"
@@ -90,6 +91,7 @@ void AppDelegate::didFinishLaunching() {
     viewController_->setAnimationInterval(1.0 / 60);
     // PVR images as premultiplied, and the device's resolution variants of every file.
     engine::installResourceFormats();
+    DressingRoomLayer::registerScene();
 
     viewController_->runWithScene(outside_.firstScene ? outside_.firstScene()
                                                       : FirstScene::scene());

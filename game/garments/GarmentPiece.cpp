@@ -411,6 +411,7 @@ void GarmentPiece::stretchEnded() {
     initCollisionMap();
 
     const float s = middle_->scaleY();
+    settledScaleY_ = s;
     const float sx = middle_->scaleX();
     const float hm = middle_->contentSize().height;
     const float w = hm * (s + 0.3f) - hm * s;
@@ -432,6 +433,11 @@ void GarmentPiece::stretchEnded() {
                                                engine::CallFunc::create(ended)));
     stopStretchSound();
     post(kLengthChangedNotification, this);
+}
+
+float GarmentPiece::settledMiddleScaleY() const {
+    if (!middle_) return 1;
+    return isAnimatingStretch_ ? settledScaleY_ : middle_->scaleY();
 }
 
 // ---- Hit mask ------------------------------------------------------------------------------

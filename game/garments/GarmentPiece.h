@@ -96,6 +96,8 @@ public:
     float currentHeight() const { return currentHeight_; }
     float lastHeight() const { return lastHeight_; }
     bool isAnimatingStretch() const { return isAnimatingStretch_; }
+    // The middle's vertical scale once a running bounce has settled.
+    float settledMiddleScaleY() const;
     const std::shared_ptr<engine::SoundSource>& stretchSound() const { return stretchSound_; }
     const CollisionInfoStruct& collisionInfo() const { return collisionInfo_; }
     const std::vector<std::shared_ptr<GarmentDecoration>>& decorations() const {
@@ -141,6 +143,7 @@ private:
     float currentHeight_ = 0, lastHeight_ = 0;
     bool isAnimatingStretch_ = false;
     int bounceCalls_ = 0;
+    float settledScaleY_ = 1;
     std::shared_ptr<engine::SoundSource> stretchSound_;
     CollisionInfoStruct collisionInfo_;
     std::vector<std::shared_ptr<GarmentDecoration>> decorations_;

@@ -1,0 +1,667 @@
+#include "game/scenes/DressingRoomLayer.h"
+
+#include "engine/Director.h"
+#include "engine/actions/ScaleTo.h"
+#include "engine/actions/Sequence.h"
+#include "engine/base/Random.h"
+#include "engine/input/GestureView.h"
+#include "engine/input/PanGestureRecognizer.h"
+#include "engine/input/TapGestureRecognizer.h"
+#include "engine/nodes/Menu.h"
+#include "engine/nodes/Scene.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/nodes/Transition.h"
+#include "engine/sound/SoundEngine.h"
+#include "engine/textures/Texture2D.h"
+#include "game/app/LoadingLayer.h"
+#include "game/characters/Character.h"
+#include "game/characters/CharacterAccessory.h"
+#include "game/characters/Head.h"
+#include "game/garments/ArmPiece.h"
+#include "game/garments/Arms.h"
+#include "game/garments/GarmentMask.h"
+#include "game/garments/LegPiece.h"
+#include "game/garments/Pants.h"
+#include "game/garments/Shirt.h"
+#include "game/garments/UpperBodyPiece.h"
+#include "game/interaction/UserInteraction.h"
+#include "game/render/AnimationHelper.h"
+#include "game/render/QKRenderUtils.h"
+#include "game/shelves/Shelf.h"
+#include "game/shelves/ShelfPage.h"
+#include "game/state/GameManager.h"
+#include "platform/camera/CameraQuery.h"
+#include "platform/log/Log.h"
+
+namespace game {
+
+namespace {
+
+constexpr const char* kRoomAtlases[] = {"background.pvr.ccz", "background_curtain.png",
+                                        "main_GUI.png", "AccessoriesShelf.png", "Tutorial_GUI.png"};
+constexpr const char* kRoomSounds[] = {
+    "acc_hat.caf",       "acc_cloth.caf",  "acc_bijoux.caf",   "acc_glasses.caf",
+    "acc_necklace.caf",  "acc_shoes.caf",  "acc_remove.caf",   "garment_stretch.caf",
+    "garment_swipe.caf", "shelf_open.caf", "shelf_browse.caf", "shelf_close.caf"};
+constexpr int kAccessoryPages = 5;
+constexpr float kLookChance = 0.6f;
+
+DressingRoomLayer::SceneMaker& characterMenuMaker() {
+    static DressingRoomLayer::SceneMaker maker;
+    return maker;
+}
+
+bool tablet() {
+    auto* director = engine::Director::current();
+    return director && director->isTablet();
+}
+
+engine::Size winSize() {
+    auto* director = engine::Director::current();
+    return director ? director->winSize() : engine::Size{320, 480};
+}
+
+std::vector<std::string> figureAtlases(const std::string& name) {
+    return {name + "_body.png", name + "_face.pvr.ccz"};
+}
+
+void setOpacityDeep(engine::Node& node, std::uint8_t opacity) {
+    node.setOpacity(opacity);
+    for (const auto& child : node.children()) setOpacityDeep(*child, opacity);
+}
+
+void playSound(const std::string& name) {
+    if (auto* sound = engine::SoundEngine::current()) sound->playEffect(name);
+}
+
+// A full-screen holder whose children are placed in screen positions while it rests.
+std::shared_ptr<engine::Node> screenHolder(engine::Size win) {
+    auto node = engine::Node::create();
+    node->setAnchorPoint({0.5f, 0.5f});
+    node->setContentSize(win);
+    node->setPosition({win.width / 2, win.height / 2});
+    return node;
+}
+
+}  // namespace
+
+void DressingRoomLayer::setCharacterMenuSceneMaker(SceneMaker maker) {
+    characterMenuMaker() = std::move(maker);
+}
+
+void DressingRoomLayer::registerScene() {
+    LoadingLayer::registerScene(LoadingLayer::kDressingRoom,
+                                [](const LoadingLayer::SceneRequest& request) {
+                                    return std::static_pointer_cast<engine::Node>(
+                                        layerWithCharacter(request.characterName));
+                                });
+}
+
+std::shared_ptr<DressingRoomLayer> DressingRoomLayer::layerWithCharacter(const std::string& name) {
+    auto& state = GameManager::sharedManager();
+    return initWithCharacter(name, state.shirtBodyPattern, state.shirtArmsPattern,
+                             state.pantsPattern);
+}
+
+std::shared_ptr<DressingRoomLayer> DressingRoomLayer::initWithCharacter(
+    const std::string& name, std::shared_ptr<engine::Texture2D> shirtBodyPattern,
+    std::shared_ptr<engine::Texture2D> shirtArmsPattern,
+    std::shared_ptr<engine::Texture2D> pantsPattern) {
+    auto layer = std::make_shared<DressingRoomLayer>();
+    layer->initWithColor(kColor);
+    layer->characterName_ = name;
+    layer->shirtBodyPattern_ = std::move(shirtBodyPattern);
+    layer->shirtArmsPattern_ = std::move(shirtArmsPattern);
+    layer->pantsPattern_ = std::move(pantsPattern);
+    layer->texturesToLoad_ = figureAtlases(name);
+    for (const char* atlas : {"background.pvr.ccz", "background_curtain.png",
+                              "AccessoriesShelf.png", "main_GUI.png", "Tutorial_GUI.png"}) {
+        layer->texturesToLoad_.push_back(atlas);
+    }
+    return layer;
+}
+
+DressingRoomLayer::~DressingRoomLayer() {
+    removeAllChildren(true);
+    // The photo scene may have adopted the figure: only take it from the room.
+    if (character_ && character_->parent() == backgroundFront_.get()) {
+        character_->removeFromParent(true);
+    }
+    QKAsyncTextureLoader::unloadTextures(texturesToUnload_);
+    if (auto* sound = engine::SoundEngine::current()) {
+        for (const char* effect : kRoomSounds) sound->unloadEffect(effect);
+    }
+    removeFigureRecognisers();
+}
+
+void DressingRoomLayer::preloadTexturesWithTarget(const std::shared_ptr<PreloadTarget>& target) {
+    textureLoader_.preloadTextures(texturesToLoad_, target);
+}
+
+std::shared_ptr<engine::Sprite> DressingRoomLayer::frameSprite(const std::string& name) const {
+    auto sprite = engine::Sprite::createWithSpriteFrameName(name);
+    if (!sprite) {
+        platform::log("Dressing room: frame %s missing", name.c_str());
+        sprite = engine::Sprite::create();
+    }
+    return sprite;
+}
+
+void DressingRoomLayer::postInit() {
+    const engine::Size win = winSize();
+    const bool pad = tablet();
+    const bool doubled = pad && engine::Director::current() &&
+                         engine::Director::current()->contentScaleFactor() == 2;
+
+    backgroundBack_ = screenHolder(win);
+    backgroundMiddle_ = screenHolder(win);
+    backgroundFront_ = screenHolder(win);
+    const std::pair<std::shared_ptr<engine::Node>, const char*> layers[] = {
+        {backgroundBack_, "background_back-hd2.png"},
+        {backgroundMiddle_, "background_middle-hd2.png"},
+        {backgroundFront_, "background_front-hd2.png"}};
+    for (const auto& [holder, frame] : layers) {
+        auto sprite = frameSprite(frame);
+        sprite->setPosition({win.width / 2, win.height / 2});
+        if (doubled) sprite->setScale(2);
+        holder->addChild(sprite, 1);
+    }
+    addChild(backgroundBack_, 0);
+    addChild(backgroundMiddle_, 1);
+    addChild(backgroundFront_, 3);
+
+    curtain_ = frameSprite("background_curtain-hd2.png");
+    curtain_->setAnchorPoint({1, 1});
+    curtain_->setPosition({win.width + (pad ? 12.f : 30.f), win.height});
+    if (doubled) curtain_->setScale(2);
+    backgroundFront_->addChild(curtain_, 2);
+
+    character_ = Character::initWithName(characterName_, shirtBodyPattern_, shirtArmsPattern_,
+                                         pantsPattern_);
+    if (character_) {
+        character_->setPosition({win.width / 2, win.height / 2});
+        character_->setAnchorPoint({0.5f, 0.5f});
+        character_->setIsInPhotoMode(false);
+        backgroundFront_->addChild(character_, 30);
+    } else {
+        platform::log("Dressing room: no figure for \"%s\"", characterName_.c_str());
+    }
+
+    setupGUI();
+    setupGestures();
+    if (auto* sound = engine::SoundEngine::current()) sound->setBackgroundMusicVolume(1.0f);
+    shirtBodyPattern_.reset();
+    shirtArmsPattern_.reset();
+    pantsPattern_.reset();
+
+    if (GameManager::sharedManager().selectedFirstCharacter) prepareFirstVisit();
+}
+
+void DressingRoomLayer::prepareFirstVisit() {
+    const float shift = tablet() ? 400.f : 200.f;
+    for (const auto& menu : {backMenu_, cameraMenu_, screenShotMenu_}) setOpacityDeep(*menu, 0);
+    detailViewBoxContainer_->setPosition(detailViewBoxContainer_->position() -
+                                         engine::Vec2{shift, 0});
+    for (const auto& box : {accessoriesBoxBack_, accessoriesBoxFront_}) {
+        box->setPosition(box->position() + engine::Vec2{shift, 0});
+    }
+    for (const auto& menu :
+         {backMenu_, cameraMenu_, screenShotMenu_, showAccMenu_, detailViewMenu_}) {
+        menu->setEnabled(false);
+    }
+    blackLayer_ = engine::LayerColor::create({0, 0, 0, 170}, backgroundFront_->contentSize());
+    blackLayer_->setAnchorPoint({0, 0});
+    blackLayer_->setPosition({0, 0});
+    backgroundFront_->addChild(blackLayer_, 29);
+    if (character_ && character_->shirt()) {
+        character_->shirt()->upperBody()->setInteractionDisabled(true);
+    }
+}
+
+std::shared_ptr<engine::Menu> DressingRoomLayer::menuWithFrames(
+    const std::string& normal, const std::string& selected,
+    void (DressingRoomLayer::*action)(engine::MenuItem*)) {
+    auto& cache = engine::Director::current()->spriteFrameCache();
+    auto normalFrame = cache.spriteFrameByName(normal);
+    if (!normalFrame) {
+        platform::log("Dressing room: button frame %s missing", normal.c_str());
+        return engine::Menu::create();
+    }
+    std::weak_ptr<DressingRoomLayer> weak =
+        std::static_pointer_cast<DressingRoomLayer>(shared_from_this());
+    auto item = engine::MenuItemImage::createWithFrames(
+        normalFrame, cache.spriteFrameByName(selected), [weak, action](engine::MenuItem* pressed) {
+            if (auto layer = weak.lock()) ((*layer).*action)(pressed);
+        });
+    auto menu = engine::Menu::createWithItem(item);
+    item->setPosition({0, 0});
+    return menu;
+}
+
+namespace {
+engine::Size itemSize(const engine::Menu& menu) {
+    return menu.children().empty() ? engine::Size{} : menu.children().front()->contentSize();
+}
+}  // namespace
+
+void DressingRoomLayer::setupGUI() {
+    const engine::Size win = winSize();
+    const bool pad = tablet();
+    const float W = win.width, H = win.height;
+    const float D = pad ? 768.f : 384.f;
+    const float margin = pad ? 10.f : 5.f;
+    const float lift = pad ? -20.f : -10.f;
+
+    accessoriesBoxFront_ = screenHolder(win);
+    accessoriesBoxBack_ = screenHolder(win);
+    backgroundFront_->addChild(accessoriesBoxFront_, 10);
+    backgroundFront_->addChild(accessoriesBoxBack_, 2);
+
+    // The accessory pages come with the accessory catalogue; until then the box opens onto
+    // empty pages.
+    std::vector<std::shared_ptr<ShelfPage>> pages;
+    for (int i = 0; i < kAccessoryPages; ++i) {
+        pages.push_back(ShelfPage::create(ShelfType::Accessories, {}, {255, 255, 255},
+                                          {255, 255, 255}, i == 0, i == kAccessoryPages - 1));
+    }
+    auto shelf = Shelf::create(std::move(pages), true);
+    setShelf(shelf);
+    shelf->setEnabled(false);
+    shelf->setAnchorPoint({0.5f, 1});
+    const float w = shelf->contentSize().width;
+    shelf->setPosition({W - w / 2 + (D - W) / 2 - (pad ? 16.f : 8.f), pad ? 172.f : 86.f});
+    accessoriesBoxBack_->addChild(shelf, 12);
+    shelf->selectPage(0, false);
+    shelf->setBrowseSoundName("shelf_browse.caf");
+    shelf->setSoundIsActive(true);
+
+    backMenu_ = menuWithFrames("character_select_button.png", "character_select_button_big.png",
+                               &DressingRoomLayer::goToCharacterMenu);
+    engine::Size s = itemSize(*backMenu_);
+    backMenu_->setPosition({s.width / 2 + margin, H - s.height / 2 - margin});
+    addChild(backMenu_, 50);
+
+    screenShotMenu_ = menuWithFrames("photo_camera_button.png", "photo_camera_button_big.png",
+                                     &DressingRoomLayer::pressedScreenshotButton);
+    s = itemSize(*screenShotMenu_);
+    screenShotMenu_->setPosition({W - s.width / 2 - margin, H - s.height / 2 - margin});
+    addChild(screenShotMenu_, 50);
+
+    cameraMenu_ =
+        menuWithFrames("photobackground_camera_button.png", "photobackground_camera_button_big.png",
+                       &DressingRoomLayer::pressedCameraButton);
+    s = itemSize(*cameraMenu_);
+    cameraMenu_->setPosition({screenShotMenu_->position().x,
+                              screenShotMenu_->position().y - s.height - (pad ? 20.f : 10.f)});
+    addChild(cameraMenu_, 50);
+    if (!platform::CameraQuery::cameraAvailable()) {
+        cameraMenu_->setEnabled(false);
+        cameraMenu_->setVisible(false);
+    }
+
+    detailViewMenu_ = menuWithFrames("detail_box_front.png", "detail_box_front.png",
+                                     &DressingRoomLayer::goToWorkBench);
+    s = itemSize(*detailViewMenu_);
+    detailViewMenu_->setPosition({s.width / 2, s.height / 2});
+    detailBack_ = frameSprite("detail_box_back.png");
+    detailBack_->setPosition(detailViewMenu_->position());
+    detailViewBox_ = engine::Node::create();
+    detailViewBox_->setContentSize(s);
+    detailViewBox_->setAnchorPoint({0.5f, 0});
+    detailViewBox_->setPosition({s.width / 2, 0});
+    detailViewBox_->addChild(detailBack_, 13);
+    detailViewBox_->addChild(detailViewMenu_, 13);
+    detailViewBoxContainer_ = engine::Node::create();
+    detailViewBoxContainer_->setAnchorPoint({0.5f, 0});
+    detailViewBoxContainer_->setContentSize(s);
+    detailViewBoxContainer_->setPosition({s.width / 2 - (D - W) / 2, lift});
+    detailObjects_ = frameSprite("detail_box_mat.png");
+    const engine::Size mat = detailObjects_->contentSize();
+    detailObjects_->setPosition(
+        {mat.width / 2 + (pad ? -64.f + 20.f : -32.f + 10.f), mat.height / 2});
+    detailViewBoxContainer_->addChild(detailObjects_, 1);
+    detailViewBoxContainer_->addChild(detailViewBox_, 2);
+    backgroundFront_->addChild(detailViewBoxContainer_, 1);
+
+    showAccMenu_ = menuWithFrames("accesories_box_front.png", "accesories_box_front.png",
+                                  &DressingRoomLayer::showAccessories);
+    s = itemSize(*showAccMenu_);
+    showAccMenu_->setPosition({s.width / 2, s.height / 2});
+    showAccContainer_ = engine::Node::create();
+    showAccContainer_->setAnchorPoint({0.5f, 0});
+    showAccContainer_->setPosition({W - s.width / 2 + (D - W) / 2, lift});
+    showAccContainer_->setContentSize(s);
+    showAccContainer_->addChild(showAccMenu_, 0);
+
+    boxBack_ = frameSprite("accesories_box_back.png");
+    boxBack_->setPosition(
+        {showAccContainer_->position().x, showAccContainer_->position().y + s.height / 2});
+    accessoriesBoxBack_->addChild(boxBack_, 11);
+
+    accessoriesLid_ = frameSprite("accesories_box_lid.png");
+    accessoriesLid_->setPosition(showAccMenu_->position());
+    accessoriesBoxFront_->addChild(showAccContainer_, 12);
+
+    hideAccMenu_ =
+        menuWithFrames("accesories_box_front_close.png", "accesories_box_front_close.png",
+                       &DressingRoomLayer::hideAccessories);
+    hideAccMenu_->setPosition(showAccMenu_->position());
+    showAccContainer_->addChild(hideAccMenu_, 12);
+    showAccContainer_->addChild(accessoriesLid_, 12);
+    hideAccMenu_->setVisible(false);
+    hideAccMenu_->setEnabled(false);
+}
+
+void DressingRoomLayer::onEnterTransitionDidFinish() {
+    GameLayer::onEnterTransitionDidFinish();
+    if (GameManager::sharedManager().selectedFirstCharacter) {
+        callAfter(0.6, [this] { showFirstTimeHints(); });
+        return;
+    }
+    if (character_) {
+        character_->setIsAllowedToReact(true);
+        character_->soonStartIdleCycle();
+    }
+}
+
+void DressingRoomLayer::onExit() {
+    GameLayer::onExit();
+    GameManager::sharedManager().didAlterGarment = false;
+    removeFigureRecognisers();
+}
+
+void DressingRoomLayer::showFirstTimeHints() {
+    platform::log("Dressing room: first-visit hints are not built yet");
+}
+
+void DressingRoomLayer::pressedScreenshotButton(engine::MenuItem* /*item*/) {
+    if (pressedMenuButton()) return;
+    platform::log("Dressing room: the framed picture is not built yet");
+}
+
+// ---- Touches on the figure
+
+void DressingRoomLayer::setupGestures() {
+    setUserInteraction(UserInteraction::create(shelf()));
+    GameLayer::setupGestures();
+    std::weak_ptr<DressingRoomLayer> weak =
+        std::static_pointer_cast<DressingRoomLayer>(shared_from_this());
+    auto tap = engine::TapGestureRecognizer::create();
+    tap->addTarget([weak](engine::GestureRecognizer& r) {
+        if (auto layer = weak.lock()) layer->singleTap(r);
+    });
+    tap->setDelegate(this);
+    auto pan = engine::PanGestureRecognizer::create();
+    pan->setMaximumNumberOfTouches(1);
+    pan->addTarget([weak](engine::GestureRecognizer& r) {
+        if (auto layer = weak.lock()) layer->drag(r);
+    });
+    pan->setDelegate(this);
+    tapGrCharacter_ = tap;
+    dragGrCharacter_ = pan;
+    addGestureRecognizer(tapGrCharacter_);
+    addGestureRecognizer(dragGrCharacter_);
+    if (tapGr()) tapGrCharacter_->requireToFail(tapGr());
+    if (dragGr()) dragGrCharacter_->requireToFail(dragGr());
+}
+
+bool DressingRoomLayer::pointIsOutsideBoxCorners(engine::Vec2 world) const {
+    const engine::Size win = winSize();
+    const float k = tablet() ? 180.f : 90.f;
+    if (world.x < k && world.y < k) return false;
+    if (world.x > win.width - k && world.y < k) return false;
+    return true;
+}
+
+bool DressingRoomLayer::shouldBegin(engine::GestureRecognizer& recognizer) {
+    const engine::Vec2 p = recognizer.location();
+    const engine::Vec2 world{p.x, winSize().height - p.y};
+    if (!pointIsOutsideBoxCorners(world)) return false;
+    return character_ && character_->touchShouldBeginAtPoint(world);
+}
+
+void DressingRoomLayer::singleTap(engine::GestureRecognizer& /*recognizer*/) {
+    if (character_) character_->tap();
+}
+
+void DressingRoomLayer::drag(engine::GestureRecognizer& recognizer) {
+    auto* pan = dynamic_cast<engine::PanGestureRecognizer*>(&recognizer);
+    dragWithTranslation(pan ? pan->translation() : engine::Vec2{}, recognizer.state());
+}
+
+void DressingRoomLayer::dragWithTranslation(engine::Vec2 translation, engine::GestureState state) {
+    if (!character_) return;
+    if (state == engine::GestureState::Began && character_->head() &&
+        !character_->head()->eyesAreBusy()) {
+        const float chance = float(engine::Random::next31()) / 2147483648.0f;
+        if (chance > kLookChance) character_->setLookingAtGarments(true);
+    }
+    character_->dragWithTranslation(translation, int(state));
+    // A cancelled or failed pan ends the look as an ended one does.
+    if (state == engine::GestureState::Ended || state == engine::GestureState::Cancelled ||
+        state == engine::GestureState::Failed) {
+        character_->setLookingAtGarments(false);
+        if (character_->head()) character_->head()->stopFollowObject();
+    }
+}
+
+void DressingRoomLayer::checkIfPantsShouldShrink() {
+    if (!character_ || !character_->pants()) return;
+    auto& pants = *character_->pants();
+    const bool covered = character_->shirtCoversPants();
+    const bool under = pants.legs()->isUnderShirt();
+    if (covered && !under) {
+        pants.shrinkLegsToFit();
+    } else if (!covered && under) {
+        pants.restoreLegs();
+    }
+}
+
+void DressingRoomLayer::removeFigureRecognisers() {
+    auto* director = engine::Director::current();
+    for (auto* recognizer : {&tapGrCharacter_, &dragGrCharacter_}) {
+        if (!*recognizer) continue;
+        (*recognizer)->setDelegate(nullptr);
+        if (director) director->gestureView().removeGestureRecognizer(*recognizer);
+        recognizer->reset();
+    }
+}
+
+void DressingRoomLayer::disableGestures() {
+    removeGestureRecognizers();
+    removeFigureRecognisers();
+}
+
+// ---- Boxes and ways out
+
+void DressingRoomLayer::showAccessories(engine::MenuItem* /*item*/) {
+    platform::log("Dressing room: the accessory box has no accessories yet");
+    showAccMenu_->setEnabled(false);
+    hideAccMenu_->setVisible(true);
+    hideAccMenu_->setEnabled(true);
+    if (shelf()) shelf()->setEnabled(true);
+}
+
+void DressingRoomLayer::hideAccessories(engine::MenuItem* /*item*/) {
+    hideAccMenu_->setVisible(false);
+    hideAccMenu_->setEnabled(false);
+    showAccMenu_->setEnabled(true);
+    if (shelf()) shelf()->setEnabled(false);
+}
+
+void DressingRoomLayer::startLeaving(engine::Menu* menu) {
+    setPressedMenuButton(true);
+    if (menu) menu->setEnabled(false);
+}
+
+void DressingRoomLayer::goToCharacterMenu(engine::MenuItem* /*item*/) {
+    if (pressedMenuButton()) return;
+    if (!characterMenuMaker()) {
+        platform::log("Dressing room: the character menu is not built yet; staying");
+        return;
+    }
+    startLeaving(backMenu_.get());
+    disableGestures();
+    playSound("button_press.caf");
+    texturesToUnload_ = figureAtlases(characterName_);
+    callAfter(0.25, [this] { transitionToCharacterMenu(); });
+}
+
+void DressingRoomLayer::transitionToCharacterMenu() {
+    if (auto* sound = engine::SoundEngine::current()) sound->pauseBackgroundMusic();
+    FrameCounter::emptyCache();
+    auto* director = engine::Director::current();
+    auto scene = characterMenuMaker() ? characterMenuMaker()() : nullptr;
+    if (!director || !scene) {
+        platform::log("Dressing room: no character menu scene");
+        return;
+    }
+    director->replaceScene(engine::TransitionFade::create(0.3f, scene));
+}
+
+void DressingRoomLayer::goToWorkBench(engine::MenuItem* /*item*/) {
+    if (pressedMenuButton()) return;
+    if (hideAccMenu_->isEnabled()) {
+        hideAccessories();
+        return;
+    }
+    // Nothing is saved for a scene that cannot be reached.
+    if (!LoadingLayer::canReach(LoadingLayer::kWorkBench)) {
+        platform::log("Dressing room: the workbench is not built yet; staying");
+        return;
+    }
+    startLeaving(detailViewMenu_.get());
+    texturesToUnload_.clear();
+    detailViewBox_->runAction(engine::Sequence::create(engine::ScaleTo::create(0.15f, 1, 0.9f),
+                                                       engine::ScaleTo::create(0.15f, 1, 1)));
+    prepareToLeaveScene();
+    callAfter(0.3, [this] { transitionToWorkBench(); });
+    if (auto* sound = engine::SoundEngine::current()) {
+        sound->playEffect("detail_open.caf", 1.0f, 0.0f, 1.0f);
+    }
+    if (character_ && character_->head()) {
+        character_->head()->faceAndEyesToPoint(detailViewBox_->position(), 1.0f);
+    }
+}
+
+void DressingRoomLayer::prepareToLeaveScene() {
+    disableGestures();
+    auto& state = GameManager::sharedManager();
+    if (character_) {
+        auto render = [](Garment& garment) {
+            auto texture = QKRenderUtils::createEmptyTextureWithSize(garment.garmentSize());
+            if (texture) garment.renderToTexture(*texture);
+            return texture;
+        };
+        state.shirtBodyOutline = render(*character_->shirt());
+        state.pantsOutline = render(*character_->pants());
+        state.shirtArmsOutline =
+            character_->arms()->armsAreVisible() ? render(*character_->arms()) : nullptr;
+    }
+    saveCharacterSettings();
+    state.shirtBodyPattern.reset();
+    state.shirtArmsPattern.reset();
+    state.pantsPattern.reset();
+}
+
+void DressingRoomLayer::transitionToWorkBench() {
+    GameManager::sharedManager().numberOfVisitsToWorkbench += 1;
+    if (auto* sound = engine::SoundEngine::current()) sound->setBackgroundMusicVolume(0.75f);
+    auto* director = engine::Director::current();
+    auto scene = LoadingLayer::transitionToWorkBenchWithColor({255, 255, 255, 255}, true);
+    if (!director || !scene) return;
+    director->replaceScene(engine::TransitionFade::create(0.3f, scene, {255, 255, 255}));
+}
+
+void DressingRoomLayer::pressedCameraButton(engine::MenuItem* /*item*/) {
+    if (pressedMenuButton()) return;
+    // No system question on this platform: access is granted at once.
+    cameraAccessGranted();
+}
+
+void DressingRoomLayer::cameraAccessGranted() {
+    if (pressedMenuButton()) return;
+    if (!LoadingLayer::canReach(LoadingLayer::kCharacterPhoto)) {
+        platform::log("Dressing room: the photo scene is not built yet; staying");
+        return;
+    }
+    startLeaving(cameraMenu_.get());
+    goToCameraView();
+}
+
+void DressingRoomLayer::goToCameraView() {
+    disableGestures();
+    saveCharacterSettings();
+    if (character_) character_->setIsInPhotoMode(true);
+    playSound("button_press.caf");
+    texturesToUnload_.assign(std::begin(kRoomAtlases), std::end(kRoomAtlases));
+    auto* director = engine::Director::current();
+    auto scene = LoadingLayer::transitionToCharacterPhotoLayerWithColor({255, 255, 255, 255}, true,
+                                                                        character_);
+    if (!director || !scene) return;
+    director->replaceScene(engine::TransitionFade::create(0.3f, scene, {255, 255, 255}));
+}
+
+void DressingRoomLayer::saveCharacterSettings() {
+    if (!character_) return;
+    auto& state = GameManager::sharedManager();
+    auto& body = *character_->shirt()->upperBody();
+    auto& left = *character_->arms()->leftArm();
+    auto& right = *character_->arms()->rightArm();
+    auto& legs = *character_->pants()->legs();
+
+    state.leftArmShape = left.currentShape();
+    state.rightArmShape = right.currentShape();
+    state.bodyShape = body.currentShape();
+    state.pantsShape = legs.currentShape();
+    state.slimPants = legs.isUnderShirt();
+
+    auto sleeve = [](const GarmentPiece& piece, bool& visible, std::string& name) {
+        const auto& shapes = piece.shapes();
+        const int shape = piece.currentShape();
+        visible = shape >= 0 && shape < int(shapes.size());
+        if (visible) {
+            name = shapes[std::size_t(shape)];
+        } else {
+            name = shapes.empty() ? std::string() : shapes.front();
+        }
+    };
+    sleeve(left, state.leftArmIsVisible, state.leftArmShapeName);
+    sleeve(right, state.rightArmIsVisible, state.rightArmShapeName);
+    auto nameAt = [](const GarmentPiece& piece) {
+        const int shape = piece.currentShape();
+        return shape >= 0 && shape < int(piece.shapes().size()) ? piece.shapes()[std::size_t(shape)]
+                                                                : std::string();
+    };
+    state.bodyShapeName = nameAt(body);
+    state.pantsShapeName = nameAt(legs);
+
+    auto scaleY = [](const GarmentPiece& piece) { return piece.settledMiddleScaleY(); };
+    state.leftArmScaleY = scaleY(left);
+    state.rightArmScaleY = scaleY(right);
+    state.bodyScaleY = scaleY(body);
+    state.pantsScaleY = scaleY(legs);
+
+    state.shirtBodySize = character_->shirt()->garmentSize();
+    state.pantsSize = character_->pants()->garmentSize();
+    state.leftArmSize = character_->arms()->leftArmSize();
+    state.rightArmSize = character_->arms()->rightArmSize();
+    state.armsSize = character_->arms()->garmentSize();
+
+    std::map<std::string, std::shared_ptr<WornAccessory>> worn(character_->accessories().begin(),
+                                                               character_->accessories().end());
+    state.saveAccessories(worn);
+    saveDecorations();
+}
+
+void DressingRoomLayer::saveDecorations() {
+    if (!character_) return;
+    character_->shirt()->upperBody()->saveDecorations();
+    character_->arms()->leftArm()->saveDecorations();
+    character_->arms()->rightArm()->saveDecorations();
+    character_->pants()->legs()->saveDecorations();
+    // The game state's decoration lists hold the workbench's decoration items, which come with
+    // the decorations; until then the pieces keep theirs and the lists stay as they are.
+}
+
+}  // namespace game

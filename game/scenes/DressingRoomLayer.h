@@ -1,0 +1,153 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/input/GestureRecognizer.h"
+#include "game/app/GameLayer.h"
+#include "game/app/LoadTexturesDelegate.h"
+#include "game/render/QKAsyncTextureLoader.h"
+
+namespace engine {
+class Menu;
+class MenuItem;
+class Scene;
+class Sprite;
+class Texture2D;
+}  // namespace engine
+
+namespace game {
+
+class Character;
+
+// The dressing room: the dressed figure between the room's background layers and curtain, the
+// workbench box at the lower left, the accessory box at the lower right and the buttons to the
+// character menu, the framed picture and the photo scene. Built only by the loading screen,
+// under the scene name "DressingRoom". Main thread only.
+class DressingRoomLayer : public GameLayer,
+                          public LoadTexturesDelegate,
+                          public engine::GestureRecognizerDelegate {
+public:
+    static constexpr engine::Color4B kColor{170, 190, 210, 255};
+
+    // Makes the character menu's scene; until that scene exists nothing is set and the back
+    // button only logs.
+    using SceneMaker = std::function<std::shared_ptr<engine::Scene>()>;
+    static void setCharacterMenuSceneMaker(SceneMaker maker);
+    // Registers the room with the loading screen.
+    static void registerScene();
+
+    // With the game state's three pattern textures.
+    static std::shared_ptr<DressingRoomLayer> layerWithCharacter(const std::string& name);
+    static std::shared_ptr<DressingRoomLayer> initWithCharacter(
+        const std::string& name, std::shared_ptr<engine::Texture2D> shirtBodyPattern,
+        std::shared_ptr<engine::Texture2D> shirtArmsPattern,
+        std::shared_ptr<engine::Texture2D> pantsPattern);
+    DressingRoomLayer() = default;
+    ~DressingRoomLayer() override;
+
+    void preloadTexturesWithTarget(const std::shared_ptr<PreloadTarget>& target) override;
+    void postInit() override;
+    void onEnterTransitionDidFinish() override;
+    void onExit() override;
+
+    // ---- Touches on the figure, after the router has declined them
+    void setupGestures() override;
+    bool shouldBegin(engine::GestureRecognizer& recognizer) override;
+    // Whether a touch at the world point may reach the figure: not in the corners of the boxes.
+    bool pointIsOutsideBoxCorners(engine::Vec2 world) const;
+    void singleTap(engine::GestureRecognizer& recognizer);
+    void drag(engine::GestureRecognizer& recognizer);
+    // One report of a pan on the figure: its translation (view points, y down) and state.
+    void dragWithTranslation(engine::Vec2 translation, engine::GestureState state);
+    void checkIfPantsShouldShrink();
+
+    // ---- Boxes and buttons
+    void showAccessories(engine::MenuItem* item = nullptr);
+    void hideAccessories(engine::MenuItem* item = nullptr);
+    void goToCharacterMenu(engine::MenuItem* item);
+    void transitionToCharacterMenu();
+    void goToWorkBench(engine::MenuItem* item);
+    void prepareToLeaveScene();
+    void transitionToWorkBench();
+    void pressedCameraButton(engine::MenuItem* item);
+    // The camera permission's answer; it may come late, after another way out has started.
+    void cameraAccessGranted();
+    void goToCameraView();
+    void pressedScreenshotButton(engine::MenuItem* item);
+    void showFirstTimeHints();
+    void disableGestures();
+    void saveCharacterSettings();
+    void saveDecorations();
+
+    // ---- Fields
+    const std::shared_ptr<Character>& character() const { return character_; }
+    const std::string& characterName() const { return characterName_; }
+    const std::vector<std::string>& texturesToLoad() const { return texturesToLoad_; }
+    const std::vector<std::string>& texturesToUnload() const { return texturesToUnload_; }
+    const std::shared_ptr<engine::Node>& backgroundBack() const { return backgroundBack_; }
+    const std::shared_ptr<engine::Node>& backgroundMiddle() const { return backgroundMiddle_; }
+    const std::shared_ptr<engine::Node>& backgroundFront() const { return backgroundFront_; }
+    const std::shared_ptr<engine::Sprite>& curtain() const { return curtain_; }
+    const std::shared_ptr<engine::Node>& accessoriesBoxFront() const {
+        return accessoriesBoxFront_;
+    }
+    const std::shared_ptr<engine::Node>& accessoriesBoxBack() const { return accessoriesBoxBack_; }
+    const std::shared_ptr<engine::Node>& showAccContainer() const { return showAccContainer_; }
+    const std::shared_ptr<engine::Menu>& showAccMenu() const { return showAccMenu_; }
+    const std::shared_ptr<engine::Menu>& hideAccMenu() const { return hideAccMenu_; }
+    const std::shared_ptr<engine::Sprite>& accessoriesLid() const { return accessoriesLid_; }
+    const std::shared_ptr<engine::Sprite>& accessoriesBoxBackSprite() const { return boxBack_; }
+    const std::shared_ptr<engine::Node>& detailViewBoxContainer() const {
+        return detailViewBoxContainer_;
+    }
+    const std::shared_ptr<engine::Node>& detailViewBox() const { return detailViewBox_; }
+    const std::shared_ptr<engine::Menu>& detailViewMenu() const { return detailViewMenu_; }
+    const std::shared_ptr<engine::Sprite>& detailBack() const { return detailBack_; }
+    const std::shared_ptr<engine::Sprite>& detailObjects() const { return detailObjects_; }
+    const std::shared_ptr<engine::Menu>& backMenu() const { return backMenu_; }
+    const std::shared_ptr<engine::Menu>& screenShotMenu() const { return screenShotMenu_; }
+    const std::shared_ptr<engine::Menu>& cameraMenu() const { return cameraMenu_; }
+    const std::shared_ptr<engine::LayerColor>& blackLayer() const { return blackLayer_; }
+    const std::shared_ptr<engine::GestureRecognizer>& tapGrCharacter() const {
+        return tapGrCharacter_;
+    }
+    const std::shared_ptr<engine::GestureRecognizer>& dragGrCharacter() const {
+        return dragGrCharacter_;
+    }
+
+private:
+    void setupGUI();
+    void prepareFirstVisit();
+    // A one-item menu of a frame at `position`; a missing frame is logged and gives an empty
+    // menu.
+    std::shared_ptr<engine::Menu> menuWithFrames(
+        const std::string& normal, const std::string& selected,
+        void (DressingRoomLayer::*action)(engine::MenuItem*));
+    std::shared_ptr<engine::Sprite> frameSprite(const std::string& name) const;
+    void removeFigureRecognisers();
+    // The pressed menu is disabled and no other button starts anything.
+    void startLeaving(engine::Menu* menu);
+
+    std::shared_ptr<Character> character_;
+    std::string characterName_;
+    std::shared_ptr<engine::Texture2D> shirtBodyPattern_, shirtArmsPattern_, pantsPattern_;
+    QKAsyncTextureLoader textureLoader_;
+    std::vector<std::string> texturesToLoad_;
+    std::vector<std::string> texturesToUnload_;
+    std::shared_ptr<engine::Node> backgroundBack_, backgroundMiddle_, backgroundFront_;
+    std::shared_ptr<engine::Sprite> curtain_;
+    std::shared_ptr<engine::Node> accessoriesBoxFront_, accessoriesBoxBack_, showAccContainer_;
+    std::shared_ptr<engine::Menu> showAccMenu_, hideAccMenu_;
+    std::shared_ptr<engine::Sprite> accessoriesLid_, boxBack_;
+    std::shared_ptr<engine::Node> detailViewBoxContainer_, detailViewBox_;
+    std::shared_ptr<engine::Menu> detailViewMenu_;
+    std::shared_ptr<engine::Sprite> detailBack_, detailObjects_;
+    std::shared_ptr<engine::Menu> backMenu_, screenShotMenu_, cameraMenu_;
+    std::shared_ptr<engine::LayerColor> blackLayer_;
+    std::shared_ptr<engine::GestureRecognizer> tapGrCharacter_, dragGrCharacter_;
+};
+
+}  // namespace game

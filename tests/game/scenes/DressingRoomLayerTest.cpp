@@ -1,0 +1,432 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/Director.h"
+#include "engine/input/GestureView.h"
+#include "engine/input/PanGestureRecognizer.h"
+#include "engine/nodes/Menu.h"
+#include "engine/nodes/Scene.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/textures/formats/ResourceFormats.h"
+#include "game/app/LoadingLayer.h"
+#include "game/characters/Character.h"
+#include "game/garments/LegPiece.h"
+#include "game/garments/Pants.h"
+#include "game/garments/Shirt.h"
+#include "game/garments/UpperBodyPiece.h"
+#include "game/render/PreloadTarget.h"
+#include "game/render/QKRenderUtils.h"
+#include "game/scenes/DressingRoomLayer.h"
+#include "game/shelves/Shelf.h"
+#include "game/state/GameManager.h"
+#include "platform/app/DeviceProfile.h"
+#include "platform/app/Services.h"
+#include "platform/camera/CameraQuery.h"
+#include "tests/support/GLTest.h"
+
+namespace {
+
+using engine::Vec2;
+using game::DressingRoomLayer;
+using game::GameManager;
+using game::LoadingLayer;
+
+struct Loaded : game::PreloadTarget {
+    void preloadedTextures() override { done = true; }
+    bool done = false;
+};
+
+// The room on the built bundle's art, on the device the parameter names.
+class RoomFixture : public testsupport::GLTest {
+protected:
+    virtual std::string deviceName() const { return "phone"; }
+    platform::DeviceProfile profile() const override {
+        return *platform::DeviceProfile::named(deviceName(), 1);
+    }
+    void SetUp() override {
+        GLTest::SetUp();
+        if (HasFatalFailure()) return;
+        useBuiltBundle();
+        engine::installResourceFormats();
+        game::QKRenderUtils::setupShaders();
+        platform::CameraQuery::setCameraAvailable(std::nullopt);
+    }
+    void TearDown() override {
+        room.reset();
+        scene.reset();
+        platform::CameraQuery::setCameraAvailable(std::nullopt);
+        DressingRoomLayer::setCharacterMenuSceneMaker({});
+        LoadingLayer::unregisterScene(LoadingLayer::kWorkBench);
+        LoadingLayer::unregisterScene(LoadingLayer::kCharacterPhoto);
+        GameManager::sharedManager().selectedFirstCharacter = false;
+        GLTest::TearDown();
+    }
+
+    void build(const std::string& name, bool firstLaunch) {
+        auto& state = GameManager::sharedManager();
+        state.selectedFirstCharacter = firstLaunch;
+        state.characterName = name;
+        state.resetGame();
+        room = DressingRoomLayer::layerWithCharacter(name);
+        auto target = std::make_shared<Loaded>();
+        room->preloadTexturesWithTarget(target);
+        for (int i = 0; i < 100000 && !target->done; ++i) host->step();
+        ASSERT_TRUE(target->done);
+        room->postInit();
+        scene = engine::Scene::create();
+        scene->addChild(room);
+        director().runWithScene(scene);
+        host->step(2);
+    }
+
+    std::shared_ptr<DressingRoomLayer> room;
+    std::shared_ptr<engine::Scene> scene;
+};
+
+engine::Size itemSize(const engine::Menu& menu) {
+    return menu.children().front()->contentSize();
+}
+
+// ---- Layout on the three devices
+
+class RoomLayoutTest : public RoomFixture, public ::testing::WithParamInterface<const char*> {
+protected:
+    std::string deviceName() const override { return GetParam(); }
+};
+
+TEST_P(RoomLayoutTest, EveryPartInItsPlace) {
+    build("girl", false);
+    ASSERT_FALSE(HasFatalFailure());
+    const bool pad = director().isTablet();
+    const float W = director().winSize().width, H = director().winSize().height;
+    const float margin = pad ? 10 : 5;
+    const float dw = pad ? 0 : 32;  // half the gap between the art's width and the window's
+
+    EXPECT_EQ(room->color(), (engine::Color3B{170, 190, 210}));
+    for (const auto& holder :
+         {room->backgroundBack(), room->backgroundMiddle(), room->backgroundFront(),
+          room->accessoriesBoxBack(), room->accessoriesBoxFront()}) {
+        EXPECT_EQ(holder->position(), Vec2(W / 2, H / 2));
+        EXPECT_EQ(holder->contentSize(), engine::Size(W, H));
+    }
+    EXPECT_EQ(room->backgroundBack()->zOrder(), 0);
+    EXPECT_EQ(room->backgroundMiddle()->zOrder(), 1);
+    EXPECT_EQ(room->backgroundFront()->zOrder(), 3);
+    EXPECT_EQ(room->curtain()->position(), Vec2(W + (pad ? 12 : 30), H));
+    EXPECT_EQ(room->curtain()->anchorPoint(), Vec2(1, 1));
+    ASSERT_TRUE(room->character());
+    EXPECT_EQ(room->character()->parent(), room->backgroundFront().get());
+    EXPECT_EQ(room->character()->zOrder(), 30);
+    EXPECT_EQ(room->character()->position(), Vec2(W / 2, H / 2));
+
+    auto& shelf = *room->shelf();
+    EXPECT_EQ(shelf.parent(), room->accessoriesBoxBack().get());
+    EXPECT_FALSE(shelf.enabled());
+    EXPECT_FLOAT_EQ(shelf.position().x, (pad ? 752 : 344) - shelf.contentSize().width / 2);
+    EXPECT_FLOAT_EQ(shelf.position().y, pad ? 172 : 86);
+
+    engine::Size s = itemSize(*room->backMenu());
+    EXPECT_EQ(room->backMenu()->position(), Vec2(s.width / 2 + margin, H - s.height / 2 - margin));
+    s = itemSize(*room->screenShotMenu());
+    const Vec2 picture{W - s.width / 2 - margin, H - s.height / 2 - margin};
+    EXPECT_EQ(room->screenShotMenu()->position(), picture);
+    s = itemSize(*room->cameraMenu());
+    EXPECT_EQ(room->cameraMenu()->position(),
+              Vec2(picture.x, picture.y - s.height - (pad ? 20 : 10)));
+    for (const auto& menu : {room->backMenu(), room->screenShotMenu(), room->cameraMenu()}) {
+        EXPECT_EQ(menu->zOrder(), 50);
+        EXPECT_EQ(menu->parent(), room.get());
+    }
+
+    s = itemSize(*room->detailViewMenu());
+    EXPECT_EQ(room->detailViewBoxContainer()->position(), Vec2(s.width / 2 - dw, pad ? -20 : -10));
+    EXPECT_EQ(room->detailViewBox()->position(), Vec2(s.width / 2, 0));
+    const engine::Size mat = room->detailObjects()->contentSize();
+    EXPECT_EQ(room->detailObjects()->position(),
+              Vec2(mat.width / 2 - (pad ? 44 : 22), mat.height / 2));
+
+    s = itemSize(*room->showAccMenu());
+    EXPECT_EQ(room->showAccContainer()->position(), Vec2(W - s.width / 2 + dw, pad ? -20 : -10));
+    EXPECT_EQ(room->accessoriesBoxBackSprite()->position(),
+              Vec2(W - s.width / 2 + dw, (pad ? -20 : -10) + s.height / 2));
+    EXPECT_EQ(room->accessoriesLid()->position(), room->showAccMenu()->position());
+    EXPECT_FALSE(room->hideAccMenu()->isVisible());
+    EXPECT_FALSE(room->hideAccMenu()->isEnabled());
+
+    // No camera on this machine: the photo scene button is gone, the picture button stays.
+    EXPECT_FALSE(room->cameraMenu()->isVisible());
+    EXPECT_FALSE(room->cameraMenu()->isEnabled());
+    EXPECT_TRUE(room->screenShotMenu()->isVisible());
+}
+
+// The room with each character, written into the build tree to be looked at.
+TEST_P(RoomLayoutTest, Screenshots) {
+    platform::CameraQuery::setCameraAvailable(true);
+    for (const char* name : {"girl", "guy", "Sloth", "Lynx"}) {
+        build(name, false);
+        ASSERT_FALSE(HasFatalFailure());
+        host->step(30);
+        EXPECT_TRUE(host->screenshot("dressing_room_" + deviceName() + "_" + name + ".png"));
+        room.reset();
+        scene.reset();
+        director().runWithScene(engine::Scene::create());
+        host->step(2);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, RoomLayoutTest,
+                         ::testing::Values("phone", "phone-tall", "tablet"));
+
+// ---- Entries
+
+class RoomTest : public RoomFixture {};
+
+TEST_F(RoomTest, FirstLaunchAndLaterEntries) {
+    struct Row {
+        bool firstLaunch;
+        std::uint8_t buttonOpacity;
+        bool buttonsEnabled;
+        float boxShift;
+        bool dimmed;
+        bool shirtInert;
+    } rows[] = {{true, 0, false, 200, true, true}, {false, 255, true, 0, false, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.firstLaunch);
+        build("guy", row.firstLaunch);
+        ASSERT_FALSE(HasFatalFailure());
+        for (const auto& menu : {room->backMenu(), room->screenShotMenu()}) {
+            EXPECT_EQ(menu->opacity(), row.buttonOpacity);
+            EXPECT_EQ(menu->isEnabled(), row.buttonsEnabled);
+        }
+        EXPECT_EQ(room->showAccMenu()->isEnabled(), row.buttonsEnabled);
+        EXPECT_EQ(room->detailViewMenu()->isEnabled(), row.buttonsEnabled);
+        const float iw = itemSize(*room->detailViewMenu()).width;
+        EXPECT_FLOAT_EQ(room->detailViewBoxContainer()->position().x, iw / 2 - 32 - row.boxShift);
+        EXPECT_FLOAT_EQ(room->accessoriesBoxBack()->position().x, 160 + row.boxShift);
+        EXPECT_FLOAT_EQ(room->accessoriesBoxFront()->position().x, 160 + row.boxShift);
+        EXPECT_EQ(bool(room->blackLayer()), row.dimmed);
+        if (room->blackLayer()) {
+            EXPECT_EQ(room->blackLayer()->zOrder(), 29);
+            EXPECT_EQ(room->blackLayer()->opacity(), 170);
+        }
+        EXPECT_EQ(room->character()->shirt()->upperBody()->interactionDisabled(), row.shirtInert);
+        host->stepSeconds(0.1);
+        EXPECT_EQ(room->character()->isAllowedToReact(), !row.firstLaunch);
+        room.reset();
+        scene.reset();
+        director().runWithScene(engine::Scene::create());
+        host->step(2);
+    }
+}
+
+// ---- Corners kept for the boxes
+
+TEST(RoomCorners, StrictAtTheBoundaryOnBothIdioms) {
+    struct Row {
+        Vec2 world;
+        bool reaches;
+    };
+    const std::vector<std::pair<const char*, std::vector<Row>>> devices = {
+        {"phone",
+         {{{85, 85}, false},
+          {{90, 85}, true},
+          {{85, 90}, true},
+          {{0, 0}, false},
+          {{231, 10}, false},
+          {{230, 10}, true},
+          {{160, 10}, true},
+          {{300, 400}, true}}},
+        {"tablet",
+         {{{179, 179}, false},
+          {{180, 100}, true},
+          {{100, 180}, true},
+          {{589, 179}, false},
+          {{588, 100}, true},
+          {{700, 180}, true},
+          {{400, 20}, true}}},
+    };
+    for (const auto& [device, rows] : devices) {
+        const auto profile = *platform::DeviceProfile::named(device, 1);
+        platform::Services services;
+        services.device = &profile;
+        platform::ScopedServices scoped(services);
+        auto host = hosts::HeadlessHost::create(profile);
+        ASSERT_TRUE(host);
+        host->makeCurrent();
+        auto room = DressingRoomLayer::initWithCharacter("girl", nullptr, nullptr, nullptr);
+        for (const Row& row : rows) {
+            EXPECT_EQ(room->pointIsOutsideBoxCorners(row.world), row.reaches)
+                << device << " " << row.world.x << "," << row.world.y;
+        }
+    }
+}
+
+// ---- Garment handling
+
+TEST_F(RoomTest, PantsFollowTheShirtsCoverage) {
+    build("girl", false);
+    ASSERT_FALSE(HasFatalFailure());
+    auto& figure = *room->character();
+    const bool covers = figure.shirtCoversPants();
+    for (bool underBefore : {false, true}) {
+        SCOPED_TRACE(underBefore);
+        figure.pants()->legs()->setIsUnderShirt(underBefore);
+        room->checkIfPantsShouldShrink();
+        EXPECT_EQ(figure.pants()->legs()->isUnderShirt(), covers);
+    }
+}
+
+TEST_F(RoomTest, EveryEndOfADragEndsTheLook) {
+    build("Lynx", false);
+    ASSERT_FALSE(HasFatalFailure());
+    for (engine::GestureState end : {engine::GestureState::Ended, engine::GestureState::Cancelled,
+                                     engine::GestureState::Failed}) {
+        room->character()->setLookingAtGarments(true);
+        room->dragWithTranslation({0, 0}, end);
+        EXPECT_FALSE(room->character()->lookingAtGarments()) << int(end);
+    }
+}
+
+TEST_F(RoomTest, FigureRecognisersWaitForTheRouter) {
+    build("girl", false);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(room->tapGrCharacter() && room->dragGrCharacter());
+    EXPECT_EQ(room->tapGrCharacter()->delegate(), room.get());
+    auto* pan = dynamic_cast<engine::PanGestureRecognizer*>(room->dragGrCharacter().get());
+    ASSERT_TRUE(pan);
+    EXPECT_EQ(pan->maximumNumberOfTouches(), 1u);
+    room->onExit();
+    EXPECT_FALSE(room->tapGrCharacter());
+    EXPECT_FALSE(room->dragGrCharacter());
+    EXPECT_FALSE(room->tapGr());
+}
+
+// ---- Ways out
+
+TEST_F(RoomTest, WaysOut) {
+    enum Way { Menu, Bench, BenchMissing, Photo, PhotoMissing, MenuMissing };
+    struct Row {
+        Way way;
+        bool leaves;
+        bool outlines;
+        bool settingsSaved;
+        bool patternsCleared;
+        int benchVisits;
+        std::vector<std::string> unloaded;
+    } rows[] = {
+        {Menu, true, false, false, false, 0, {"girl_body.png", "girl_face.pvr.ccz"}},
+        {MenuMissing, false, false, false, false, 0, {}},
+        {Bench, true, true, true, true, 1, {}},
+        {BenchMissing, false, false, false, false, 0, {}},
+        {Photo,
+         true,
+         false,
+         true,
+         false,
+         0,
+         {"background.pvr.ccz", "background_curtain.png", "main_GUI.png", "AccessoriesShelf.png",
+          "Tutorial_GUI.png"}},
+        {PhotoMissing, false, false, false, false, 0, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(int(row.way));
+        build("girl", false);
+        ASSERT_FALSE(HasFatalFailure());
+        auto stub = [](const LoadingLayer::SceneRequest&) { return engine::Node::create(); };
+        if (row.way == Menu) {
+            DressingRoomLayer::setCharacterMenuSceneMaker([] { return engine::Scene::create(); });
+        }
+        if (row.way == Bench) LoadingLayer::registerScene(LoadingLayer::kWorkBench, stub);
+        if (row.way == Photo) LoadingLayer::registerScene(LoadingLayer::kCharacterPhoto, stub);
+        auto& state = GameManager::sharedManager();
+        state.bodyShapeName = "untouched";
+        state.numberOfVisitsToWorkbench = 0;
+        const auto patternBefore = state.shirtBodyPattern;
+        ASSERT_TRUE(patternBefore);
+
+        switch (row.way) {
+            case Menu:
+            case MenuMissing:
+                room->goToCharacterMenu(nullptr);
+                break;
+            case Bench:
+            case BenchMissing:
+                room->goToWorkBench(nullptr);
+                break;
+            case Photo:
+            case PhotoMissing:
+                room->pressedCameraButton(nullptr);
+                break;
+        }
+        EXPECT_EQ(room->pressedMenuButton(), row.leaves);
+        EXPECT_EQ(!room->tapGrCharacter(), row.leaves);
+        EXPECT_EQ(bool(state.shirtBodyOutline), row.outlines);
+        EXPECT_EQ(state.bodyShapeName != "untouched", row.settingsSaved);
+        EXPECT_EQ(!state.shirtBodyPattern, row.patternsCleared);
+        EXPECT_EQ(room->texturesToUnload(), row.unloaded);
+        EXPECT_EQ(room->character()->isInPhotoMode(), row.way == Photo);
+
+        // A second press of any button starts nothing more.
+        state.bodyShapeName = "second";
+        room->goToCharacterMenu(nullptr);
+        room->goToWorkBench(nullptr);
+        room->pressedCameraButton(nullptr);
+        room->cameraAccessGranted();
+        if (row.leaves) {
+            EXPECT_EQ(state.bodyShapeName, "second");
+            EXPECT_EQ(room->texturesToUnload(), row.unloaded);
+        }
+        host->stepSeconds(0.35);
+        EXPECT_EQ(state.numberOfVisitsToWorkbench, row.benchVisits);
+
+        state.shirtBodyOutline.reset();
+        state.shirtArmsOutline.reset();
+        state.pantsOutline.reset();
+        DressingRoomLayer::setCharacterMenuSceneMaker({});
+        LoadingLayer::unregisterScene(LoadingLayer::kWorkBench);
+        LoadingLayer::unregisterScene(LoadingLayer::kCharacterPhoto);
+        room.reset();
+        scene.reset();
+        director().runWithScene(engine::Scene::create());
+        host->step(40);
+    }
+}
+
+TEST_F(RoomTest, AnOpenAccessoryBoxClosesBeforeTheWorkbench) {
+    build("Sloth", false);
+    ASSERT_FALSE(HasFatalFailure());
+    LoadingLayer::registerScene(LoadingLayer::kWorkBench, [](const LoadingLayer::SceneRequest&) {
+        return engine::Node::create();
+    });
+    room->showAccessories();
+    EXPECT_TRUE(room->hideAccMenu()->isEnabled());
+    room->goToWorkBench(nullptr);
+    EXPECT_FALSE(room->pressedMenuButton());
+    EXPECT_FALSE(room->hideAccMenu()->isEnabled());
+    room->goToWorkBench(nullptr);
+    EXPECT_TRUE(room->pressedMenuButton());
+}
+
+TEST_F(RoomTest, TheFigureStaysWithTheSceneThatAdoptedIt) {
+    build("guy", false);
+    ASSERT_FALSE(HasFatalFailure());
+    auto figure = room->character();
+    auto other = engine::Node::create();
+    figure->removeFromParent(false);
+    other->addChild(figure);
+    room.reset();
+    scene.reset();
+    director().runWithScene(engine::Scene::create());
+    host->step(2);
+    EXPECT_EQ(figure->parent(), other.get());
+}
+
+TEST_F(RoomTest, TheRoomIsReachedByItsSceneName) {
+    DressingRoomLayer::registerScene();
+    EXPECT_TRUE(LoadingLayer::canReach(LoadingLayer::kDressingRoom));
+    LoadingLayer::unregisterScene(LoadingLayer::kDressingRoom);
+}
+
+}  // namespace
