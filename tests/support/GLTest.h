@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -41,6 +42,19 @@ protected:
     }
 
     engine::Director& director() { return host->director(); }
+    // Steps frames until `done()` holds. Atlases decode on real threads, which a loaded machine
+    // can hold up for a long while, so the bound is a generous stretch of real time, not a
+    // count of frames. Returns whether `done()` came true.
+    template <typename Done>
+    bool stepUntil(Done done, double seconds = 120) {
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            host->step();
+        }
+        return true;
+    }
     // Points the bundle at the one the build generated (shaders, art) instead of the empty
     // temporary one.
     void useBuiltBundle();

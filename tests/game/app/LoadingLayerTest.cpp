@@ -168,11 +168,9 @@ protected:
         director().replaceScene(
             engine::TransitionFade::create(0.3f, loading, {colour.r, colour.g, colour.b}));
     }
-    // Frames until the journal holds `what`; the atlases decode on real threads, so this bounds
-    // the frames, never the time.
+    // Frames until the journal holds `what`.
     void stepUntil(const std::string& what) {
-        for (int i = 0; i < 100000 && !journal.has(what); ++i) host->step();
-        ASSERT_TRUE(journal.has(what)) << what;
+        ASSERT_TRUE(GLTest::stepUntil([&] { return journal.has(what); })) << what;
     }
     engine::Color4B pixel(int x, int y) {
         const engine::Image image = host->readPixels();

@@ -56,10 +56,9 @@ protected:
     }
     std::string bundle() const { return temp.file("bundle"); }
 
-    // Steps frames until the target has heard back; the image decoder and the sheet reader
-    // work on real threads, so this only bounds the number of frames, never the time.
+    // Steps frames until the target has heard back from the decoder and sheet reader threads.
     void pumpUntilReported(const Target& target) {
-        for (int i = 0; i < 100000 && target.reports == 0; ++i) host->step();
+        GLTest::stepUntil([&] { return target.reports != 0; });
     }
     bool hasFrame(const std::string& name) {
         return director().spriteFrameCache().spriteFrameByName(name) != nullptr;
@@ -155,7 +154,7 @@ TEST_F(QKAsyncTextureLoaderTest, NothingRunsForAFreedLoaderOrAFreedTarget) {
         auto gone = std::make_shared<Target>(director());
         loader.preloadTextures({"blue.png"}, gone);
     }
-    for (int i = 0; i < 100000 && loader.isLoading(); ++i) host->step();
+    stepUntil([&] { return !loader.isLoading(); });
     EXPECT_FALSE(loader.isLoading()) << "the list finishes with nobody to tell";
     EXPECT_TRUE(hasFrame("blue_a.png"));
 }

@@ -72,8 +72,7 @@ protected:
         room = DressingRoomLayer::layerWithCharacter(name);
         auto target = std::make_shared<Loaded>();
         room->preloadTexturesWithTarget(target);
-        for (int i = 0; i < 100000 && !target->done; ++i) host->step();
-        ASSERT_TRUE(target->done);
+        ASSERT_TRUE(GLTest::stepUntil([&] { return target->done; }));
         room->postInit();
         scene = engine::Scene::create();
         scene->addChild(room);
