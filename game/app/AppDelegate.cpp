@@ -1,7 +1,6 @@
 #include "game/app/AppDelegate.h"
 
 #include "engine/Director.h"
-#include "engine/sound/SoundEngine.h"
 #include "engine/textures/formats/ResourceFormats.h"
 #include "game/app/CrossPromotion.h"
 #include "game/app/FirstScene.h"
@@ -14,6 +13,7 @@
 #include "platform/notifications/NotificationCenter.h"
 #include "platform/runloop/RunLoop.h"
 #include "platform/settings/Settings.h"
+#include "platform/sound/SoundEngine.h"
 
 namespace game {
 
@@ -109,7 +109,7 @@ void AppDelegate::resumedFromBackground() {
         soundEnabled = services.defaults->boolForKey("sound_enabled");
     }
     platform::log("Sound enabled %i", soundEnabled ? 1 : 0);
-    engine::SoundEngine::shared().setMute(!soundEnabled);
+    platform::SoundEngine::shared().setMute(!soundEnabled);
     if (services.notifications) services.notifications->post("ApplicationDidBecomeActive");
 }
 

@@ -7,7 +7,6 @@
 #include "engine/actions/Actions.h"
 #include "engine/base/Random.h"
 #include "engine/nodes/Sprite.h"
-#include "engine/sound/SoundEngine.h"
 #include "engine/textures/Texture2D.h"
 #include "engine/textures/TextureCache.h"
 #include "game/garments/GarmentDecoration.h"
@@ -17,6 +16,7 @@
 #include "platform/app/Services.h"
 #include "platform/log/Log.h"
 #include "platform/notifications/NotificationCenter.h"
+#include "platform/sound/SoundEngine.h"
 
 namespace game {
 
@@ -151,8 +151,8 @@ void GarmentPiece::stopPieceActions() {
 }
 
 void GarmentPiece::playTapSound() {
-    engine::SoundEngine::shared().playEffect("detail_deco_pickup_soft.caf",
-                                             0.85f + 0.3f * engine::Random::uniform(), 0, 1);
+    platform::SoundEngine::shared().playEffect("detail_deco_pickup_soft.caf",
+                                               0.85f + 0.3f * engine::Random::uniform(), 0, 1);
 }
 
 void GarmentPiece::placeParts() {
@@ -382,7 +382,7 @@ void GarmentPiece::updateStretchSoundToHeight(float h) {
         return;
     }
     if (!stretchSound_) {
-        stretchSound_ = engine::SoundEngine::shared().createSource("garment_stretch.caf");
+        stretchSound_ = platform::SoundEngine::shared().createSource("garment_stretch.caf");
         if (stretchSound_) {
             stretchSound_->setGain(1);
             stretchSound_->setLooping(true);

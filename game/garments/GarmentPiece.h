@@ -9,9 +9,12 @@
 
 namespace engine {
 class Sprite;
-class SoundSource;
 class Texture2D;
 }  // namespace engine
+
+namespace platform {
+class SoundSource;
+}  // namespace platform
 
 namespace game {
 
@@ -96,7 +99,7 @@ public:
     float currentHeight() const { return currentHeight_; }
     float lastHeight() const { return lastHeight_; }
     bool isAnimatingStretch() const { return isAnimatingStretch_; }
-    const std::shared_ptr<engine::SoundSource>& stretchSound() const { return stretchSound_; }
+    const std::shared_ptr<platform::SoundSource>& stretchSound() const { return stretchSound_; }
     const CollisionInfoStruct& collisionInfo() const { return collisionInfo_; }
     const std::vector<std::shared_ptr<GarmentDecoration>>& decorations() const {
         return decorations_;
@@ -141,7 +144,7 @@ private:
     float currentHeight_ = 0, lastHeight_ = 0;
     bool isAnimatingStretch_ = false;
     int bounceCalls_ = 0;
-    std::shared_ptr<engine::SoundSource> stretchSound_;
+    std::shared_ptr<platform::SoundSource> stretchSound_;
     CollisionInfoStruct collisionInfo_;
     std::vector<std::shared_ptr<GarmentDecoration>> decorations_;
     bool interactionDisabled_ = false;

@@ -3,7 +3,6 @@
 #include <memory>
 #include <string>
 
-#include "engine/sound/SoundEngine.h"
 #include "platform/app/DeviceProfile.h"
 #include "platform/app/Services.h"
 #include "platform/attribution/linux/LinuxAttributionClient.h"
@@ -12,6 +11,7 @@
 #include "platform/files/linux/XdgFiles.h"
 #include "platform/notifications/NotificationCenter.h"
 #include "platform/settings/linux/KeyFileSettings.h"
+#include "platform/sound/SoundEngine.h"
 #include "platform/sound/linux/OpenALSoundEngine.h"
 
 namespace hosts {
@@ -37,7 +37,7 @@ private:
     platform::DeviceProfile device_;
     platform::ScopedServices installed_;
     platform::OpenALSoundEngine sound_;
-    engine::ScopedSoundEngine installedSound_;
+    platform::ScopedSoundEngine installedSound_;
     platform::SignalCrashReporter crashReporter_;
     platform::LinuxAttributionClient attribution_;
     platform::KeyFileSettings settings_;

@@ -2,14 +2,15 @@
 
 #include "engine/Director.h"
 #include "engine/nodes/Scene.h"
-#include "engine/sound/RecordingSoundEngine.h"
 #include "engine/textures/Texture2D.h"
 #include "engine/textures/formats/ResourceFormats.h"
 #include "game/garments/GarmentDecoration.h"
 #include "game/garments/GarmentMask.h"
 #include "game/garments/GarmentPiece.h"
+#include "game/render/QKFileUtils.h"
 #include "game/render/QKRenderUtils.h"
 #include "platform/log/Log.h"
+#include "platform/sound/RecordingSoundEngine.h"
 #include "tests/game/garments/GarmentFixture.h"
 
 namespace {

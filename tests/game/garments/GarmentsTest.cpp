@@ -3,7 +3,6 @@
 #include "engine/Director.h"
 #include "engine/nodes/Scene.h"
 #include "engine/nodes/Sprite.h"
-#include "engine/sound/RecordingSoundEngine.h"
 #include "engine/textures/Texture2D.h"
 #include "engine/textures/formats/ResourceFormats.h"
 #include "game/garments/ArmPiece.h"
@@ -16,6 +15,7 @@
 #include "game/garments/UpperBodyPiece.h"
 #include "game/render/QKRenderUtils.h"
 #include "game/state/GameManager.h"
+#include "platform/sound/RecordingSoundEngine.h"
 #include "tests/game/garments/GarmentFixture.h"
 
 namespace {
