@@ -150,7 +150,8 @@ std::shared_ptr<Texture2D> TextureCache::textureForKey(const std::string& key) c
 }
 
 void TextureCache::removeTextureForKey(const std::string& key) {
-    textures_.erase(key);
+    // Loaded by name, a texture sits under its resolved path.
+    if (textures_.erase(key) == 0) textures_.erase(fullPath(key));
 }
 
 void TextureCache::removeUnusedTextures() {

@@ -125,6 +125,20 @@ TEST_F(GarmentPieceTest, OnlyTheCutShownAndTheOneJustLeftStayLoaded) {
     EXPECT_TRUE(frameCached("top_shirtTop.png"));
 }
 
+TEST_F(GarmentPieceTest, CutChangesFreeTheAtlasesOfCutsLeftBehind) {
+    auto piece = makePiece(0);
+    ASSERT_TRUE(piece);
+    auto& textures = director().textureCache();
+    piece->switchToShape(1, true);
+    const std::size_t settled = textures.count();
+    for (int change = 2; change < 22; ++change) piece->switchToShape(change % 10, true);
+    EXPECT_LE(textures.count(), settled + 2) << "twenty changes, two cuts in memory";
+    const std::string atlas = game::QKFileUtils::fullName("top_tank.pvr.ccz");
+    ASSERT_FALSE(atlas.empty());
+    EXPECT_EQ(textures.textureForKey(engine::TextureCache::fullPath(atlas)), nullptr)
+        << "cut 4 was left long ago";
+}
+
 TEST_F(GarmentPieceTest, APlainChangeKeepsTheScaleAndRebuildsTheMaskAfterItsWait) {
     auto piece = makePiece(0);
     ASSERT_TRUE(piece);
