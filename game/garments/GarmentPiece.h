@@ -54,7 +54,8 @@ public:
     virtual void animateToNextShape();
     void addSpriteFramesForShape(int index, bool isSlim);
     void unloadShape(int index);
-    void changeTextureOnSprite(engine::Sprite* sprite, int shape, const std::string& name);
+    // Shows the cut's frame on `sprite`, or nothing when the frame is missing (false).
+    bool changeTextureOnSprite(engine::Sprite* sprite, int shape, const std::string& name);
     virtual std::shared_ptr<engine::Node> fullSizeSpriteWithSize(engine::Size size);
     engine::Size pieceSize() const;
 
@@ -132,6 +133,8 @@ protected:
 
 private:
     void stopStretchSound();
+    // One line for everything a build or a cut change found missing.
+    void logMissingArt(const std::vector<std::string>& missing) const;
     void shapeChangeFinished();
 
     std::shared_ptr<GarmentMask> upper_, middle_, lower_;

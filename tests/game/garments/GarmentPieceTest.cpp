@@ -184,6 +184,22 @@ TEST_F(GarmentPieceTest, StretchingStaysWithinTheLimitsAndTheSoundFollowsTheLeng
     EXPECT_FALSE(piece->stretchSound());
 }
 
+TEST_F(GarmentPieceTest, ATapDuringAStretchStopsTheStretchSound) {
+    auto piece = makePiece(0);
+    ASSERT_TRUE(piece);
+    piece->saveCurrentHeight();
+    piece->stretchByDistance(40);
+    ASSERT_FALSE(sound.sources.empty());
+    const auto source = sound.sources.back();
+    ASSERT_TRUE(source->isPlaying());
+    piece->animateToNextShape();
+    EXPECT_FALSE(source->isPlaying());
+    EXPECT_FALSE(piece->stretchSound());
+    host->stepSeconds(0.5);
+    EXPECT_FALSE(source->isPlaying());
+    EXPECT_EQ(sound.sources.size(), 1u);
+}
+
 TEST_F(GarmentPieceTest, TheBounceEndsWhereItStartedAndASecondEndWaitsForIt) {
     auto piece = makePiece(0);
     ASSERT_TRUE(piece);
@@ -241,7 +257,58 @@ TEST_F(GarmentPieceTest, UnsetLimitsOrAMissingCutNeitherStretchNorCrash) {
                             }),
               1);
 
-    EXPECT_FALSE(GarmentPiece::create({"no_such_cut"}, 0, false, pattern, 0, 1.0f));
+    platform::setLogSink({});
+}
+
+TEST_F(GarmentPieceTest, MissingArtLeavesThosePartsBlankWithOneLinePerPiece) {
+    std::vector<std::string> lines;
+    platform::setLogSink([&](const std::string& l) { lines.push_back(l); });
+    auto& frames = director().spriteFrameCache();
+    auto blank = [](const std::shared_ptr<game::GarmentMask>& part) { return !part->texture(); };
+
+    struct Case {
+        const char* what;
+        std::vector<std::string> shapes;
+        bool withPattern;
+        const char* dropFrame;  // taken out of the cache before the build
+        bool upper, middle, lower;
+    } cases[] = {
+        {"no such cut", {"no_such_cut"}, true, nullptr, true, true, true},
+        {"no pattern", kTops, false, nullptr, false, false, false},
+        {"one frame gone", kTops, true, "top_a-shapedMiddle.png", false, true, false},
+    };
+    for (const auto& c : cases) {
+        lines.clear();
+        if (c.dropFrame) {
+            frames.addSpriteFramesWithFile(game::QKFileUtils::fullName("top_a-shaped.plist"));
+            frames.removeSpriteFrameByName(c.dropFrame);
+        }
+        auto piece =
+            GarmentPiece::create(c.shapes, 0, true, c.withPattern ? pattern : nullptr, 0, 1.0f);
+        ASSERT_TRUE(piece) << c.what;
+        EXPECT_EQ(blank(piece->upper()), c.upper) << c.what;
+        EXPECT_EQ(blank(piece->middle()), c.middle) << c.what;
+        EXPECT_EQ(blank(piece->lower()), c.lower) << c.what;
+        scene->addChild(piece);
+        host->step();  // draws what it has
+        EXPECT_EQ(lines.size(), 1u) << c.what;
+        piece->removeFromParent();
+        if (c.dropFrame)
+            frames.removeSpriteFramesFromFile(game::QKFileUtils::fullName("top_a-shaped.plist"));
+    }
+
+    // A cut change to a cut with a frame gone shows nothing there, not the last cut's art.
+    auto piece = makePiece(3);
+    ASSERT_TRUE(piece);
+    frames.addSpriteFramesWithFile(game::QKFileUtils::fullName("top_tank.plist"));
+    frames.removeSpriteFrameByName("top_tankBottom.png");
+    lines.clear();
+    piece->switchToShape(4, false);
+    EXPECT_TRUE(blank(piece->lower()));
+    EXPECT_FALSE(blank(piece->upper()));
+    EXPECT_EQ(lines.size(), 1u);
+    host->stepSeconds(0.3);
+    EXPECT_EQ(lines.size(), 1u) << "the mask rebuilt after the change says nothing more";
     platform::setLogSink({});
 }
 
@@ -303,6 +370,24 @@ TEST_F(GarmentPieceTest, RaisedDecorationsOffTheClothFallAllOfThem) {
     EXPECT_EQ(on->node_->parent(), scene.get());
     host->stepSeconds(2.1);
     EXPECT_EQ(on->node_->parent(), nullptr);
+}
+
+TEST_F(GarmentPieceTest, AFallingDecorationOutlivesItsPiece) {
+    auto piece = makePiece(7);
+    ASSERT_TRUE(piece);
+    auto falling = std::make_shared<FakeDecoration>(-1000);
+    piece->addChild(falling->node_);
+    piece->addDecoration(falling);
+    piece->makeDecorationFallOff(falling, true);
+    ASSERT_EQ(falling->node_->parent(), scene.get());
+
+    // Freed before the fall's first step, which used to reach back into it.
+    std::weak_ptr<GarmentPiece> gone = piece;
+    piece->removeFromParent();
+    piece.reset();
+    ASSERT_TRUE(gone.expired());
+    host->stepSeconds(2.1);
+    EXPECT_EQ(falling->node_->parent(), nullptr) << "it still falls and leaves";
 }
 
 }  // namespace

@@ -58,6 +58,12 @@ TEST_F(GarmentsTest, GarmentsAreBuiltFromTheSavedOutfit) {
     EXPECT_EQ(shirt->contentSize(), engine::Size(320, 480));
 }
 
+TEST_F(GarmentsTest, GarmentsAreBuiltEvenWithoutTheirPattern) {
+    EXPECT_TRUE(game::Shirt::initWithPattern(nullptr));
+    EXPECT_TRUE(game::Pants::initWithPattern(nullptr));
+    EXPECT_TRUE(game::Arms::initWithPattern(nullptr));
+}
+
 TEST_F(GarmentsTest, SlimLegsUseTheSlimArtAndChangeWithoutASquashForSlimCuts) {
     auto pants = game::Pants::initWithPattern(pattern);
     ASSERT_TRUE(pants);
