@@ -4,6 +4,7 @@
 #include "engine/textures/formats/ResourceFormats.h"
 #include "game/app/CrossPromotion.h"
 #include "game/app/FirstScene.h"
+#include "game/render/QKRenderUtils.h"
 #include "platform/app/DeviceProfile.h"
 #include "platform/app/Services.h"
 #include "platform/attribution/AttributionClient.h"
@@ -82,6 +83,8 @@ void AppDelegate::didFinishLaunching() {
     viewController_->setAnimationInterval(1.0 / 60);
     // PVR images as premultiplied, and the device's resolution variants of every file.
     engine::installResourceFormats();
+    // The game's programs, before any scene draws with them.
+    QKRenderUtils::setupShaders();
 
     viewController_->runWithScene(outside_.firstScene ? outside_.firstScene()
                                                       : FirstScene::scene());
