@@ -145,12 +145,12 @@ TEST_F(GarmentPieceTest, APlainChangeKeepsTheScaleAndRebuildsTheMaskAfterItsWait
     const auto before = piece->collisionInfo().width;
     piece->switchToShape(8, false);  // the tube top
     host->step();
+    EXPECT_EQ(piece->collisionInfo().width, before) << "the mask waits for the change to end";
     EXPECT_FLOAT_EQ(piece->scaleX(), GarmentPiece::kPieceScale);
     EXPECT_FLOAT_EQ(piece->scaleY(), GarmentPiece::kPieceScale);
     host->stepSeconds(0.3);
     EXPECT_GT(piece->collisionInfo().width, 0);
     EXPECT_GT(piece->collisionInfo().height, 0);
-    (void)before;
 }
 
 TEST_F(GarmentPieceTest, StretchingStaysWithinTheLimitsAndTheSoundFollowsTheLength) {
