@@ -19,6 +19,8 @@ public:
     explicit ShaderCache(GLStateCache& state) : state_(state) {}
 
     std::shared_ptr<GLProgram> program(const std::string& name);
+    // Whether a program was added under `name`; unlike program(), never logs or builds.
+    bool has(const std::string& name) const { return programs_.count(name) != 0; }
     void add(const std::string& name, std::shared_ptr<GLProgram> program);
     void clear() { programs_.clear(); }
 

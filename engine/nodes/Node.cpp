@@ -20,6 +20,7 @@ ActionManager* actions() {
 }  // namespace
 
 Node::~Node() {
+    registrations_.reset();
     unscheduleAll();
     if (auto* a = actions()) a->removeAllActionsFromTarget(this);
     for (auto& child : children_) child->parent_ = nullptr;
@@ -47,6 +48,13 @@ void Node::addChild(std::shared_ptr<Node> child, int z, int tag) {
         child->onEnter();
         child->onEnterTransitionDidFinish();
     }
+}
+
+void Node::reorderChild(Node* child, int z) {
+    if (!child || child->parent_ != this) return;
+    child->zOrder_ = z;
+    child->arrival_ = nextArrival_++;
+    childrenSorted_ = false;
 }
 
 void Node::removeChild(Node* child, bool cleanup) {
@@ -131,28 +139,44 @@ std::size_t Node::numberOfRunningActions() const {
     return a ? a->numberOfRunningActionsInTarget(const_cast<Node*>(this)) : 0;
 }
 
+Registrations& Node::registrations() {
+    if (!registrations_) registrations_ = std::make_unique<Registrations>(running_);
+    return *registrations_;
+}
+
+void Node::forEachChild(const std::function<void(Node&)>& fn) {
+    // A snapshot: a child may remove itself or a sibling, or add one, during the walk. One
+    // removed before its turn is skipped; one added waits for the next walk.
+    for (const auto& child : std::vector(children_)) {
+        if (child->parent_ == this) fn(*child);
+    }
+}
+
 void Node::onEnter() {
     running_ = true;
     if (auto* s = scheduler()) s->resumeTarget(this);
     if (auto* a = actions()) a->resumeTarget(this);
-    for (auto& child : std::vector(children_)) child->onEnter();
+    if (registrations_) registrations_->setAttached(true);
+    forEachChild([](Node& child) { child.onEnter(); });
 }
 
 void Node::onEnterTransitionDidFinish() {
-    for (auto& child : std::vector(children_)) child->onEnterTransitionDidFinish();
+    forEachChild([](Node& child) { child.onEnterTransitionDidFinish(); });
 }
 
 void Node::onExit() {
     running_ = false;
     if (auto* s = scheduler()) s->pauseTarget(this);
     if (auto* a = actions()) a->pauseTarget(this);
-    for (auto& child : std::vector(children_)) child->onExit();
+    if (registrations_) registrations_->setAttached(false);
+    forEachChild([](Node& child) { child.onExit(); });
 }
 
 void Node::cleanup() {
     unscheduleAll();
     stopAllActions();
-    for (auto& child : std::vector(children_)) child->cleanup();
+    if (registrations_) registrations_->clear();
+    forEachChild([](Node& child) { child.cleanup(); });
 }
 
 Mat4 Node::nodeToParentTransform() const {
@@ -222,17 +246,16 @@ void Node::visit(Renderer& renderer, const Mat4& parentTransform) {
     updateDisplayedValues();
     const Mat4 transform = parentTransform * nodeToParentTransform();
     sortChildrenIfNeeded();
-    // A child may remove itself while it draws: hold it for the length of its visit.
+    // Walks a snapshot, as forEachChild does, so that each child is held for its visit.
+    const std::vector<std::shared_ptr<Node>> walk = children_;
     std::size_t i = 0;
-    for (; i < children_.size() && children_[i]->zOrder_ < 0; ++i) {
-        const auto child = children_[i];
-        child->visit(renderer, transform);
+    for (; i < walk.size() && walk[i]->zOrder_ < 0; ++i) {
+        if (walk[i]->parent_ == this) walk[i]->visit(renderer, transform);
     }
     drawOrder_ = renderer.nextDrawOrder();
     draw(renderer, transform);
-    for (; i < children_.size(); ++i) {
-        const auto child = children_[i];
-        child->visit(renderer, transform);
+    for (; i < walk.size(); ++i) {
+        if (walk[i]->parent_ == this) walk[i]->visit(renderer, transform);
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "engine/base/Geometry.h"
 #include "engine/base/Mat4.h"
+#include "engine/base/Registrations.h"
 
 namespace engine {
 
@@ -71,6 +72,8 @@ public:
     void addChild(std::shared_ptr<Node> child);
     void addChild(std::shared_ptr<Node> child, int z);
     void addChild(std::shared_ptr<Node> child, int z, int tag);
+    // A new z order for a child already added; it goes above its siblings of equal z.
+    void reorderChild(Node* child, int z);
     void removeChild(Node* child, bool cleanup = true);
     void removeFromParent(bool cleanup = true);
     void removeAllChildren(bool cleanup = true);
@@ -94,6 +97,11 @@ public:
     std::shared_ptr<Action> getActionByTag(int tag) const;
     std::size_t numberOfRunningActions() const;
 
+    // What the node registers with the world: gesture recognisers on the director's view
+    // (attached while the node runs), notification observers and delayed calls. All of it
+    // ends when the node is cleaned up (removed with cleanup, its scene replaced) or freed.
+    Registrations& registrations();
+
     // Life cycle; overrides call the base version.
     virtual void onEnter();
     virtual void onEnterTransitionDidFinish();
@@ -114,6 +122,8 @@ public:
 
 protected:
     void sortChildrenIfNeeded();
+    // Calls `fn` on each child, safe against children added or removed meanwhile.
+    void forEachChild(const std::function<void(Node&)>& fn);
     // Works out the displayed opacity and colour from the parent's; visit() calls it.
     void updateDisplayedValues();
 
@@ -140,6 +150,7 @@ private:
     bool running_ = false;
     Node* parent_ = nullptr;
     std::vector<std::shared_ptr<Node>> children_;
+    std::unique_ptr<Registrations> registrations_;
 };
 
 }  // namespace engine

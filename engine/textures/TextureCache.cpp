@@ -53,7 +53,9 @@ struct TextureCache::Loader {
     std::thread thread;
     std::shared_ptr<TextureCache*> alive;
 
-    void run(platform::RunLoop* runLoop) {
+    // `cache` is taken before the thread starts: the destructor resets `alive` on the main
+    // thread, so the loader thread never reads it.
+    void run(platform::RunLoop* runLoop, std::weak_ptr<TextureCache*> cache) {
         for (;;) {
             std::string path;
             {
@@ -64,7 +66,6 @@ struct TextureCache::Loader {
                 queue.pop_front();
             }
             auto image = std::make_shared<std::optional<Image>>(readImage(path));
-            std::weak_ptr<TextureCache*> cache = alive;
             runLoop->postToMain([cache, path, image] {
                 if (auto owner = cache.lock()) (*owner)->finishAsync(path, std::move(*image));
             });
@@ -116,7 +117,10 @@ void TextureCache::addImageAsync(const std::string& name, Callback callback) {
     if (!loader_) {
         loader_ = std::make_shared<Loader>();
         loader_->alive = std::make_shared<TextureCache*>(this);
-        loader_->thread = std::thread([loader = loader_.get(), runLoop] { loader->run(runLoop); });
+        loader_->thread = std::thread([loader = loader_.get(), runLoop,
+                                       cache = std::weak_ptr<TextureCache*>(loader_->alive)] {
+            loader->run(runLoop, cache);
+        });
     }
     {
         std::lock_guard lock(loader_->mutex);
@@ -150,7 +154,8 @@ std::shared_ptr<Texture2D> TextureCache::textureForKey(const std::string& key) c
 }
 
 void TextureCache::removeTextureForKey(const std::string& key) {
-    textures_.erase(key);
+    // Loaded by name, a texture sits under its resolved path.
+    if (textures_.erase(key) == 0) textures_.erase(fullPath(key));
 }
 
 void TextureCache::removeUnusedTextures() {

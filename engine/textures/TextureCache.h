@@ -42,6 +42,7 @@ public:
     void addImageAsync(const std::string& name, Callback callback);
     std::shared_ptr<Texture2D> addImage(const std::string& key, Image image);
     std::shared_ptr<Texture2D> textureForKey(const std::string& key) const;
+    // Takes a key or a name as addImage(name) took it.
     void removeTextureForKey(const std::string& key);
     void removeAllTextures() { textures_.clear(); }
     // Drops the textures nobody else holds.

@@ -1,10 +1,10 @@
 #include "game/app/AppDelegate.h"
 
 #include "engine/Director.h"
-#include "engine/sound/SoundEngine.h"
 #include "engine/textures/formats/ResourceFormats.h"
 #include "game/app/CrossPromotion.h"
 #include "game/app/FirstScene.h"
+#include "game/render/QKRenderUtils.h"
 #include "game/scenes/DressingRoomLayer.h"
 #include "platform/app/ApplicationNotifications.h"
 #include "platform/app/DeviceProfile.h"
@@ -16,6 +16,7 @@
 #include "platform/notifications/NotificationCenter.h"
 #include "platform/runloop/RunLoop.h"
 #include "platform/settings/Settings.h"
+#include "platform/sound/SoundEngine.h"
 
 namespace game {
 
@@ -91,6 +92,8 @@ void AppDelegate::didFinishLaunching() {
     viewController_->setAnimationInterval(1.0 / 60);
     // PVR images as premultiplied, and the device's resolution variants of every file.
     engine::installResourceFormats();
+    // The game's programs, before any scene draws with them.
+    QKRenderUtils::setupShaders();
     DressingRoomLayer::registerScene();
 
     viewController_->runWithScene(outside_.firstScene ? outside_.firstScene()
@@ -121,7 +124,7 @@ void AppDelegate::resumedFromBackground() {
         soundEnabled = services.defaults->boolForKey("sound_enabled");
     }
     platform::log("Sound enabled %i", soundEnabled ? 1 : 0);
-    engine::SoundEngine::shared().setMute(!soundEnabled);
+    platform::SoundEngine::shared().setMute(!soundEnabled);
     if (services.notifications) services.notifications->post("ApplicationDidBecomeActive");
 }
 

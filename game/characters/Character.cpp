@@ -7,7 +7,6 @@
 #include "engine/actions/Actions.h"
 #include "engine/base/Random.h"
 #include "engine/nodes/Sprite.h"
-#include "engine/sound/SoundEngine.h"
 #include "game/characters/CharacterAccessory.h"
 #include "game/characters/CharacterArms.h"
 #include "game/characters/FaceArt.h"
@@ -28,6 +27,7 @@
 #include "platform/app/Services.h"
 #include "platform/log/Log.h"
 #include "platform/notifications/NotificationCenter.h"
+#include "platform/sound/SoundEngine.h"
 
 namespace game {
 
@@ -475,7 +475,7 @@ void Character::playAmbientSound() {
         pan = -0.7f;
     }
     std::erase_if(ambientSounds_, [](const auto& s) { return !s->isPlaying(); });
-    auto source = engine::SoundEngine::shared().createSource("amb_" + std::to_string(n) + ".caf");
+    auto source = platform::SoundEngine::shared().createSource("amb_" + std::to_string(n) + ".caf");
     source->setGain(gain);
     source->setPan(pan);
     source->play();

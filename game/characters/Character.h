@@ -9,10 +9,13 @@
 #include "engine/nodes/Node.h"
 
 namespace engine {
-class SoundSource;
 class Sprite;
 class Texture2D;
 }  // namespace engine
+
+namespace platform {
+class SoundSource;
+}  // namespace platform
 
 namespace game {
 
@@ -153,7 +156,7 @@ private:
     double timeOfLastSound_ = 0;
     double minTimeBetweenSounds_ = 3.5;
     // Ambient sounds still playing: a source ends when nobody holds it.
-    std::vector<std::shared_ptr<engine::SoundSource>> ambientSounds_;
+    std::vector<std::shared_ptr<platform::SoundSource>> ambientSounds_;
     bool observing_ = false;
 };
 

@@ -8,7 +8,6 @@
 #include "engine/actions/Actions.h"
 #include "engine/base/Random.h"
 #include "engine/nodes/Sprite.h"
-#include "engine/sound/SoundEngine.h"
 #include "game/characters/CharacterAnimator.h"
 #include "game/characters/FaceAnimationData.h"
 #include "game/characters/FaceArt.h"
@@ -21,6 +20,7 @@
 #include "platform/files/Files.h"
 #include "platform/log/Log.h"
 #include "platform/notifications/NotificationCenter.h"
+#include "platform/sound/SoundEngine.h"
 
 namespace game {
 
@@ -469,7 +469,7 @@ void Head::playFirstPart(FaceAnimationData& r) {
         const std::string sound = name_ + "_" + r.name + ".caf";
         runAction(engine::Sequence::create(engine::DelayTime::create(r.soundDelay),
                                            engine::CallFunc::create([sound] {
-                                               engine::SoundEngine::shared().playEffect(sound);
+                                               platform::SoundEngine::shared().playEffect(sound);
                                            })));
     }
 }
@@ -557,13 +557,13 @@ void Head::startBlink() {
 
 void Head::preloadSounds() {
     for (const auto& a : animationCollection_.allObjects()) {
-        engine::SoundEngine::shared().preloadEffect(name_ + "_" + a + ".caf");
+        platform::SoundEngine::shared().preloadEffect(name_ + "_" + a + ".caf");
     }
 }
 
 void Head::unloadSounds() {
     for (const auto& a : animationCollection_.allObjects()) {
-        engine::SoundEngine::shared().unloadEffect(name_ + "_" + a + ".caf");
+        platform::SoundEngine::shared().unloadEffect(name_ + "_" + a + ".caf");
     }
 }
 

@@ -21,8 +21,14 @@ std::shared_ptr<GarmentMask> GarmentMask::initWithSpriteFrameName(
         platform::log("Garment mask %s: no pattern", frameName.c_str());
         return nullptr;
     }
-    auto mask = std::make_shared<GarmentMask>();
+    auto mask = createWithPattern(std::move(pattern));
     mask->setDisplayFrame(std::move(frame));
+    return mask;
+}
+
+std::shared_ptr<GarmentMask> GarmentMask::createWithPattern(
+    std::shared_ptr<engine::Texture2D> pattern) {
+    auto mask = std::make_shared<GarmentMask>();
     mask->pattern_ = std::move(pattern);
     mask->shaderMask_ = QKRenderUtils::shader(QKRenderUtils::kDressingRoomMask);
     return mask;

@@ -18,6 +18,9 @@ namespace game {
 // piece show one continuous pattern and a stretched middle shows more of it, not a stretched one.
 class GarmentMask : public engine::Sprite {
 public:
+    // A mask with no art yet: it draws nothing until it is given a frame.
+    static std::shared_ptr<GarmentMask> createWithPattern(
+        std::shared_ptr<engine::Texture2D> pattern);
     // Null, with a log line, when there is no such frame or no pattern.
     static std::shared_ptr<GarmentMask> initWithSpriteFrameName(
         const std::string& frameName, std::shared_ptr<engine::Texture2D> pattern);

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/Director.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Random.h"
 #include "engine/nodes/Sprite.h"
-#include "engine/sound/SoundEngine.h"
 #include "engine/textures/Texture2D.h"
 #include "engine/textures/TextureCache.h"
 #include "game/garments/GarmentDecoration.h"
@@ -17,6 +17,7 @@
 #include "platform/app/Services.h"
 #include "platform/log/Log.h"
 #include "platform/notifications/NotificationCenter.h"
+#include "platform/sound/SoundEngine.h"
 
 namespace game {
 
@@ -30,16 +31,23 @@ void post(const char* name, const void* sender) {
     if (auto* center = platform::Services::current().notifications) center->post(name, sender);
 }
 
-// A blank, transparent canvas of the pattern size, read fresh from the bundle each time.
-std::shared_ptr<engine::Texture2D> emptyPatternCanvas() {
+// A blank, transparent canvas of the pattern size, read fresh from the bundle each time; made
+// in memory, the size of `pattern` or else of the window, when the bundle has none.
+std::shared_ptr<engine::Texture2D> emptyPatternCanvas(const engine::Texture2D* pattern,
+                                                      std::vector<std::string>& missing) {
     auto* d = director();
     const std::string name = QKFileUtils::fullName("emptyTexture.pvr.ccz");
-    if (!d || name.empty()) {
-        platform::log("No emptyTexture.pvr.ccz in the bundle");
-        return nullptr;
+    std::optional<engine::Image> image;
+    if (!name.empty())
+        image = engine::TextureCache::readImage(engine::TextureCache::fullPath(name));
+    if (!image) {
+        missing.push_back("emptyTexture.pvr.ccz");
+        const engine::Size pixels = d->winSizeInPixels();
+        image.emplace();
+        image->width = pattern ? pattern->pixelsWide() : int(pixels.width);
+        image->height = pattern ? pattern->pixelsHigh() : int(pixels.height);
+        image->pixels.assign(std::size_t(image->width) * std::size_t(image->height) * 4, 0);
     }
-    auto image = engine::TextureCache::readImage(engine::TextureCache::fullPath(name));
-    if (!image) return nullptr;
     return engine::Texture2D::fromImage(std::move(*image), d->glState());
 }
 
@@ -64,8 +72,8 @@ std::shared_ptr<GarmentPiece> GarmentPiece::create(std::vector<std::string> shap
 bool GarmentPiece::initWithShapes(std::vector<std::string> shapes, float /*topHeight*/,
                                   bool shadows, std::shared_ptr<engine::Texture2D> pattern,
                                   int initialShape, float scale) {
-    if (shapes.empty() || !pattern || !director()) {
-        platform::log("Garment piece without cuts or pattern");
+    if (shapes.empty() || !director()) {
+        platform::log("Garment piece without cuts or director");
         return false;
     }
     decorations_.clear();
@@ -78,24 +86,35 @@ bool GarmentPiece::initWithShapes(std::vector<std::string> shapes, float /*topHe
 
     // Every piece draws into its own copy of the pattern, so flat decorations of one sleeve
     // do not show on the other.
-    patternWithDecorations_ = emptyPatternCanvas();
-    if (!patternWithDecorations_) return false;
-    const engine::Size patternPoints = pattern->contentSize(director()->contentScaleFactor());
-    QKRenderUtils::renderTexture(*pattern, *patternWithDecorations_, {0, 0, 1, 1},
-                                 {0, 0, patternPoints.width, patternPoints.height}, 0,
-                                 QKRenderUtils::shader(QKRenderUtils::kDefaultShader), GL_SRC_ALPHA,
-                                 GL_ONE_MINUS_SRC_ALPHA);
+    // Whatever art is missing, the piece is built: a part without art draws nothing.
+    std::vector<std::string> missing;
+    if (!pattern) missing.push_back("its pattern");
+    patternWithDecorations_ = emptyPatternCanvas(pattern.get(), missing);
+    if (pattern && patternWithDecorations_) {
+        const engine::Size patternPoints = pattern->contentSize(director()->contentScaleFactor());
+        QKRenderUtils::renderTexture(*pattern, *patternWithDecorations_, {0, 0, 1, 1},
+                                     {0, 0, patternPoints.width, patternPoints.height}, 0,
+                                     QKRenderUtils::shader(QKRenderUtils::kDefaultShader),
+                                     GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    }
 
     const int k = artIndex(currentShape_);
     addSpriteFramesForShape(k, false);
     const std::string& name = shapes_[k];
-    upper_ = GarmentMask::initWithSpriteFrameName(name + "Top.png", patternWithDecorations_);
-    middle_ = GarmentMask::initWithSpriteFrameName(name + "Middle.png", patternWithDecorations_);
-    lower_ = GarmentMask::initWithSpriteFrameName(name + "Bottom.png", patternWithDecorations_);
-    if (!upper_ || !middle_ || !lower_) {
-        platform::log("Garment piece %s: its cut art is missing", name.c_str());
-        return false;
-    }
+    auto& frames = director()->spriteFrameCache();
+    auto part = [&](const std::string& frameName) {
+        auto mask = GarmentMask::createWithPattern(patternWithDecorations_);
+        if (auto frame = frames.spriteFrameByName(frameName)) {
+            mask->setDisplayFrame(std::move(frame));
+        } else {
+            missing.push_back(frameName);
+        }
+        return mask;
+    };
+    upper_ = part(name + "Top.png");
+    middle_ = part(name + "Middle.png");
+    lower_ = part(name + "Bottom.png");
+    logMissingArt(missing);
     addChild(upper_);
     addChild(middle_);
     addChild(lower_);
@@ -151,8 +170,8 @@ void GarmentPiece::stopPieceActions() {
 }
 
 void GarmentPiece::playTapSound() {
-    engine::SoundEngine::shared().playEffect("detail_deco_pickup_soft.caf",
-                                             0.85f + 0.3f * engine::Random::uniform(), 0, 1);
+    platform::SoundEngine::shared().playEffect("detail_deco_pickup_soft.caf",
+                                               0.85f + 0.3f * engine::Random::uniform(), 0, 1);
 }
 
 void GarmentPiece::placeParts() {
@@ -196,9 +215,8 @@ void GarmentPiece::addSpriteFramesForShape(int index, bool isSlim) {
     const std::string base = shapes_[index] + (isSlim ? "_slim" : "");
     auto& frames = director()->spriteFrameCache();
     const std::string parts = QKFileUtils::fullName(base + ".plist");
-    if (parts.empty() || !frames.addSpriteFramesWithFile(parts)) {
-        platform::log("No cut art %s.plist", base.c_str());
-    }
+    // Missing art is said once by whoever misses its frames.
+    if (!parts.empty()) frames.addSpriteFramesWithFile(parts);
     const std::string shading = QKFileUtils::fullName(base + "_shadows.plist");
     if (!shading.empty()) frames.addSpriteFramesWithFile(shading);
 }
@@ -220,20 +238,32 @@ void GarmentPiece::unloadShape(int index) {
     }
 }
 
-void GarmentPiece::changeTextureOnSprite(engine::Sprite* sprite, int shape,
+bool GarmentPiece::changeTextureOnSprite(engine::Sprite* sprite, int shape,
                                          const std::string& name) {
-    if (!sprite || !director()) return;
+    if (!sprite || !director()) return true;
     const std::string frameName = shapes_[artIndex(shape)] + name + ".png";
     auto frame = director()->spriteFrameCache().spriteFrameByName(frameName);
     if (!frame) {
-        platform::log("Garment piece: no frame %s", frameName.c_str());
-        return;
+        // Nothing rather than the last cut's art.
+        sprite->setTexture(nullptr);
+        return false;
     }
     sprite->setDisplayFrame(std::move(frame));
+    return true;
+}
+
+void GarmentPiece::logMissingArt(const std::vector<std::string>& missing) const {
+    if (missing.empty()) return;
+    std::string names;
+    for (const auto& m : missing) names += (names.empty() ? "" : ", ") + m;
+    platform::log("Garment piece %s: no %s; those parts draw nothing",
+                  shapes_[artIndex(currentShape_)].c_str(), names.c_str());
 }
 
 void GarmentPiece::switchToShape(int index, bool animated) {
     if (shapes_.empty() || !upper_) return;
+    // A tap during a stretch stops the action that would have stopped the sound.
+    stopStretchSound();
     const int count = int(shapes_.size());
     unloadShape(currentShape_ == 0 ? count - 1 : currentShape_ - 1);
     setScale(kPieceScale);
@@ -245,12 +275,22 @@ void GarmentPiece::switchToShape(int index, bool animated) {
     currentShape_ = std::clamp(index, 0, count - 1);
     const std::string v = variantSuffix();
     addSpriteFramesForShape(currentShape_, v == "_slim");
-    changeTextureOnSprite(upper_.get(), currentShape_, "Top" + v);
-    changeTextureOnSprite(upperShadow_.get(), currentShape_, "Top" + v + "_shadow");
-    changeTextureOnSprite(middle_.get(), currentShape_, "Middle" + v);
-    changeTextureOnSprite(middleShadow_.get(), currentShape_, "Middle" + v + "_shadow");
-    changeTextureOnSprite(lower_.get(), currentShape_, "Bottom" + v);
-    changeTextureOnSprite(lowerShadow_.get(), currentShape_, "Bottom" + v + "_shadow");
+    const struct {
+        const char* name;
+        engine::Sprite* sprite;
+        engine::Sprite* shadow;
+    } parts[] = {{"Top", upper_.get(), upperShadow_.get()},
+                 {"Middle", middle_.get(), middleShadow_.get()},
+                 {"Bottom", lower_.get(), lowerShadow_.get()}};
+    std::vector<std::string> missing;
+    for (const auto& part : parts) {
+        const std::string frame = part.name + v;
+        if (!changeTextureOnSprite(part.sprite, currentShape_, frame)) {
+            missing.push_back(shapes_[artIndex(currentShape_)] + frame + ".png");
+        }
+        changeTextureOnSprite(part.shadow, currentShape_, frame + "_shadow");
+    }
+    logMissingArt(missing);
     placeParts();
 
     auto done = engine::CallFunc::create([this] { shapeChangeFinished(); });
@@ -382,7 +422,7 @@ void GarmentPiece::updateStretchSoundToHeight(float h) {
         return;
     }
     if (!stretchSound_) {
-        stretchSound_ = engine::SoundEngine::shared().createSource("garment_stretch.caf");
+        stretchSound_ = platform::SoundEngine::shared().createSource("garment_stretch.caf");
         if (stretchSound_) {
             stretchSound_->setGain(1);
             stretchSound_->setLooping(true);
@@ -443,6 +483,10 @@ float GarmentPiece::settledMiddleScaleY() const {
 // ---- Hit mask ------------------------------------------------------------------------------
 
 void GarmentPiece::initCollisionMap() {
+    if (!upper_->texture() || !middle_->texture() || !lower_->texture()) {
+        collisionInfo_ = {};  // missing art, already said: no cloth to touch
+        return;
+    }
     auto node = fullSizeSpriteWithSize({contentSize().width, pieceSize().height});
     std::optional<engine::Image> image;
     if (node) image = QKFileUtils::createUIImageFromNode(*node);
@@ -496,8 +540,13 @@ void GarmentPiece::makeDecorationFallOff(const std::shared_ptr<GarmentDecoration
     if (!decoration) return;
     engine::Node& node = decoration->decorationNode();
     if (node.numberOfRunningActions() > 0) return;  // already moving
-    auto forget = [this, weak = std::weak_ptr<GarmentDecoration>(decoration)] {
-        if (auto d = weak.lock()) std::erase(decorations_, d);
+    // Runs a frame later, on a node the piece no longer holds: the piece may be gone by then.
+    auto forget = [piece = std::weak_ptr<GarmentPiece>(
+                       std::static_pointer_cast<GarmentPiece>(shared_from_this())),
+                   weak = std::weak_ptr<GarmentDecoration>(decoration)] {
+        auto owner = piece.lock();
+        auto d = weak.lock();
+        if (owner && d) std::erase(owner->decorations_, d);
     };
     if (!animated || !parent() || !director()) {
         forget();

@@ -9,9 +9,12 @@
 
 namespace engine {
 class Sprite;
-class SoundSource;
 class Texture2D;
 }  // namespace engine
+
+namespace platform {
+class SoundSource;
+}  // namespace platform
 
 namespace game {
 
@@ -51,7 +54,8 @@ public:
     virtual void animateToNextShape();
     void addSpriteFramesForShape(int index, bool isSlim);
     void unloadShape(int index);
-    void changeTextureOnSprite(engine::Sprite* sprite, int shape, const std::string& name);
+    // Shows the cut's frame on `sprite`, or nothing when the frame is missing (false).
+    bool changeTextureOnSprite(engine::Sprite* sprite, int shape, const std::string& name);
     virtual std::shared_ptr<engine::Node> fullSizeSpriteWithSize(engine::Size size);
     engine::Size pieceSize() const;
 
@@ -98,7 +102,7 @@ public:
     bool isAnimatingStretch() const { return isAnimatingStretch_; }
     // The middle's vertical scale once a running bounce has settled.
     float settledMiddleScaleY() const;
-    const std::shared_ptr<engine::SoundSource>& stretchSound() const { return stretchSound_; }
+    const std::shared_ptr<platform::SoundSource>& stretchSound() const { return stretchSound_; }
     const CollisionInfoStruct& collisionInfo() const { return collisionInfo_; }
     const std::vector<std::shared_ptr<GarmentDecoration>>& decorations() const {
         return decorations_;
@@ -131,6 +135,8 @@ protected:
 
 private:
     void stopStretchSound();
+    // One line for everything a build or a cut change found missing.
+    void logMissingArt(const std::vector<std::string>& missing) const;
     void shapeChangeFinished();
 
     std::shared_ptr<GarmentMask> upper_, middle_, lower_;
@@ -144,7 +150,7 @@ private:
     bool isAnimatingStretch_ = false;
     int bounceCalls_ = 0;
     float settledScaleY_ = 1;
-    std::shared_ptr<engine::SoundSource> stretchSound_;
+    std::shared_ptr<platform::SoundSource> stretchSound_;
     CollisionInfoStruct collisionInfo_;
     std::vector<std::shared_ptr<GarmentDecoration>> decorations_;
     bool interactionDisabled_ = false;

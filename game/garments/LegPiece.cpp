@@ -6,11 +6,11 @@
 #include "engine/actions/Actions.h"
 #include "engine/base/Random.h"
 #include "engine/nodes/Sprite.h"
-#include "engine/sound/SoundEngine.h"
 #include "game/garments/GarmentDecoration.h"
 #include "game/garments/GarmentMask.h"
 #include "game/garments/PieceLayout.h"
 #include "game/state/GameManager.h"
+#include "platform/sound/SoundEngine.h"
 
 namespace game {
 

@@ -1,6 +1,7 @@
 #include "game/render/QKRenderUtils.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "engine/Director.h"
 #include "engine/gl/GLProgram.h"
@@ -91,7 +92,15 @@ std::shared_ptr<engine::GLProgram> QKRenderUtils::initShader(const std::string& 
 
 std::shared_ptr<engine::GLProgram> QKRenderUtils::shader(const std::string& key) {
     auto* d = director();
-    return d ? d->shaderCache().program(key) : nullptr;
+    if (!d) return nullptr;
+    if (d->shaderCache().has(key)) return d->shaderCache().program(key);
+    // Each director gets the programs once, whatever asks first; a program that failed to
+    // build is not tried again on every draw.
+    static std::uint64_t builtFor = 0;
+    if (builtFor == d->id()) return nullptr;
+    builtFor = d->id();
+    setupShaders();
+    return d->shaderCache().program(key);
 }
 
 void QKRenderUtils::prepareForRenderWithShader(const std::shared_ptr<engine::GLProgram>& shader,

@@ -11,7 +11,6 @@
 #include "engine/nodes/Scene.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/nodes/Transition.h"
-#include "engine/sound/SoundEngine.h"
 #include "engine/textures/Texture2D.h"
 #include "game/app/LoadingLayer.h"
 #include "game/characters/Character.h"
@@ -32,6 +31,7 @@
 #include "game/state/GameManager.h"
 #include "platform/camera/CameraQuery.h"
 #include "platform/log/Log.h"
+#include "platform/sound/SoundEngine.h"
 
 namespace game {
 
@@ -71,7 +71,7 @@ void setOpacityDeep(engine::Node& node, std::uint8_t opacity) {
 }
 
 void playSound(const std::string& name) {
-    if (auto* sound = engine::SoundEngine::current()) sound->playEffect(name);
+    if (auto* sound = platform::SoundEngine::current()) sound->playEffect(name);
 }
 
 // A full-screen holder whose children are placed in screen positions while it rests.
@@ -128,7 +128,7 @@ DressingRoomLayer::~DressingRoomLayer() {
         character_->removeFromParent(true);
     }
     QKAsyncTextureLoader::unloadTextures(texturesToUnload_);
-    if (auto* sound = engine::SoundEngine::current()) {
+    if (auto* sound = platform::SoundEngine::current()) {
         for (const char* effect : kRoomSounds) sound->unloadEffect(effect);
     }
     removeFigureRecognisers();
@@ -189,7 +189,7 @@ void DressingRoomLayer::postInit() {
 
     setupGUI();
     setupGestures();
-    if (auto* sound = engine::SoundEngine::current()) sound->setBackgroundMusicVolume(1.0f);
+    if (auto* sound = platform::SoundEngine::current()) sound->setBackgroundMusicVolume(1.0f);
     shirtBodyPattern_.reset();
     shirtArmsPattern_.reset();
     pantsPattern_.reset();
@@ -508,7 +508,7 @@ void DressingRoomLayer::goToCharacterMenu(engine::MenuItem* /*item*/) {
 }
 
 void DressingRoomLayer::transitionToCharacterMenu() {
-    if (auto* sound = engine::SoundEngine::current()) sound->pauseBackgroundMusic();
+    if (auto* sound = platform::SoundEngine::current()) sound->pauseBackgroundMusic();
     FrameCounter::emptyCache();
     auto* director = engine::Director::current();
     auto scene = characterMenuMaker() ? characterMenuMaker()() : nullptr;
@@ -536,7 +536,7 @@ void DressingRoomLayer::goToWorkBench(engine::MenuItem* /*item*/) {
                                                        engine::ScaleTo::create(0.15f, 1, 1)));
     prepareToLeaveScene();
     callAfter(0.3, [this] { transitionToWorkBench(); });
-    if (auto* sound = engine::SoundEngine::current()) {
+    if (auto* sound = platform::SoundEngine::current()) {
         sound->playEffect("detail_open.caf", 1.0f, 0.0f, 1.0f);
     }
     if (character_ && character_->head()) {
@@ -566,7 +566,7 @@ void DressingRoomLayer::prepareToLeaveScene() {
 
 void DressingRoomLayer::transitionToWorkBench() {
     GameManager::sharedManager().numberOfVisitsToWorkbench += 1;
-    if (auto* sound = engine::SoundEngine::current()) sound->setBackgroundMusicVolume(0.75f);
+    if (auto* sound = platform::SoundEngine::current()) sound->setBackgroundMusicVolume(0.75f);
     auto* director = engine::Director::current();
     auto scene = LoadingLayer::transitionToWorkBenchWithColor({255, 255, 255, 255}, true);
     if (!director || !scene) return;

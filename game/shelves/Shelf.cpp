@@ -7,7 +7,6 @@
 #include "engine/actions/Actions.h"
 #include "engine/gl/GL.h"
 #include "engine/nodes/Sprite.h"
-#include "engine/sound/SoundEngine.h"
 #include "game/render/QKGeometryUtils.h"
 #include "game/shelves/ShelfItem.h"
 #include "game/shelves/ShelfPage.h"
@@ -15,6 +14,7 @@
 #include "game/state/GameManager.h"
 #include "platform/app/Services.h"
 #include "platform/defaults/UserDefaults.h"
+#include "platform/sound/SoundEngine.h"
 
 namespace game {
 
@@ -195,7 +195,7 @@ void Shelf::selectPage(int index, bool animated) {
 }
 
 void Shelf::playBrowseSound() {
-    auto source = engine::SoundEngine::shared().createSource(browseSoundName_);
+    auto source = platform::SoundEngine::shared().createSource(browseSoundName_);
     source->play();
     runAction(engine::Sequence::create(engine::DelayTime::create(kSoundTime),
                                        engine::CallFunc::create([source] { source->stop(); })));

@@ -4,7 +4,6 @@
 
 #include "engine/Director.h"
 #include "engine/actions/Actions.h"
-#include "engine/sound/SoundEngine.h"
 #include "engine/textures/SpriteFrameCache.h"
 #include "game/app/GameLayer.h"
 #include "game/interaction/UserInteraction.h"
@@ -12,6 +11,7 @@
 #include "game/shelves/Shelf.h"
 #include "game/shelves/ShelfPage.h"
 #include "platform/log/Log.h"
+#include "platform/sound/SoundEngine.h"
 
 namespace game {
 
@@ -198,7 +198,7 @@ void ShelfItem::flyHome(engine::Vec2 worldTarget) {
 }
 
 void ShelfItem::fadeOutHome() {
-    engine::SoundEngine::shared().playEffect("detail_deco_pickup_soft.caf", 1.0f, 0, 0.7f);
+    platform::SoundEngine::shared().playEffect("detail_deco_pickup_soft.caf", 1.0f, 0, 0.7f);
     if (!isRunning()) {
         // Off stage its actions would never run: it settles at once.
         setScale(thumbScale_);

@@ -53,11 +53,6 @@ GameManager& GameManager::sharedManager() {
 }
 
 GameManager::GameManager() {
-    if (engine::Director::current()) {
-        QKRenderUtils::setupShaders();
-    } else {
-        platform::log("No director yet: the game's shaders are not built");
-    }
     reset();
     // The launch count was already raised for this launch: 1 is the first.
     const auto* defaults = platform::Services::current().defaults;

@@ -3,7 +3,6 @@
 #include <memory>
 #include <string>
 
-#include "engine/sound/SoundEngine.h"
 #include "platform/analytics/linux/QueueFileAnalyticsClient.h"
 #include "platform/analytics/linux/SoupAnalyticsTransport.h"
 #include "platform/app/DeviceProfile.h"
@@ -15,6 +14,7 @@
 #include "platform/notifications/NotificationCenter.h"
 #include "platform/searchads/linux/LinuxSearchAdsClient.h"
 #include "platform/settings/linux/KeyFileSettings.h"
+#include "platform/sound/SoundEngine.h"
 #include "platform/sound/linux/OpenALSoundEngine.h"
 
 namespace hosts {
@@ -40,7 +40,7 @@ private:
     platform::DeviceProfile device_;
     platform::ScopedServices installed_;
     platform::OpenALSoundEngine sound_;
-    engine::ScopedSoundEngine installedSound_;
+    platform::ScopedSoundEngine installedSound_;
     platform::SignalCrashReporter crashReporter_;
     platform::LinuxAttributionClient attribution_;
     platform::KeyFileSettings settings_;

@@ -50,6 +50,8 @@ void HeadlessHost::step(int frames) {
     for (int i = 0; i < frames; ++i) {
         makeCurrent();
         director_->mainLoop(kFrameDt);
+        // Ends the frame as a swap would: without it llvmpipe queues work for ever.
+        glFlush();
         runLoop_.advance(kFrameDt);
     }
 }

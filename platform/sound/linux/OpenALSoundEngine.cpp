@@ -62,7 +62,7 @@ struct OpenALSoundEngine::Buffer {
     ~Buffer() { alDeleteBuffers(1, &id); }
 };
 
-class OpenALSoundEngine::Source : public engine::SoundSource {
+class OpenALSoundEngine::Source : public SoundSource {
 public:
     Source(OpenALSoundEngine* engine, std::string file, std::shared_ptr<Buffer> buffer)
         : engine_(engine), file_(std::move(file)), buffer_(std::move(buffer)) {}
@@ -146,7 +146,7 @@ OpenALSoundEngine::OpenALSoundEngine() {
     for (int i = 0; i < kVoiceCount; ++i) {
         const ALuint voice = newVoice();
         if (!voice) break;
-        voices_.push_back(Voice{voice, nullptr, engine::kNoEffect, nullptr, 0});
+        voices_.push_back(Voice{voice, nullptr, kNoEffect, nullptr, 0});
     }
 }
 
@@ -211,7 +211,7 @@ void OpenALSoundEngine::release(Voice& voice) {
     alSourceStop(voice.al);
     alSourcei(voice.al, AL_BUFFER, 0);
     voice.buffer.reset();
-    voice.effect = engine::kNoEffect;
+    voice.effect = kNoEffect;
     voice.source = nullptr;
 }
 
@@ -226,8 +226,7 @@ OpenALSoundEngine::Voice* OpenALSoundEngine::acquireVoice(const std::string& fil
     Voice* oldestEffect = nullptr;
     for (Voice& voice : voices_) {
         if (!voice.buffer) return &voice;
-        if (voice.effect != engine::kNoEffect &&
-            (!oldestEffect || voice.started < oldestEffect->started)) {
+        if (voice.effect != kNoEffect && (!oldestEffect || voice.started < oldestEffect->started)) {
             oldestEffect = &voice;
         }
     }
@@ -272,29 +271,29 @@ void OpenALSoundEngine::unloadEffect(const std::string& file) {
     effects_.erase(it);
 }
 
-engine::EffectId OpenALSoundEngine::playEffect(const std::string& file, float pitch, float pan,
-                                               float gain) {
-    if (!context_) return engine::kNoEffect;
+EffectId OpenALSoundEngine::playEffect(const std::string& file, float pitch, float pan,
+                                       float gain) {
+    if (!context_) return kNoEffect;
     auto buffer = effectBuffer(file);
-    if (!buffer) return engine::kNoEffect;
+    if (!buffer) return kNoEffect;
     Voice* voice = acquireVoice(file);
-    if (!voice) return engine::kNoEffect;
+    if (!voice) return kNoEffect;
     voice->buffer = std::move(buffer);
     alSourcei(voice->al, AL_BUFFER, ALint(voice->buffer->id));
     voice->effect = nextEffect_++;
-    if (nextEffect_ == engine::kNoEffect) nextEffect_ = 1;
+    if (nextEffect_ == kNoEffect) nextEffect_ = 1;
     start(*voice, pitch, pan, gain, false);
     return voice->effect;
 }
 
-void OpenALSoundEngine::stopEffect(engine::EffectId id) {
-    if (id == engine::kNoEffect) return;
+void OpenALSoundEngine::stopEffect(EffectId id) {
+    if (id == kNoEffect) return;
     for (Voice& voice : voices_) {
         if (voice.effect == id) release(voice);
     }
 }
 
-std::shared_ptr<engine::SoundSource> OpenALSoundEngine::createSource(const std::string& file) {
+std::shared_ptr<SoundSource> OpenALSoundEngine::createSource(const std::string& file) {
     if (!context_) return std::make_shared<Source>(nullptr, file, nullptr);
     auto source = std::make_shared<Source>(this, file, effectBuffer(file));
     sources_.insert(source.get());

@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/sound/SoundEngine.h"
+#include "platform/sound/SoundEngine.h"
 
 namespace platform {
 
 // The game's sound on OpenAL Soft. Effects and sources share a fixed pool of voices; when all
 // are busy, the oldest effect gives its voice up. Buffers are mono so that pan works. Music has
 // a voice of its own. Without a sound device every call does nothing.
-class OpenALSoundEngine : public engine::SoundEngine {
+class OpenALSoundEngine : public SoundEngine {
 public:
     static constexpr int kVoiceCount = 32;
 
@@ -30,10 +30,10 @@ public:
 
     void preloadEffect(const std::string& file) override;
     void unloadEffect(const std::string& file) override;
-    engine::EffectId playEffect(const std::string& file, float pitch = 1.0f, float pan = 0.0f,
-                                float gain = 1.0f) override;
-    void stopEffect(engine::EffectId id) override;
-    std::shared_ptr<engine::SoundSource> createSource(const std::string& file) override;
+    EffectId playEffect(const std::string& file, float pitch = 1.0f, float pan = 0.0f,
+                        float gain = 1.0f) override;
+    void stopEffect(EffectId id) override;
+    std::shared_ptr<SoundSource> createSource(const std::string& file) override;
 
     void preloadBackgroundMusic(const std::string& file) override;
     void playBackgroundMusic(const std::string& file, bool loop) override;
@@ -53,7 +53,7 @@ private:
     struct Voice {
         ALuint al = 0;
         std::shared_ptr<Buffer> buffer;
-        engine::EffectId effect = engine::kNoEffect;
+        EffectId effect = kNoEffect;
         Source* source = nullptr;
         std::uint64_t started = 0;
     };
@@ -85,7 +85,7 @@ private:
     std::map<std::string, Effect> effects_;
     std::set<Source*> sources_;
     std::set<std::string> unreadable_;  // already logged once
-    engine::EffectId nextEffect_ = 1;
+    EffectId nextEffect_ = 1;
     std::uint64_t playCount_ = 0;
 
     ALuint musicVoice_ = 0;

@@ -27,6 +27,21 @@ private:
     DrawLog& log_;
 };
 
+// Runs a hook when it draws or enters, to change the tree in the middle of a walk.
+class HookNode : public NamedNode {
+public:
+    using NamedNode::NamedNode;
+    std::function<void(HookNode&)> onDraw, onEntering;
+    void draw(engine::Renderer& renderer, const Mat4& transform) override {
+        NamedNode::draw(renderer, transform);
+        if (onDraw) onDraw(*this);
+    }
+    void onEnter() override {
+        Node::onEnter();
+        if (onEntering) onEntering(*this);
+    }
+};
+
 class NodeTest : public testsupport::GLTest {};
 
 TEST_F(NodeTest, DrawsChildrenByZThenByArrivalWithNegativeZBelowTheParent) {
@@ -44,6 +59,73 @@ TEST_F(NodeTest, DrawsChildrenByZThenByArrivalWithNegativeZBelowTheParent) {
     parent->visit(director().renderer(), Mat4::identity());
     EXPECT_EQ(log.order,
               (std::vector<std::string>{"b(z-1)", "e(z-1)", "parent", "c(z0)", "a(z1)", "d(z1)"}));
+}
+
+TEST_F(NodeTest, ReorderingAChildMovesItAboveItsEqualsOrToItsNewZ) {
+    DrawLog log;
+    auto parent = std::make_shared<NamedNode>("parent", log);
+    auto a = std::make_shared<NamedNode>("a", log);
+    auto b = std::make_shared<NamedNode>("b", log);
+    auto c = std::make_shared<NamedNode>("c", log);
+    parent->addChild(a, 0);
+    parent->addChild(b, 0);
+    parent->addChild(c, 1);
+    const auto drawn = [&] {
+        log.order.clear();
+        parent->visit(director().renderer(), Mat4::identity());
+        return log.order;
+    };
+    using Order = std::vector<std::string>;
+    EXPECT_EQ(drawn(), (Order{"parent", "a", "b", "c"}));
+
+    parent->reorderChild(a.get(), 0);  // a lifted item comes to the front of its layer
+    EXPECT_EQ(drawn(), (Order{"parent", "b", "a", "c"}));
+    parent->reorderChild(c.get(), -1);
+    EXPECT_EQ(c->zOrder(), -1);
+    EXPECT_EQ(drawn(), (Order{"c", "parent", "b", "a"}));
+
+    auto stranger = Node::create();
+    parent->reorderChild(stranger.get(), 5);  // not a child: ignored
+    EXPECT_EQ(stranger->zOrder(), 0);
+    EXPECT_EQ(drawn(), (Order{"c", "parent", "b", "a"}));
+}
+
+TEST_F(NodeTest, WalksStayWholeWhenChildrenRemoveThemselvesOrSiblings) {
+    DrawLog log;
+    auto parent = std::make_shared<NamedNode>("parent", log);
+    std::vector<std::shared_ptr<HookNode>> kids;
+    for (const char* name : {"a", "b", "c", "d", "e"}) {
+        kids.push_back(std::make_shared<HookNode>(name, log));
+        parent->addChild(kids.back());
+    }
+    kids[0]->onDraw = [](HookNode& self) { self.removeFromParent(); };
+    kids[2]->onDraw = [&log, b = kids[1].get(), d = kids[3].get()](HookNode& self) {
+        self.parent()->removeChild(b);  // already drawn
+        self.parent()->removeChild(d);  // not yet: skipped
+        self.parent()->addChild(std::make_shared<NamedNode>("late", log));
+    };
+    kids.erase(kids.begin(), kids.end() - 1);  // only the tree holds a to d now
+    parent->visit(director().renderer(), Mat4::identity());
+    EXPECT_EQ(log.order, (std::vector<std::string>{"parent", "a", "b", "c", "e"}));
+
+    log.order.clear();
+    parent->visit(director().renderer(), Mat4::identity());
+    EXPECT_EQ(log.order, (std::vector<std::string>{"parent", "c", "e", "late"}));
+
+    // Entering: one that leaves before its turn does not enter.
+    auto scene = engine::Scene::create();
+    auto first = std::make_shared<HookNode>("first", log);
+    auto second = std::make_shared<HookNode>("second", log);
+    scene->addChild(first);
+    scene->addChild(second);
+    first->onEntering = [&](HookNode& self) {
+        self.removeFromParent();
+        scene->removeChild(second.get());
+    };
+    director().runWithScene(scene);
+    director().drawScene();
+    EXPECT_FALSE(second->isRunning());
+    EXPECT_EQ(second->parent(), nullptr);
 }
 
 TEST_F(NodeTest, ConvertsBetweenNodeAndWorldThroughScaledAndRotatedParents) {

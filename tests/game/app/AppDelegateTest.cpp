@@ -8,13 +8,13 @@
 
 #include "engine/Director.h"
 #include "engine/nodes/Scene.h"
-#include "engine/sound/RecordingSoundEngine.h"
 #include "game/app/CrossPromotion.h"
 #include "platform/app/DeviceProfile.h"
 #include "platform/app/Services.h"
 #include "platform/attribution/AttributionClient.h"
 #include "platform/crash/CrashReporter.h"
 #include "platform/settings/Settings.h"
+#include "platform/sound/RecordingSoundEngine.h"
 #include "tests/platform/Support.h"
 #include "tests/support/GLTest.h"
 
@@ -162,9 +162,9 @@ class AppDelegateSoundTest : public AppDelegateTest,
 
 TEST_P(AppDelegateSoundTest, ActivationAppliesTheSoundSettingATenthOfASecondLater) {
     const SoundCase& c = GetParam();
-    engine::RecordingSoundEngine sound;
+    platform::RecordingSoundEngine sound;
     sound.muted = c.mutedBefore;
-    engine::ScopedSoundEngine installed(sound);
+    platform::ScopedSoundEngine installed(sound);
     game::AppDelegate app(outside());
     app.didFinishLaunching();
     // Changed while the game was away.
@@ -192,8 +192,8 @@ INSTANTIATE_TEST_SUITE_P(Settings, AppDelegateSoundTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AppDelegateTest, ADelegateGoneBeforeTheDelayedCallLeavesNothingBehind) {
-    engine::RecordingSoundEngine sound;
-    engine::ScopedSoundEngine installed(sound);
+    platform::RecordingSoundEngine sound;
+    platform::ScopedSoundEngine installed(sound);
     {
         game::AppDelegate app(outside());
         app.didFinishLaunching();

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+
 #include "game/app/CrossPromotion.h"
 #include "platform/app/Services.h"
 #include "platform/defaults/UserDefaults.h"
@@ -22,6 +25,11 @@ TEST(CrossPromotionTest, MakingTheServiceRegistersTheSettingsAndCountsTheLaunch)
     defaults.setBool("sound_enabled", false);  // a stored value wins over the registered one
     { Promotion third; }
     EXPECT_FALSE(defaults.boolForKey("sound_enabled"));
+
+    const std::int64_t most = std::numeric_limits<std::int64_t>::max();
+    defaults.setInteger("number_of_launches", most);
+    { Promotion atTheMaximum; }
+    EXPECT_EQ(defaults.integerForKey("number_of_launches"), most) << "it stops there";
 }
 
 }  // namespace

@@ -7,12 +7,12 @@
 
 #include "engine/Director.h"
 #include "engine/nodes/Scene.h"
-#include "engine/sound/RecordingSoundEngine.h"
 #include "engine/textures/SpriteFrame.h"
 #include "engine/textures/Texture2D.h"
 #include "game/characters/Head.h"
 #include "game/characters/HeadFactory.h"
 #include "game/render/AnimationHelper.h"
+#include "platform/sound/RecordingSoundEngine.h"
 #include "tests/support/GLTest.h"
 
 namespace testsupport {
@@ -109,8 +109,8 @@ protected:
         return head;
     }
 
-    engine::RecordingSoundEngine sound;
-    engine::ScopedSoundEngine installedSound{sound};
+    platform::RecordingSoundEngine sound;
+    platform::ScopedSoundEngine installedSound{sound};
     std::shared_ptr<engine::Texture2D> atlas;
     std::shared_ptr<engine::Scene> scene;
     std::shared_ptr<engine::Node> figure;

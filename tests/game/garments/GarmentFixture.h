@@ -4,10 +4,10 @@
 
 #include "engine/Director.h"
 #include "engine/nodes/Scene.h"
-#include "engine/sound/RecordingSoundEngine.h"
 #include "engine/textures/Texture2D.h"
 #include "engine/textures/formats/ResourceFormats.h"
 #include "game/render/QKRenderUtils.h"
+#include "platform/sound/RecordingSoundEngine.h"
 #include "tests/support/GLTest.h"
 
 namespace testsupport {
@@ -32,8 +32,8 @@ protected:
         pattern = engine::Texture2D::fromImage(grey, director().glState());
     }
 
-    engine::RecordingSoundEngine sound;
-    engine::ScopedSoundEngine installedSound{sound};
+    platform::RecordingSoundEngine sound;
+    platform::ScopedSoundEngine installedSound{sound};
     std::shared_ptr<engine::Scene> scene;
     std::shared_ptr<engine::Texture2D> pattern;
 };

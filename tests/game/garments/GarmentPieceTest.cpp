@@ -2,14 +2,15 @@
 
 #include "engine/Director.h"
 #include "engine/nodes/Scene.h"
-#include "engine/sound/RecordingSoundEngine.h"
 #include "engine/textures/Texture2D.h"
 #include "engine/textures/formats/ResourceFormats.h"
 #include "game/garments/GarmentDecoration.h"
 #include "game/garments/GarmentMask.h"
 #include "game/garments/GarmentPiece.h"
+#include "game/render/QKFileUtils.h"
 #include "game/render/QKRenderUtils.h"
 #include "platform/log/Log.h"
+#include "platform/sound/RecordingSoundEngine.h"
 #include "tests/game/garments/GarmentFixture.h"
 
 namespace {
@@ -124,18 +125,32 @@ TEST_F(GarmentPieceTest, OnlyTheCutShownAndTheOneJustLeftStayLoaded) {
     EXPECT_TRUE(frameCached("top_shirtTop.png"));
 }
 
+TEST_F(GarmentPieceTest, CutChangesFreeTheAtlasesOfCutsLeftBehind) {
+    auto piece = makePiece(0);
+    ASSERT_TRUE(piece);
+    auto& textures = director().textureCache();
+    piece->switchToShape(1, true);
+    const std::size_t settled = textures.count();
+    for (int change = 2; change < 22; ++change) piece->switchToShape(change % 10, true);
+    EXPECT_LE(textures.count(), settled + 2) << "twenty changes, two cuts in memory";
+    const std::string atlas = game::QKFileUtils::fullName("top_tank.pvr.ccz");
+    ASSERT_FALSE(atlas.empty());
+    EXPECT_EQ(textures.textureForKey(engine::TextureCache::fullPath(atlas)), nullptr)
+        << "cut 4 was left long ago";
+}
+
 TEST_F(GarmentPieceTest, APlainChangeKeepsTheScaleAndRebuildsTheMaskAfterItsWait) {
     auto piece = makePiece(0);
     ASSERT_TRUE(piece);
     const auto before = piece->collisionInfo().width;
     piece->switchToShape(8, false);  // the tube top
     host->step();
+    EXPECT_EQ(piece->collisionInfo().width, before) << "the mask waits for the change to end";
     EXPECT_FLOAT_EQ(piece->scaleX(), GarmentPiece::kPieceScale);
     EXPECT_FLOAT_EQ(piece->scaleY(), GarmentPiece::kPieceScale);
     host->stepSeconds(0.3);
     EXPECT_GT(piece->collisionInfo().width, 0);
     EXPECT_GT(piece->collisionInfo().height, 0);
-    (void)before;
 }
 
 TEST_F(GarmentPieceTest, StretchingStaysWithinTheLimitsAndTheSoundFollowsTheLength) {
@@ -167,6 +182,22 @@ TEST_F(GarmentPieceTest, StretchingStaysWithinTheLimitsAndTheSoundFollowsTheLeng
     host->stepSeconds(0.2);
     EXPECT_FALSE(source->isPlaying());
     EXPECT_FALSE(piece->stretchSound());
+}
+
+TEST_F(GarmentPieceTest, ATapDuringAStretchStopsTheStretchSound) {
+    auto piece = makePiece(0);
+    ASSERT_TRUE(piece);
+    piece->saveCurrentHeight();
+    piece->stretchByDistance(40);
+    ASSERT_FALSE(sound.sources.empty());
+    const auto source = sound.sources.back();
+    ASSERT_TRUE(source->isPlaying());
+    piece->animateToNextShape();
+    EXPECT_FALSE(source->isPlaying());
+    EXPECT_FALSE(piece->stretchSound());
+    host->stepSeconds(0.5);
+    EXPECT_FALSE(source->isPlaying());
+    EXPECT_EQ(sound.sources.size(), 1u);
 }
 
 TEST_F(GarmentPieceTest, TheBounceEndsWhereItStartedAndASecondEndWaitsForIt) {
@@ -226,7 +257,58 @@ TEST_F(GarmentPieceTest, UnsetLimitsOrAMissingCutNeitherStretchNorCrash) {
                             }),
               1);
 
-    EXPECT_FALSE(GarmentPiece::create({"no_such_cut"}, 0, false, pattern, 0, 1.0f));
+    platform::setLogSink({});
+}
+
+TEST_F(GarmentPieceTest, MissingArtLeavesThosePartsBlankWithOneLinePerPiece) {
+    std::vector<std::string> lines;
+    platform::setLogSink([&](const std::string& l) { lines.push_back(l); });
+    auto& frames = director().spriteFrameCache();
+    auto blank = [](const std::shared_ptr<game::GarmentMask>& part) { return !part->texture(); };
+
+    struct Case {
+        const char* what;
+        std::vector<std::string> shapes;
+        bool withPattern;
+        const char* dropFrame;  // taken out of the cache before the build
+        bool upper, middle, lower;
+    } cases[] = {
+        {"no such cut", {"no_such_cut"}, true, nullptr, true, true, true},
+        {"no pattern", kTops, false, nullptr, false, false, false},
+        {"one frame gone", kTops, true, "top_a-shapedMiddle.png", false, true, false},
+    };
+    for (const auto& c : cases) {
+        lines.clear();
+        if (c.dropFrame) {
+            frames.addSpriteFramesWithFile(game::QKFileUtils::fullName("top_a-shaped.plist"));
+            frames.removeSpriteFrameByName(c.dropFrame);
+        }
+        auto piece =
+            GarmentPiece::create(c.shapes, 0, true, c.withPattern ? pattern : nullptr, 0, 1.0f);
+        ASSERT_TRUE(piece) << c.what;
+        EXPECT_EQ(blank(piece->upper()), c.upper) << c.what;
+        EXPECT_EQ(blank(piece->middle()), c.middle) << c.what;
+        EXPECT_EQ(blank(piece->lower()), c.lower) << c.what;
+        scene->addChild(piece);
+        host->step();  // draws what it has
+        EXPECT_EQ(lines.size(), 1u) << c.what;
+        piece->removeFromParent();
+        if (c.dropFrame)
+            frames.removeSpriteFramesFromFile(game::QKFileUtils::fullName("top_a-shaped.plist"));
+    }
+
+    // A cut change to a cut with a frame gone shows nothing there, not the last cut's art.
+    auto piece = makePiece(3);
+    ASSERT_TRUE(piece);
+    frames.addSpriteFramesWithFile(game::QKFileUtils::fullName("top_tank.plist"));
+    frames.removeSpriteFrameByName("top_tankBottom.png");
+    lines.clear();
+    piece->switchToShape(4, false);
+    EXPECT_TRUE(blank(piece->lower()));
+    EXPECT_FALSE(blank(piece->upper()));
+    EXPECT_EQ(lines.size(), 1u);
+    host->stepSeconds(0.3);
+    EXPECT_EQ(lines.size(), 1u) << "the mask rebuilt after the change says nothing more";
     platform::setLogSink({});
 }
 
@@ -288,6 +370,24 @@ TEST_F(GarmentPieceTest, RaisedDecorationsOffTheClothFallAllOfThem) {
     EXPECT_EQ(on->node_->parent(), scene.get());
     host->stepSeconds(2.1);
     EXPECT_EQ(on->node_->parent(), nullptr);
+}
+
+TEST_F(GarmentPieceTest, AFallingDecorationOutlivesItsPiece) {
+    auto piece = makePiece(7);
+    ASSERT_TRUE(piece);
+    auto falling = std::make_shared<FakeDecoration>(-1000);
+    piece->addChild(falling->node_);
+    piece->addDecoration(falling);
+    piece->makeDecorationFallOff(falling, true);
+    ASSERT_EQ(falling->node_->parent(), scene.get());
+
+    // Freed before the fall's first step, which used to reach back into it.
+    std::weak_ptr<GarmentPiece> gone = piece;
+    piece->removeFromParent();
+    piece.reset();
+    ASSERT_TRUE(gone.expired());
+    host->stepSeconds(2.1);
+    EXPECT_EQ(falling->node_->parent(), nullptr) << "it still falls and leaves";
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include "engine/Director.h"
 #include "engine/nodes/Scene.h"
 #include "engine/nodes/Sprite.h"
-#include "engine/sound/RecordingSoundEngine.h"
 #include "engine/textures/Texture2D.h"
 #include "engine/textures/formats/ResourceFormats.h"
 #include "game/garments/ArmPiece.h"
@@ -16,6 +15,7 @@
 #include "game/garments/UpperBodyPiece.h"
 #include "game/render/QKRenderUtils.h"
 #include "game/state/GameManager.h"
+#include "platform/sound/RecordingSoundEngine.h"
 #include "tests/game/garments/GarmentFixture.h"
 
 namespace {
@@ -56,6 +56,12 @@ TEST_F(GarmentsTest, GarmentsAreBuiltFromTheSavedOutfit) {
     EXPECT_FLOAT_EQ(arms->rightArm()->rotation(), -14);
     EXPECT_FLOAT_EQ(arms->leftArm()->rotation(), 14);
     EXPECT_EQ(shirt->contentSize(), engine::Size(320, 480));
+}
+
+TEST_F(GarmentsTest, GarmentsAreBuiltEvenWithoutTheirPattern) {
+    EXPECT_TRUE(game::Shirt::initWithPattern(nullptr));
+    EXPECT_TRUE(game::Pants::initWithPattern(nullptr));
+    EXPECT_TRUE(game::Arms::initWithPattern(nullptr));
 }
 
 TEST_F(GarmentsTest, SlimLegsUseTheSlimArtAndChangeWithoutASquashForSlimCuts) {

@@ -203,3 +203,15 @@ TEST_F(QKRenderUtilsRetinaTest, EmptyTexturesRoundTheirPixelSizeDown) {
 }
 
 }  // namespace
+
+// A director that nobody set the programs up for still draws: the first use builds them.
+class QKRenderUtilsFirstUseTest : public testsupport::GLTest {};
+
+TEST_F(QKRenderUtilsFirstUseTest, TheFirstUseOfADirectorBuildsItsPrograms) {
+    useBuiltBundle();
+    host->makeCurrent();
+    ASSERT_FALSE(director().shaderCache().program(QKRenderUtils::kDressingRoomMask));
+    EXPECT_TRUE(QKRenderUtils::shader(QKRenderUtils::kDressingRoomMask));
+    EXPECT_TRUE(director().shaderCache().program(QKRenderUtils::kMoveablePattern));
+    EXPECT_FALSE(QKRenderUtils::shader("NoSuchProgram"));
+}

@@ -6,7 +6,6 @@
 
 #include "engine/Director.h"
 #include "engine/nodes/Scene.h"
-#include "engine/sound/RecordingSoundEngine.h"
 #include "engine/textures/SpriteFrame.h"
 #include "engine/textures/Texture2D.h"
 #include "game/app/GameLayer.h"
@@ -14,6 +13,7 @@
 #include "game/shelves/ShelfItem.h"
 #include "game/shelves/ShelfItemWorkBench.h"
 #include "game/shelves/ShelfPage.h"
+#include "platform/sound/RecordingSoundEngine.h"
 #include "tests/support/GLTest.h"
 
 namespace testsupport {
@@ -90,8 +90,8 @@ protected:
         return shelf;
     }
 
-    engine::RecordingSoundEngine sound;
-    engine::ScopedSoundEngine installedSound{sound};
+    platform::RecordingSoundEngine sound;
+    platform::ScopedSoundEngine installedSound{sound};
     std::shared_ptr<engine::Scene> scene;
     std::shared_ptr<game::GameLayer> layer;
 };

@@ -66,24 +66,23 @@ TEST_F(GameManagerTest, FirstPlayFollowsTheLaunchCount) {
     }
 }
 
-TEST_F(GameManagerTest, CreationBuildsTheGameShaders) {
+TEST_F(GameManagerTest, TheGameShadersAreThereForWhateverAsksFirst) {
     host->makeCurrent();
-    EXPECT_FALSE(game::QKRenderUtils::shader(game::QKRenderUtils::kDressingRoomMask));
-    GameManager state;
+    platform::testsupport::CapturedLog log;
     for (const char* key :
          {game::QKRenderUtils::kDefaultShader, game::QKRenderUtils::kDressingRoomMask,
           game::QKRenderUtils::kDressingRoomSimple, game::QKRenderUtils::kMoveablePattern,
           game::QKRenderUtils::kFlatDecorationShader}) {
         EXPECT_TRUE(game::QKRenderUtils::shader(key)) << key;
     }
+    EXPECT_TRUE(log.lines.empty()) << log.lines.front();
 }
 
-TEST(GameManagerWithoutDirectorTest, CreationSaysTheShadersWaitAndGoesOn) {
+TEST(GameManagerWithoutDirectorTest, CreationNeedsNoDirector) {
     ASSERT_EQ(engine::Director::current(), nullptr);
     platform::testsupport::CapturedLog log;
     GameManager state;
-    ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_NE(log.lines[0].find("shaders"), std::string::npos) << log.lines[0];
+    EXPECT_TRUE(log.lines.empty()) << log.lines.front();
     EXPECT_TRUE(state.selectedFirstCharacter) << "no defaults: no launch counted";
 }
 

@@ -15,7 +15,7 @@ TEST(OpenALNoDeviceTest, WithoutADeviceEveryCallIsASilentNoOp) {
     ASSERT_EQ(log.lines.size(), 1u);
 
     sound.preloadEffect("garment_stretch.caf");
-    EXPECT_EQ(sound.playEffect("garment_stretch.caf", 1.5f, -1.0f, 0.5f), engine::kNoEffect);
+    EXPECT_EQ(sound.playEffect("garment_stretch.caf", 1.5f, -1.0f, 0.5f), platform::kNoEffect);
     sound.stopEffect(1);
     sound.unloadEffect("garment_stretch.caf");
     sound.unloadEffect("garment_stretch.caf");

@@ -89,8 +89,8 @@ TEST_F(OpenALSoundEngineTest, UnreadableFilesLogOneLineNamingThemAndStaySilent) 
         if (c.contents) std::ofstream(bundleFile(c.name)) << *c.contents;
         log_.lines.clear();
         sound_.preloadEffect(c.name);
-        EXPECT_EQ(sound_.playEffect(c.name), engine::kNoEffect) << c.name;
-        EXPECT_EQ(sound_.playEffect(c.name, 2.0f, 1.0f, 1.0f), engine::kNoEffect) << c.name;
+        EXPECT_EQ(sound_.playEffect(c.name), platform::kNoEffect) << c.name;
+        EXPECT_EQ(sound_.playEffect(c.name, 2.0f, 1.0f, 1.0f), platform::kNoEffect) << c.name;
         auto source = sound_.createSource(c.name);
         ASSERT_NE(source, nullptr);
         source->setLooping(true);
@@ -102,7 +102,7 @@ TEST_F(OpenALSoundEngineTest, UnreadableFilesLogOneLineNamingThemAndStaySilent) 
         ASSERT_EQ(log_.lines.size(), 1u) << c.name;
         EXPECT_NE(log_.lines[0].find(c.name), std::string::npos) << log_.lines[0];
     }
-    EXPECT_NE(sound_.playEffect("blip.wav"), engine::kNoEffect);
+    EXPECT_NE(sound_.playEffect("blip.wav"), platform::kNoEffect);
 }
 
 TEST_F(OpenALSoundEngineTest, AnEffectPreloadedByTwoOwnersStaysUntilTheLastUnload) {
@@ -111,21 +111,21 @@ TEST_F(OpenALSoundEngineTest, AnEffectPreloadedByTwoOwnersStaysUntilTheLastUnloa
     // From here on only what the engine holds can be played.
     std::filesystem::remove(bundleFile("blip.wav"));
     sound_.unloadEffect("blip.wav");
-    EXPECT_NE(sound_.playEffect("blip.wav"), engine::kNoEffect);
+    EXPECT_NE(sound_.playEffect("blip.wav"), platform::kNoEffect);
     EXPECT_TRUE(log_.lines.empty());
 
     sound_.unloadEffect("blip.wav");
     sound_.unloadEffect("blip.wav");  // one too many: harmless
-    EXPECT_EQ(sound_.playEffect("blip.wav"), engine::kNoEffect);
+    EXPECT_EQ(sound_.playEffect("blip.wav"), platform::kNoEffect);
     ASSERT_EQ(log_.lines.size(), 1u);
     EXPECT_NE(log_.lines[0].find("blip.wav"), std::string::npos);
 }
 
 TEST_F(OpenALSoundEngineTest, EffectsPlayWithoutPreloadAndByAbsolutePath) {
-    EXPECT_NE(sound_.playEffect("hum.wav", 1.2f, -0.5f, 0.7f), engine::kNoEffect);
-    EXPECT_NE(sound_.playEffect(bundleFile("blip.wav")), engine::kNoEffect);
+    EXPECT_NE(sound_.playEffect("hum.wav", 1.2f, -0.5f, 0.7f), platform::kNoEffect);
+    EXPECT_NE(sound_.playEffect(bundleFile("blip.wav")), platform::kNoEffect);
     // Out-of-range settings are brought into range rather than refused.
-    EXPECT_NE(sound_.playEffect("blip.wav", 0.0f, -3.0f, 5.0f), engine::kNoEffect);
+    EXPECT_NE(sound_.playEffect("blip.wav", 0.0f, -3.0f, 5.0f), platform::kNoEffect);
     EXPECT_TRUE(log_.lines.empty());
 }
 
@@ -133,23 +133,23 @@ TEST_F(OpenALSoundEngineTest, AFullPoolGivesUpTheOldestEffectButNeverALoopingSou
     auto hum = sound_.createSource("hum.wav");
     hum->setLooping(true);
     hum->play();
-    std::vector<engine::EffectId> ids;
+    std::vector<platform::EffectId> ids;
     for (int i = 0; i < OpenALSoundEngine::kVoiceCount + 8; ++i) {
         ids.push_back(sound_.playEffect("hum.wav"));
-        ASSERT_NE(ids.back(), engine::kNoEffect) << "effect " << i;
+        ASSERT_NE(ids.back(), platform::kNoEffect) << "effect " << i;
     }
     EXPECT_TRUE(hum->isPlaying());
     EXPECT_TRUE(log_.lines.empty());
     for (auto id : ids) sound_.stopEffect(id);
 
     // Looping sources on every voice: a new sound has nowhere to go, and says so.
-    std::vector<std::shared_ptr<engine::SoundSource>> loops{hum};
+    std::vector<std::shared_ptr<platform::SoundSource>> loops{hum};
     while (loops.size() < std::size_t(OpenALSoundEngine::kVoiceCount)) {
         loops.push_back(sound_.createSource("hum.wav"));
         loops.back()->setLooping(true);
         loops.back()->play();
     }
-    EXPECT_EQ(sound_.playEffect("blip.wav"), engine::kNoEffect);
+    EXPECT_EQ(sound_.playEffect("blip.wav"), platform::kNoEffect);
     EXPECT_EQ(log_.lines.size(), 1u);
     for (const auto& loop : loops) EXPECT_TRUE(loop->isPlaying());
 }

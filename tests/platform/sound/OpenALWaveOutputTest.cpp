@@ -151,7 +151,7 @@ TEST_F(OpenALWaveOutputTest, AnEffectSoundsWithItsPitchPanAndGain) {
     for (const auto& c : cases) {
         if (!sound_) sound_ = std::make_unique<OpenALSoundEngine>();
         const std::string& effect = c.stereoFile ? stereo : mono;
-        ASSERT_NE(sound_->playEffect(effect, c.pitch, c.pan, c.gain), engine::kNoEffect);
+        ASSERT_NE(sound_->playEffect(effect, c.pitch, c.pan, c.gain), platform::kNoEffect);
         render(0.3 / c.pitch + 0.15);
         const Output out = finish();
         ASSERT_FALSE(out.left.empty()) << c.what;
@@ -174,7 +174,7 @@ TEST_F(OpenALWaveOutputTest, MuteSilencesEverythingAndUnmuteRestoresTheGains) {
     const std::string blip = tone("blip.wav", 880, 0.1);
     render(0.25);
     sound_->setMute(true);
-    EXPECT_NE(sound_->playEffect(blip, 1.0f, 1.0f, 1.0f), engine::kNoEffect);
+    EXPECT_NE(sound_->playEffect(blip, 1.0f, 1.0f, 1.0f), platform::kNoEffect);
     render(0.3);
     EXPECT_TRUE(sound_->isMuted());
     sound_->setMute(false);

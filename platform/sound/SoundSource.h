@@ -1,6 +1,6 @@
 #pragma once
 
-namespace engine {
+namespace platform {
 
 // A sound the game keeps and controls over time (a looping hum, a squeak that follows a
 // finger). Every setting takes effect at once, also while it plays. A source whose file could
@@ -24,4 +24,4 @@ public:
     virtual bool isPlaying() const = 0;
 };
 
-}  // namespace engine
+}  // namespace platform

@@ -1,17 +1,17 @@
 #include <gtest/gtest.h>
 
-#include "engine/sound/RecordingSoundEngine.h"
-#include "engine/sound/SoundEngine.h"
+#include "platform/sound/RecordingSoundEngine.h"
+#include "platform/sound/SoundEngine.h"
 
 namespace {
 
-using engine::SoundEngine;
+using platform::SoundEngine;
 
 TEST(SoundEngineTest, WithoutAnInstalledEngineGameCodeCallsASilentOne) {
     ASSERT_EQ(SoundEngine::current(), nullptr);
     SoundEngine& sound = SoundEngine::shared();
     sound.preloadEffect("garment_stretch.caf");
-    EXPECT_EQ(sound.playEffect("garment_stretch.caf", 1.5f, -1.0f, 0.5f), engine::kNoEffect);
+    EXPECT_EQ(sound.playEffect("garment_stretch.caf", 1.5f, -1.0f, 0.5f), platform::kNoEffect);
     sound.unloadEffect("garment_stretch.caf");
     auto source = sound.createSource("hum.caf");
     ASSERT_NE(source, nullptr);
@@ -23,11 +23,11 @@ TEST(SoundEngineTest, WithoutAnInstalledEngineGameCodeCallsASilentOne) {
 }
 
 TEST(SoundEngineTest, ScopedInstallsNestAndRestoreThePreviousEngine) {
-    engine::RecordingSoundEngine outer, inner;
+    platform::RecordingSoundEngine outer, inner;
     {
-        engine::ScopedSoundEngine installOuter(outer);
+        platform::ScopedSoundEngine installOuter(outer);
         {
-            engine::ScopedSoundEngine installInner(inner);
+            platform::ScopedSoundEngine installInner(inner);
             EXPECT_EQ(SoundEngine::current(), &inner);
             SoundEngine::shared().playEffect("tap.caf");
         }

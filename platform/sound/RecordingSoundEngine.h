@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/sound/SoundEngine.h"
+#include "platform/sound/SoundEngine.h"
 
-namespace engine {
+namespace platform {
 
 // A sound engine for tests: plays nothing and records every call, with the values exactly as
 // the game passed them, so a test can assert on what would have been heard.
@@ -93,4 +93,4 @@ private:
     EffectId nextId_ = 1;
 };
 
-}  // namespace engine
+}  // namespace platform

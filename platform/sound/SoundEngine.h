@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "engine/sound/SoundSource.h"
+#include "platform/sound/SoundSource.h"
 
-namespace engine {
+namespace platform {
 
 // Names one playing effect, for stopping it early. 0 means nothing was played.
 using EffectId = unsigned int;
@@ -60,4 +60,4 @@ private:
     SoundEngine* previous_;
 };
 
-}  // namespace engine
+}  // namespace platform

@@ -1,6 +1,6 @@
-#include "engine/sound/RecordingSoundEngine.h"
+#include "platform/sound/RecordingSoundEngine.h"
 
-namespace engine {
+namespace platform {
 
 void RecordingSoundEngine::Source::play() {
     playing_ = true;
@@ -72,4 +72,4 @@ void RecordingSoundEngine::pauseBackgroundMusic() {
     if (music.playing) music.paused = true;
 }
 
-}  // namespace engine
+}  // namespace platform

@@ -1,6 +1,6 @@
-#include "engine/sound/SoundEngine.h"
+#include "platform/sound/SoundEngine.h"
 
-namespace engine {
+namespace platform {
 
 namespace {
 
@@ -64,4 +64,4 @@ ScopedSoundEngine::~ScopedSoundEngine() {
     installed() = previous_;
 }
 
-}  // namespace engine
+}  // namespace platform

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "engine/sound/RecordingSoundEngine.h"
+#include "platform/sound/RecordingSoundEngine.h"
 
 namespace {
 
-using engine::RecordingSoundEngine;
+using platform::RecordingSoundEngine;
 
 TEST(RecordingSoundEngineTest, RecordsEffectsWithTheirSettingsAndDistinctIds) {
     RecordingSoundEngine sound;
@@ -13,7 +13,7 @@ TEST(RecordingSoundEngineTest, RecordsEffectsWithTheirSettingsAndDistinctIds) {
     sound.playEffect("garment_stretch.caf", 0.8f, 0.25f, 1.0f);
     sound.stopEffect(first);
 
-    EXPECT_NE(first, engine::kNoEffect);
+    EXPECT_NE(first, platform::kNoEffect);
     EXPECT_NE(first, second);
     const auto stretches = sound.effectsPlayed("garment_stretch.caf");
     ASSERT_EQ(stretches.size(), 2u);
@@ -25,7 +25,7 @@ TEST(RecordingSoundEngineTest, RecordsEffectsWithTheirSettingsAndDistinctIds) {
     EXPECT_EQ(sound.played[1].pitch, 1.0f);  // the defaults
     EXPECT_EQ(sound.played[1].pan, 0.0f);
     EXPECT_EQ(sound.played[1].gain, 1.0f);
-    EXPECT_EQ(sound.stopped, std::vector<engine::EffectId>{first});
+    EXPECT_EQ(sound.stopped, std::vector<platform::EffectId>{first});
 }
 
 TEST(RecordingSoundEngineTest, CountsPreloadsAgainstUnloadsNeverBelowZero) {
