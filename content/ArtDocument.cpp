@@ -10,9 +10,6 @@ namespace content {
 
 const char* const kPartNames[3] = {"Top", "Middle", "Bottom"};
 
-namespace {
-
-// Tokens of one line; a token starting with '#' ends the line unless it is a #RRGGBB colour.
 std::vector<std::string> tokenize(const std::string& line) {
     std::vector<std::string> tokens;
     std::istringstream in(line);
@@ -28,6 +25,8 @@ std::vector<std::string> tokenize(const std::string& line) {
     }
     return tokens;
 }
+
+namespace {
 
 bool isPathCommand(const std::string& token) {
     std::string t = token;

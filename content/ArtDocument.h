@@ -177,4 +177,8 @@ bool parseArt(const std::string& text, const std::string& fileName, Document& do
 // The part names of a cut, in stacking order.
 extern const char* const kPartNames[3];
 
+// Tokens of one line of an art file; a token starting with '#' ends the line unless it is a
+// #RRGGBB colour.
+std::vector<std::string> tokenize(const std::string& line);
+
 }  // namespace content

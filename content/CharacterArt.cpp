@@ -103,22 +103,6 @@ struct Library {
     std::vector<Ambient> ambients;
 };
 
-std::vector<std::string> tokenize(const std::string& line) {
-    std::vector<std::string> tokens;
-    std::istringstream in(line);
-    std::string token;
-    while (in >> token) {
-        if (token[0] == '#') {
-            bool colour = token.size() == 7;
-            for (std::size_t i = 1; colour && i < token.size(); ++i)
-                colour = std::isxdigit(static_cast<unsigned char>(token[i])) != 0;
-            if (!colour) break;
-        }
-        tokens.push_back(token);
-    }
-    return tokens;
-}
-
 std::string lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
