@@ -825,7 +825,7 @@ const Entry kEntries[] = {
     {"Flower",
      "HairAccessory",
      "acc_cloth.caf",
-     {"Flower", 40, 44, 1, hairFlower},
+     {"HairFlower", 40, 44, 1, hairFlower},
      {30, 58},
      0,
      nullptr,
@@ -1068,7 +1068,9 @@ plist_t position(Point2 p) {
 }
 
 // "Accessories.plist": the record's values are the girl's; every other character whose layer
-// or picture differs has its own "Name" or "Position".
+// or picture differs has its own "Name" or "Position". A picture not named after its key (the
+// hair flower, whose key a decoration's frame also bears) is named for every character, so the
+// two never meet in the frame cache.
 std::string catalogue() {
     plist_t root = plist_new_dict();
     plist_t all = plist_new_dict();
@@ -1090,10 +1092,12 @@ std::string catalogue() {
         for (const char* character : kCharacters) {
             const Point2 p = placeFor(character);
             const bool moved = std::abs(p.x - base.x) > 0.05 || std::abs(p.y - base.y) > 0.05;
-            const bool renamed = std::string(character) == "Lynx" && e.lynxName;
+            const bool lynx = std::string(character) == "Lynx" && e.lynxName;
+            const char* picture = lynx ? e.lynxName : e.worn.name;
+            const bool renamed = std::string(picture) != e.key;
             if (!moved && !renamed) continue;
             plist_t o = plist_new_dict();
-            if (renamed) plist_dict_set_item(o, "Name", plist_new_string(e.lynxName));
+            if (renamed) plist_dict_set_item(o, "Name", plist_new_string(picture));
             if (moved) plist_dict_set_item(o, "Position", position(p));
             plist_dict_set_item(r, character, o);
         }

@@ -316,15 +316,10 @@ bool validate(const Document& doc, std::string& error) {
         error = "the name " + name + " is used twice";
         return false;
     };
-    // The game names a decoration and an accessory the same ("Flower.png"); they live in
-    // different sheets loaded by different scenes.
-    const std::set<std::string> sharedFrames = {"Flower.png"};
     for (const Sheet& s : doc.sheets) {
         if (!unique(s.name + ".plist")) return false;
         for (const Frame& f : s.frames) {
-            const std::string name = f.count > 1 ? f.name + "1.png" : f.name;
-            if (sharedFrames.count(name) && !unique(s.name + "/" + name)) return false;
-            if (!sharedFrames.count(name) && !unique(name)) return false;
+            if (!unique(f.count > 1 ? f.name + "1.png" : f.name)) return false;
         }
     }
     for (const Cut& c : doc.cuts) {
