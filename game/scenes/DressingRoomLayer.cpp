@@ -25,8 +25,11 @@
 #include "game/garments/UpperBodyPiece.h"
 #include "game/interaction/UserInteraction.h"
 #include "game/render/AnimationHelper.h"
+#include "game/render/QKGeometryUtils.h"
 #include "game/render/QKRenderUtils.h"
+#include "game/scenes/AccessoryBox.h"
 #include "game/shelves/Shelf.h"
+#include "game/shelves/ShelfItemAccessory.h"
 #include "game/shelves/ShelfPage.h"
 #include "game/state/GameManager.h"
 #include "platform/camera/CameraQuery.h"
@@ -43,7 +46,6 @@ constexpr const char* kRoomSounds[] = {
     "acc_hat.caf",       "acc_cloth.caf",  "acc_bijoux.caf",   "acc_glasses.caf",
     "acc_necklace.caf",  "acc_shoes.caf",  "acc_remove.caf",   "garment_stretch.caf",
     "garment_swipe.caf", "shelf_open.caf", "shelf_browse.caf", "shelf_close.caf"};
-constexpr int kAccessoryPages = 5;
 constexpr float kLookChance = 0.6f;
 
 DressingRoomLayer::SceneMaker& characterMenuMaker() {
@@ -187,8 +189,10 @@ void DressingRoomLayer::postInit() {
         platform::log("Dressing room: no figure for \"%s\"", characterName_.c_str());
     }
 
+    loadAccessories();
     setupGUI();
     setupGestures();
+    restoreSavedAccessories();
     if (auto* sound = platform::SoundEngine::current()) sound->setBackgroundMusicVolume(1.0f);
     shirtBodyPattern_.reset();
     shirtArmsPattern_.reset();
@@ -257,12 +261,15 @@ void DressingRoomLayer::setupGUI() {
     backgroundFront_->addChild(accessoriesBoxFront_, 10);
     backgroundFront_->addChild(accessoriesBoxBack_, 2);
 
-    // The accessory pages come with the accessory catalogue; until then the box opens onto
-    // empty pages.
     std::vector<std::shared_ptr<ShelfPage>> pages;
-    for (int i = 0; i < kAccessoryPages; ++i) {
-        pages.push_back(ShelfPage::create(ShelfType::Accessories, {}, {255, 255, 255},
-                                          {255, 255, 255}, i == 0, i == kAccessoryPages - 1));
+    for (int i = 0; i < AccessoryCatalogue::kPages; ++i) {
+        std::vector<std::shared_ptr<ShelfItem>> items;
+        for (const char* key : AccessoryCatalogue::pages()[std::size_t(i)]) {
+            if (auto item = createAccessoryWithName(key)) items.push_back(item);
+        }
+        pages.push_back(ShelfPage::create(ShelfType::Accessories, std::move(items), {255, 255, 255},
+                                          {255, 255, 255}, i == 0,
+                                          i == AccessoryCatalogue::kPages - 1));
     }
     auto shelf = Shelf::create(std::move(pages), true);
     setShelf(shelf);
@@ -475,18 +482,38 @@ void DressingRoomLayer::disableGestures() {
 // ---- Boxes and ways out
 
 void DressingRoomLayer::showAccessories(engine::MenuItem* /*item*/) {
-    platform::log("Dressing room: the accessory box has no accessories yet");
-    showAccMenu_->setEnabled(false);
-    hideAccMenu_->setVisible(true);
-    hideAccMenu_->setEnabled(true);
-    if (shelf()) shelf()->setEnabled(true);
+    AccessoryBox::open(*this);
 }
 
 void DressingRoomLayer::hideAccessories(engine::MenuItem* /*item*/) {
-    hideAccMenu_->setVisible(false);
-    hideAccMenu_->setEnabled(false);
-    showAccMenu_->setEnabled(true);
-    if (shelf()) shelf()->setEnabled(false);
+    AccessoryBox::close(*this);
+}
+
+void DressingRoomLayer::loadAccessories() {
+    accessoriesData_ = AccessoryCatalogue::load();
+}
+
+std::shared_ptr<ShelfItemAccessory> DressingRoomLayer::createAccessoryWithName(
+    const std::string& key) {
+    if (!character_) return nullptr;
+    auto recipe = accessoriesData_.recipe(key, character_->name(), tablet(),
+                                          QKGeometryUtils::centerOfScreen());
+    if (!recipe) {
+        platform::log("Dressing room: no accessory \"%s\" in the catalogue", key.c_str());
+        return nullptr;
+    }
+    return ShelfItemAccessory::create(recipe->fullName, recipe->thumbName, recipe->position,
+                                      recipe->rotation, recipe->thumbScale, recipe->type,
+                                      std::static_pointer_cast<GameLayer>(shared_from_this()),
+                                      recipe->sound, recipe->shelfOffset);
+}
+
+void DressingRoomLayer::returnAccessoryToShelf(ShelfItemAccessory& item) {
+    AccessoryBox::returnToShelf(*this, item);
+}
+
+void DressingRoomLayer::restoreSavedAccessories() {
+    AccessoryBox::restoreSaved(*this);
 }
 
 void DressingRoomLayer::startLeaving(engine::Menu* menu) {

@@ -9,6 +9,8 @@
 #include "game/app/GameLayer.h"
 #include "game/app/LoadTexturesDelegate.h"
 #include "game/render/QKAsyncTextureLoader.h"
+#include "game/scenes/AccessoryCatalogue.h"
+#include "game/shelves/AccessoryRoom.h"
 
 namespace engine {
 class Menu;
@@ -21,6 +23,7 @@ class Texture2D;
 namespace game {
 
 class Character;
+class ShelfItemAccessory;
 
 // The dressing room: the dressed figure between the room's background layers and curtain, the
 // workbench box at the lower left, the accessory box at the lower right and the buttons to the
@@ -28,7 +31,8 @@ class Character;
 // under the scene name "DressingRoom". Main thread only.
 class DressingRoomLayer : public GameLayer,
                           public LoadTexturesDelegate,
-                          public engine::GestureRecognizerDelegate {
+                          public engine::GestureRecognizerDelegate,
+                          public AccessoryRoom {
 public:
     static constexpr engine::Color4B kColor{170, 190, 210, 255};
 
@@ -67,6 +71,13 @@ public:
     // ---- Boxes and buttons
     void showAccessories(engine::MenuItem* item = nullptr);
     void hideAccessories(engine::MenuItem* item = nullptr);
+    // ---- Accessories
+    void loadAccessories();
+    // Null, logged, for a key the catalogue lacks or while there is no figure.
+    std::shared_ptr<ShelfItemAccessory> createAccessoryWithName(const std::string& key);
+    void returnAccessoryToShelf(ShelfItemAccessory& item) override;
+    void restoreSavedAccessories();
+    const AccessoryCatalogue& accessoriesData() const { return accessoriesData_; }
     void goToCharacterMenu(engine::MenuItem* item);
     void transitionToCharacterMenu();
     void goToWorkBench(engine::MenuItem* item);
@@ -83,7 +94,7 @@ public:
     void saveDecorations();
 
     // ---- Fields
-    const std::shared_ptr<Character>& character() const { return character_; }
+    const std::shared_ptr<Character>& character() const override { return character_; }
     const std::string& characterName() const { return characterName_; }
     const std::vector<std::string>& texturesToLoad() const { return texturesToLoad_; }
     const std::vector<std::string>& texturesToUnload() const { return texturesToUnload_; }
@@ -148,6 +159,7 @@ private:
     std::shared_ptr<engine::Menu> backMenu_, screenShotMenu_, cameraMenu_;
     std::shared_ptr<engine::LayerColor> blackLayer_;
     std::shared_ptr<engine::GestureRecognizer> tapGrCharacter_, dragGrCharacter_;
+    AccessoryCatalogue accessoriesData_;
 };
 
 }  // namespace game

@@ -400,6 +400,7 @@ TEST_F(RoomTest, AnOpenAccessoryBoxClosesBeforeTheWorkbench) {
         return engine::Node::create();
     });
     room->showAccessories();
+    ASSERT_TRUE(stepUntil([&] { return room->shelf()->numberOfRunningActions() == 0; }));
     EXPECT_TRUE(room->hideAccMenu()->isEnabled());
     room->goToWorkBench(nullptr);
     EXPECT_FALSE(room->pressedMenuButton());
