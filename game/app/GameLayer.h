@@ -18,6 +18,7 @@ class TapGestureRecognizer;
 
 namespace game {
 
+class GarmentContainer;
 class Shelf;
 class ShelfItem;
 class UserInteraction;
@@ -77,6 +78,9 @@ public:
     virtual std::shared_ptr<WorkSurface> workSurface() const { return nullptr; }
     // An item let go over the shelf is on its way home; the dressing room's character looks.
     virtual void shelfItemReturning(ShelfItem& /*item*/) {}
+    // The workbench bakes the board's movable print into the board's pattern; a new print
+    // dropped on the board asks for it before it takes the old one's place.
+    virtual void renderNewPatternOntoOldPatterns(GarmentContainer& /*board*/) {}
 
     // Registrations that end with the layer. A recogniser added here is taken off the
     // director's view when the layer leaves; observers and delayed calls are removed then.

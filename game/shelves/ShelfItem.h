@@ -132,6 +132,7 @@ protected:
     // Into the shelf's page container at the same place on screen, out of the router's loose
     // items and the pages' lists.
     void moveToPageContainer();
+    void setLastTouchPoint(engine::Vec2 point) { lastTouchPoint_ = point; }
     bool isTabletWithRetina() const;
     // The horizontal scale of the workbench's current board; 1 elsewhere.
     float boardScale() const;
