@@ -326,6 +326,62 @@ TEST_F(ShelfItemPatternTest, ACopyFadesInAtTheHomeSpot) {
     EXPECT_EQ(blank->createIdenticalItem(), nullptr);
 }
 
+TEST_F(ShelfItemPatternTest, BakingStampsThePrintWhereItShowsOnThePattern) {
+    // A print of four coloured quarters, turned, scaled and placed on a blank pattern sprite:
+    // the pattern drawn with the print on it is the reference; baked, the pattern alone must
+    // look the same.
+    engine::Image quarters;
+    quarters.width = 40;
+    quarters.height = 30;
+    for (int y = 0; y < quarters.height; ++y) {
+        for (int x = 0; x < quarters.width; ++x) {
+            const bool right = x >= 20, bottom = y >= 15;
+            const std::uint8_t r = right ? 40 : 230, g = bottom ? 200 : 30, b = right ? 220 : 20;
+            quarters.pixels.insert(quarters.pixels.end(), {r, g, b, 255});
+        }
+    }
+    auto printTexture = engine::Texture2D::fromImage(quarters, director().glState());
+    auto blank = game::QKRenderUtils::createEmptyTextureWithSize({120, 90});
+    auto pattern = engine::Sprite::createWithTexture(blank);
+    auto item = ShelfItemPattern::create("", "", printTexture, layer);
+    item->scaleToFullSizeAnimated(false);
+    ASSERT_EQ(item->texture(), printTexture);
+    struct Case {
+        Vec2 at;
+        float scale;
+        float turn;
+    };
+    for (const Case& c :
+         {Case{{50, 40}, 1, 0}, Case{{30, 60}, 0.8f, 30}, Case{{90, 35}, 1.5f, -75}}) {
+        SCOPED_TRACE(c.turn);
+        blank = game::QKRenderUtils::createEmptyTextureWithSize({120, 90});
+        pattern->setTexture(blank);
+        item->setPosition(c.at);
+        item->setScale(c.scale);
+        item->setRotation(c.turn);
+        pattern->addChild(item);
+        const auto reference = game::QKFileUtils::createUIImageFromNode(*pattern);
+        item->removeFromParent(false);
+        item->renderOntoTexture(*blank);
+        const auto baked = game::QKFileUtils::createUIImageFromNode(*pattern);
+        ASSERT_TRUE(reference && baked);
+        ASSERT_EQ(reference->pixels.size(), baked->pixels.size());
+        int covered = 0, differing = 0;
+        for (std::size_t i = 0; i < reference->pixels.size(); i += 4) {
+            if (reference->pixels[i + 3] > 0) ++covered;
+            for (std::size_t k = 0; k < 4; ++k) {
+                if (std::abs(reference->pixels[i + k] - baked->pixels[i + k]) > 48) {
+                    ++differing;
+                    break;
+                }
+            }
+        }
+        // The print covers its area; only its antialiased rim may differ.
+        EXPECT_NEAR(covered, 40 * 30 * c.scale * c.scale, 40 * 30 * c.scale * c.scale * 0.1f);
+        EXPECT_LT(differing, covered / 20);
+    }
+}
+
 TEST_F(ShelfItemPatternTest, PinchPitchFallsWithScaleButStaysPositive) {
     struct Case {
         float scale;
