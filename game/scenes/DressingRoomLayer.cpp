@@ -28,6 +28,7 @@
 #include "game/render/QKGeometryUtils.h"
 #include "game/render/QKRenderUtils.h"
 #include "game/scenes/AccessoryBox.h"
+#include "game/scenes/DressingRoomHints.h"
 #include "game/shelves/Shelf.h"
 #include "game/shelves/ShelfItemAccessory.h"
 #include "game/shelves/ShelfPage.h"
@@ -220,6 +221,10 @@ void DressingRoomLayer::prepareFirstVisit() {
     if (character_ && character_->shirt()) {
         character_->shirt()->upperBody()->setInteractionDisabled(true);
     }
+    // A child's tap would change a cut under the hand: the figure listens again at the end.
+    for (const auto& recognizer : {tapGrCharacter_, dragGrCharacter_}) {
+        if (recognizer) recognizer->setEnabled(false);
+    }
 }
 
 std::shared_ptr<engine::Menu> DressingRoomLayer::menuWithFrames(
@@ -373,12 +378,20 @@ void DressingRoomLayer::onEnterTransitionDidFinish() {
 
 void DressingRoomLayer::onExit() {
     GameLayer::onExit();
+    if (hints_) hints_->cancel();
     GameManager::sharedManager().didAlterGarment = false;
     removeFigureRecognisers();
 }
 
 void DressingRoomLayer::showFirstTimeHints() {
-    platform::log("Dressing room: first-visit hints are not built yet");
+    auto& state = GameManager::sharedManager();
+    if (hints_ || !state.selectedFirstCharacter) {
+        platform::log("Dressing room: the demonstration already ran in this run");
+        return;
+    }
+    state.selectedFirstCharacter = false;
+    hints_ = std::make_unique<DressingRoomHints>(*this);
+    hints_->start();
 }
 
 void DressingRoomLayer::pressedScreenshotButton(engine::MenuItem* /*item*/) {

@@ -24,6 +24,7 @@ namespace game {
 
 class Character;
 class ShelfItemAccessory;
+class DressingRoomHints;
 
 // The dressing room: the dressed figure between the room's background layers and curtain, the
 // workbench box at the lower left, the accessory box at the lower right and the buttons to the
@@ -88,6 +89,7 @@ public:
     void cameraAccessGranted();
     void goToCameraView();
     void pressedScreenshotButton(engine::MenuItem* item);
+    // The first visit's demonstration; at most once a run, then the room is usable.
     void showFirstTimeHints();
     void disableGestures();
     void saveCharacterSettings();
@@ -128,6 +130,8 @@ public:
     const std::shared_ptr<engine::GestureRecognizer>& dragGrCharacter() const {
         return dragGrCharacter_;
     }
+    // The demonstration once it has started.
+    const DressingRoomHints* hints() const { return hints_.get(); }
 
 private:
     void setupGUI();
@@ -160,6 +164,7 @@ private:
     std::shared_ptr<engine::LayerColor> blackLayer_;
     std::shared_ptr<engine::GestureRecognizer> tapGrCharacter_, dragGrCharacter_;
     AccessoryCatalogue accessoriesData_;
+    std::unique_ptr<DressingRoomHints> hints_;
 };
 
 }  // namespace game

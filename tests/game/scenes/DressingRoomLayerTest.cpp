@@ -24,6 +24,7 @@
 #include "platform/app/DeviceProfile.h"
 #include "platform/app/Services.h"
 #include "platform/camera/CameraQuery.h"
+#include "tests/game/scenes/RoomFixture.h"
 #include "tests/support/GLTest.h"
 
 namespace {
@@ -32,57 +33,7 @@ using engine::Vec2;
 using game::DressingRoomLayer;
 using game::GameManager;
 using game::LoadingLayer;
-
-struct Loaded : game::PreloadTarget {
-    void preloadedTextures() override { done = true; }
-    bool done = false;
-};
-
-// The room on the built bundle's art, on the device the parameter names.
-class RoomFixture : public testsupport::GLTest {
-protected:
-    virtual std::string deviceName() const { return "phone"; }
-    platform::DeviceProfile profile() const override {
-        return *platform::DeviceProfile::named(deviceName(), 1);
-    }
-    void SetUp() override {
-        GLTest::SetUp();
-        if (HasFatalFailure()) return;
-        useBuiltBundle();
-        engine::installResourceFormats();
-        game::QKRenderUtils::setupShaders();
-        platform::CameraQuery::setCameraAvailable(std::nullopt);
-    }
-    void TearDown() override {
-        room.reset();
-        scene.reset();
-        platform::CameraQuery::setCameraAvailable(std::nullopt);
-        DressingRoomLayer::setCharacterMenuSceneMaker({});
-        LoadingLayer::unregisterScene(LoadingLayer::kWorkBench);
-        LoadingLayer::unregisterScene(LoadingLayer::kCharacterPhoto);
-        GameManager::sharedManager().selectedFirstCharacter = false;
-        GLTest::TearDown();
-    }
-
-    void build(const std::string& name, bool firstLaunch) {
-        auto& state = GameManager::sharedManager();
-        state.selectedFirstCharacter = firstLaunch;
-        state.characterName = name;
-        state.resetGame();
-        room = DressingRoomLayer::layerWithCharacter(name);
-        auto target = std::make_shared<Loaded>();
-        room->preloadTexturesWithTarget(target);
-        ASSERT_TRUE(GLTest::stepUntil([&] { return target->done; }));
-        room->postInit();
-        scene = engine::Scene::create();
-        scene->addChild(room);
-        director().runWithScene(scene);
-        host->step(2);
-    }
-
-    std::shared_ptr<DressingRoomLayer> room;
-    std::shared_ptr<engine::Scene> scene;
-};
+using testsupport::RoomFixture;
 
 engine::Size itemSize(const engine::Menu& menu) {
     return menu.children().front()->contentSize();

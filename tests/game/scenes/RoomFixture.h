@@ -1,0 +1,83 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/nodes/Scene.h"
+#include "engine/textures/formats/ResourceFormats.h"
+#include "game/app/LoadingLayer.h"
+#include "game/render/PreloadTarget.h"
+#include "game/render/QKRenderUtils.h"
+#include "game/scenes/DressingRoomLayer.h"
+#include "game/state/GameManager.h"
+#include "platform/app/DeviceProfile.h"
+#include "platform/camera/CameraQuery.h"
+#include "tests/support/GLTest.h"
+
+namespace testsupport {
+
+// The dressing room on the built bundle's art, on the device `deviceName` names.
+class RoomFixture : public GLTest {
+protected:
+    struct Loaded : game::PreloadTarget {
+        void preloadedTextures() override { done = true; }
+        bool done = false;
+    };
+
+    virtual std::string deviceName() const { return "phone"; }
+    platform::DeviceProfile profile() const override {
+        return *platform::DeviceProfile::named(deviceName(), 1);
+    }
+    void SetUp() override {
+        GLTest::SetUp();
+        if (HasFatalFailure()) return;
+        useBuiltBundle();
+        engine::installResourceFormats();
+        game::QKRenderUtils::setupShaders();
+        platform::CameraQuery::setCameraAvailable(std::nullopt);
+    }
+    void TearDown() override {
+        room.reset();
+        scene.reset();
+        platform::CameraQuery::setCameraAvailable(std::nullopt);
+        game::DressingRoomLayer::setCharacterMenuSceneMaker({});
+        game::LoadingLayer::unregisterScene(game::LoadingLayer::kWorkBench);
+        game::LoadingLayer::unregisterScene(game::LoadingLayer::kCharacterPhoto);
+        game::GameManager::sharedManager().selectedFirstCharacter = false;
+        GLTest::TearDown();
+    }
+
+    // A new game for the character and its room, entered at once (no transition).
+    void build(const std::string& name, bool firstLaunch) {
+        auto& state = game::GameManager::sharedManager();
+        state.selectedFirstCharacter = firstLaunch;
+        state.characterName = name;
+        state.resetGame();
+        enter(name);
+    }
+    // The room for the game as it stands.
+    void enter(const std::string& name) {
+        room = game::DressingRoomLayer::layerWithCharacter(name);
+        auto target = std::make_shared<Loaded>();
+        room->preloadTexturesWithTarget(target);
+        ASSERT_TRUE(GLTest::stepUntil([&] { return target->done; }));
+        room->postInit();
+        scene = engine::Scene::create();
+        scene->addChild(room);
+        director().runWithScene(scene);
+        host->step(2);
+    }
+    // Replaces the room's scene with an empty one and lets the room go.
+    void leaveRoom() {
+        director().runWithScene(engine::Scene::create());
+        room.reset();
+        scene.reset();
+        host->step(2);
+    }
+
+    std::shared_ptr<game::DressingRoomLayer> room;
+    std::shared_ptr<engine::Scene> scene;
+};
+
+}  // namespace testsupport
