@@ -1,0 +1,191 @@
+// Renders the workbench's strip of cutting boards headless to a PNG, with the outfit's real
+// garment outlines cut into the boards and a print showing through them:
+//   dressup_board_preview OUT.png [--device phone|phone-tall|tablet] [--scale 1|2]
+//       [--page 0|1|2] [--pull X] [--body N] [--left N] [--right N] [--pants N] [--slim]
+//       [--print NAME]
+// --pull drags the strip X points (negative: towards the next board) and shoots mid-drag.
+// Cut numbers index the catalogues (a sleeve number of 7 is the bare arm); --print names a
+// print or colour sheet ("pattern_clouds", "color_red").
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/Director.h"
+#include "engine/nodes/Scene.h"
+#include "engine/textures/SpriteFrameCache.h"
+#include "engine/textures/Texture2D.h"
+#include "engine/textures/formats/ResourceFormats.h"
+#include "game/garments/ArmPiece.h"
+#include "game/garments/Arms.h"
+#include "game/garments/LegPiece.h"
+#include "game/garments/Pants.h"
+#include "game/garments/Shirt.h"
+#include "game/garments/UpperBodyPiece.h"
+#include "game/render/QKFileUtils.h"
+#include "game/render/QKRenderUtils.h"
+#include "game/state/GameManager.h"
+#include "game/workbench/GarmentContainer.h"
+#include "game/workbench/GarmentContainerArms.h"
+#include "game/workbench/ScrollableWorkSurface.h"
+#include "hosts/common/LinuxServices.h"
+#include "hosts/headless/HeadlessHost.h"
+
+namespace {
+
+std::shared_ptr<engine::Texture2D> outlineOf(game::Garment& garment) {
+    auto texture = game::QKRenderUtils::createEmptyTextureWithSize(garment.garmentSize());
+    garment.renderToTexture(*texture);
+    return texture;
+}
+
+// What the dressing room writes into the game state before it opens the workbench.
+void describeOutfit(game::Shirt& shirt, game::Arms& arms, game::Pants& pants) {
+    auto& state = game::GameManager::sharedManager();
+    auto nameOf = [](const game::GarmentPiece& piece, bool* shown) {
+        const auto& shapes = piece.shapes();
+        const int shape = piece.currentShape();
+        const bool valid = shape >= 0 && shape < int(shapes.size());
+        if (shown) *shown = valid;
+        if (valid) return shapes[std::size_t(shape)];
+        return shapes.empty() ? std::string() : shapes.front();
+    };
+    state.bodyShapeName = nameOf(*shirt.upperBody(), nullptr);
+    state.pantsShapeName = nameOf(*pants.legs(), nullptr);
+    state.leftArmShapeName = nameOf(*arms.leftArm(), &state.leftArmIsVisible);
+    state.rightArmShapeName = nameOf(*arms.rightArm(), &state.rightArmIsVisible);
+    state.bodyScaleY = shirt.upperBody()->settledMiddleScaleY();
+    state.pantsScaleY = pants.legs()->settledMiddleScaleY();
+    state.leftArmScaleY = arms.leftArm()->settledMiddleScaleY();
+    state.rightArmScaleY = arms.rightArm()->settledMiddleScaleY();
+    state.slimPants = pants.legs()->isUnderShirt();
+    state.shirtBodySize = shirt.garmentSize();
+    state.pantsSize = pants.garmentSize();
+    state.armsSize = arms.garmentSize();
+    state.leftArmSize = arms.leftArmSize();
+    state.rightArmSize = arms.rightArmSize();
+}
+
+// A screen-sized texture tiled with the print's swatch, as a board's pattern.
+std::shared_ptr<engine::Texture2D> tiledPrint(engine::Director& director,
+                                              const std::string& print) {
+    auto& frames = director.spriteFrameCache();
+    const std::string sheet = game::QKFileUtils::fullName(print + ".plist");
+    if (!sheet.empty()) frames.addSpriteFramesWithFile(sheet);
+    const auto swatch = frames.spriteFrameByName(print + ".png");
+    const engine::Size screen = director.winSize();
+    auto texture = game::QKRenderUtils::createEmptyTextureWithSize(screen);
+    if (!swatch || !swatch->texture) {
+        std::fprintf(stderr, "no print %s\n", print.c_str());
+        return texture;
+    }
+    const float side = director.isTablet() ? 256 : 128;
+    const auto shader = game::QKRenderUtils::shader(game::QKRenderUtils::kDefaultShader);
+    for (float y = 0; y < screen.height; y += side) {
+        for (float x = 0; x < screen.width; x += side) {
+            game::QKRenderUtils::renderTexture(*swatch->texture, *texture, {0, 0, 1, 1},
+                                               {x, y, side, side}, 0, shader, GL_ONE,
+                                               GL_ONE_MINUS_SRC_ALPHA);
+        }
+    }
+    return texture;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s OUT.png [options]\n", argv[0]);
+        return 2;
+    }
+    std::string out = argv[1], device = "phone", print = "pattern_clouds";
+    int scale = 2, page = 1, body = 7, left = 1, right = 1, pants = 3;
+    float pull = 0;
+    bool slim = false;
+    for (int i = 2; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
+        if (a == "--device")
+            device = next();
+        else if (a == "--scale")
+            scale = std::atoi(next().c_str());
+        else if (a == "--page")
+            page = std::atoi(next().c_str());
+        else if (a == "--pull")
+            pull = float(std::atof(next().c_str()));
+        else if (a == "--body")
+            body = std::atoi(next().c_str());
+        else if (a == "--left")
+            left = std::atoi(next().c_str());
+        else if (a == "--right")
+            right = std::atoi(next().c_str());
+        else if (a == "--pants")
+            pants = std::atoi(next().c_str());
+        else if (a == "--slim")
+            slim = true;
+        else if (a == "--print")
+            print = next();
+        else {
+            std::fprintf(stderr, "unknown option %s\n", a.c_str());
+            return 2;
+        }
+    }
+    auto profile = platform::DeviceProfile::named(device, scale);
+    if (!profile) {
+        std::fprintf(stderr, "unknown device or scale\n");
+        return 2;
+    }
+    auto host = hosts::HeadlessHost::create(*profile);
+    if (!host) return 1;
+    hosts::LinuxServices services(host->runLoop(), *profile, "");
+    engine::installResourceFormats();
+    auto& director = host->director();
+    auto scene = engine::Scene::create();
+    director.runWithScene(scene);
+    host->step();
+    for (const char* sheet : {"workbench_background.plist", "workbench_GUI.plist"}) {
+        const std::string resolved = game::QKFileUtils::fullName(sheet);
+        if (resolved.empty() || !director.spriteFrameCache().addSpriteFramesWithFile(resolved)) {
+            std::fprintf(stderr, "sheet %s missing (is the bundle there?)\n", sheet);
+        }
+    }
+
+    auto& state = game::GameManager::sharedManager();
+    state.bodyShape = body;
+    state.leftArmShape = left;
+    state.rightArmShape = right;
+    state.pantsShape = pants;
+    state.leftArmScaleY = state.rightArmScaleY = 3;
+    state.bodyScaleY = 4;
+    state.pantsScaleY = 8;
+    auto pattern = [&] { return tiledPrint(director, print); };
+    auto shirt = game::Shirt::initWithPattern(pattern());
+    auto legs = game::Pants::initWithPattern(pattern());
+    auto arms = game::Arms::initWithPattern(pattern());
+    if (!shirt || !legs || !arms) {
+        std::fprintf(stderr, "the garments could not be built (is the bundle there?)\n");
+        return 1;
+    }
+    if (slim) legs->shrinkLegsToFit();
+    describeOutfit(*shirt, *arms, *legs);
+
+    std::vector<std::shared_ptr<game::GarmentContainer>> boards{
+        game::GarmentContainerArms::create(pattern(), outlineOf(*arms)),
+        game::GarmentContainer::create(pattern(), outlineOf(*shirt),
+                                       game::GarmentContainer::kShirtBody),
+        game::GarmentContainer::create(pattern(), outlineOf(*legs),
+                                       game::GarmentContainer::kPants)};
+    auto surface = game::ScrollableWorkSurface::create(boards);
+    scene->addChild(surface);
+    surface->selectPage(page, false);
+    host->stepSeconds(0.3);
+    // The pull in strokes of 10 points, a frame apart, as a finger would move it.
+    const float step = pull > 0 ? 10.f : -10.f;
+    for (int n = int(std::abs(pull) / 10); n > 0; --n) {
+        surface->dragWithTranslation({step, 0}, {step * 30, 0});
+        host->step();
+    }
+    host->stepSeconds(0.3);
+    return host->screenshot(out) ? 0 : 1;
+}
