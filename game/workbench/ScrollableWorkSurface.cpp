@@ -266,23 +266,21 @@ void ScrollableWorkSurface::resetButtons() {
 
 bool ScrollableWorkSurface::buttonContainsPoint(const engine::Sprite* button,
                                                 engine::Vec2 point) const {
-    if (!button || button->parent() != scrollableNode_.get()) return false;
-    const engine::Vec2 p = scrollableNode_->convertToNodeSpace(point);
-    const engine::Size size = button->contentSize();
-    const engine::Vec2 anchor = button->anchorPoint();
-    const engine::Vec2 at = button->position();
-    return engine::Rect(at.x - size.width * anchor.x, at.y - size.height * anchor.y, size.width,
-                        size.height)
-        .containsPoint(p);
+    return buttonBoxContains(button, point, {});
 }
 
 bool ScrollableWorkSurface::buttonIsNearbyPoint(const engine::Sprite* button,
                                                 engine::Vec2 point) const {
-    if (!button || button->parent() != scrollableNode_.get()) return false;
     const float u = deviceUnit();
+    return buttonBoxContains(button, point, {kNearbyWidth * u, kNearbyHeight * u});
+}
+
+bool ScrollableWorkSurface::buttonBoxContains(const engine::Sprite* button, engine::Vec2 point,
+                                              engine::Size grow) const {
+    if (!button || button->parent() != scrollableNode_.get()) return false;
     const engine::Vec2 p = scrollableNode_->convertToNodeSpace(point);
-    const engine::Size size{button->contentSize().width + kNearbyWidth * u,
-                            button->contentSize().height + kNearbyHeight * u};
+    const engine::Size size{button->contentSize().width + grow.width,
+                            button->contentSize().height + grow.height};
     const engine::Vec2 anchor = button->anchorPoint();
     const engine::Vec2 at = button->position();
     return engine::Rect(at.x - size.width * anchor.x, at.y - size.height * anchor.y, size.width,
@@ -322,18 +320,19 @@ void ScrollableWorkSurface::hideDecorationsOutsideScreen() {
 }
 
 void ScrollableWorkSurface::fadeIn(engine::Node& decoration) {
-    if (decoration.getActionByTag(kFadeInTag) || decoration.opacity() == 255) return;
-    decoration.stopActionByTag(kFadeOutTag);
-    auto fade = engine::FadeTo::create(kFadeTime, 255);
-    fade->setTag(kFadeInTag);
-    decoration.runAction(fade);
+    fadeTo(decoration, 255, kFadeInTag, kFadeOutTag);
 }
 
 void ScrollableWorkSurface::fadeOut(engine::Node& decoration) {
-    if (decoration.getActionByTag(kFadeOutTag) || decoration.opacity() == 0) return;
-    decoration.stopActionByTag(kFadeInTag);
-    auto fade = engine::FadeTo::create(kFadeTime, 0);
-    fade->setTag(kFadeOutTag);
+    fadeTo(decoration, 0, kFadeOutTag, kFadeInTag);
+}
+
+void ScrollableWorkSurface::fadeTo(engine::Node& decoration, std::uint8_t opacity, int tag,
+                                   int oppositeTag) {
+    if (decoration.getActionByTag(tag) || decoration.opacity() == opacity) return;
+    decoration.stopActionByTag(oppositeTag);
+    auto fade = engine::FadeTo::create(kFadeTime, opacity);
+    fade->setTag(tag);
     decoration.runAction(fade);
 }
 

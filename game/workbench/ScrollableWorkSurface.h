@@ -81,6 +81,11 @@ private:
     void initWithContainers(std::vector<std::shared_ptr<GarmentContainer>> containers);
     void resetButtons();
     void playSwipeSound(float duration);
+    // The handle's box grown by `grow`, kept at its anchor.
+    bool buttonBoxContains(const engine::Sprite* button, engine::Vec2 point,
+                           engine::Size grow) const;
+    // Unless a fade to `opacity` runs or the item is already there: stops the opposite fade.
+    static void fadeTo(engine::Node& decoration, std::uint8_t opacity, int tag, int oppositeTag);
 
     std::vector<std::shared_ptr<GarmentContainer>> containers_;
     std::shared_ptr<GarmentContainer> currentContainer_;
