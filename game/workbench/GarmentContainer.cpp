@@ -159,11 +159,6 @@ float GarmentContainer::scaleFactor() const {
     return garmentOutline_ ? garmentOutline_->scaleFactor() : 1;
 }
 
-void GarmentContainer::setOldPatternTexture(std::shared_ptr<engine::Texture2D> texture) {
-    oldPatternTexture_ = std::move(texture);
-    if (oldPattern_ && oldPatternTexture_) oldPattern_->setTexture(oldPatternTexture_);
-}
-
 bool GarmentContainer::collisionWithShadow(engine::Vec2 worldPoint) const {
     if (!shadowContainer_) return false;
     const engine::Vec2 p = shadowContainer_->convertToNodeSpace(worldPoint);

@@ -82,7 +82,6 @@ public:
     const std::shared_ptr<engine::Texture2D>& oldPatternTexture() const {
         return oldPatternTexture_;
     }
-    void setOldPatternTexture(std::shared_ptr<engine::Texture2D> texture);
     const std::shared_ptr<OldPattern>& oldPattern() const { return oldPattern_; }
     const std::shared_ptr<GarmentOutline>& garmentOutline() const { return garmentOutline_; }
     // The scale at which the garment is shown on the board; 1 before the board is built.
