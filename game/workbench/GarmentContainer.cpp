@@ -8,6 +8,7 @@
 #include "engine/textures/Texture2D.h"
 #include "game/render/QKFileUtils.h"
 #include "game/shelves/ShelfItem.h"
+#include "game/shelves/ShelfItemPattern.h"
 #include "game/state/GameManager.h"
 #include "game/workbench/GarmentOutline.h"
 #include "game/workbench/OldPattern.h"
@@ -195,7 +196,12 @@ std::shared_ptr<ShelfItem> GarmentContainer::oldestDecoration() const {
 }
 
 void GarmentContainer::setCurrentDraggablePattern(std::shared_ptr<ShelfItemPattern> print) {
+    if (draggablePattern_ && draggablePattern_ != print) draggablePattern_->removeFromParent(true);
     draggablePattern_ = std::move(print);
+    if (!draggablePattern_ || !oldPattern_) return;
+    // Its position, scale and turn are already those of the pattern sprite's space.
+    if (draggablePattern_->parent()) draggablePattern_->removeFromParent(false);
+    oldPattern_->addChild(draggablePattern_, kDraggablePatternZ);
 }
 
 }  // namespace game

@@ -10,6 +10,7 @@
 #include "engine/textures/SpriteFrameCache.h"
 #include "game/render/QKFileUtils.h"
 #include "game/shelves/ShelfItem.h"
+#include "game/shelves/ShelfItemPattern.h"
 #include "game/state/GameManager.h"
 #include "game/workbench/GarmentContainer.h"
 #include "game/workbench/GarmentContainerArms.h"
@@ -319,6 +320,36 @@ TEST_F(BoardFixture, LooseItemListsAndOldestDecoration) {
     auto late = std::make_shared<KindItem>(game::ShelfItemKind::Decoration);
     board->addLooseItem(late, 42);
     EXPECT_EQ(board->looseItems().back(), late);
+}
+
+TEST_F(BoardFixture, CurrentMovablePrintGoesUnderThePatternSpriteAndReplacesTheLast) {
+    auto board =
+        GarmentContainer::create(pattern, outlineOf(100, 200), GarmentContainer::kShirtBody);
+    scene->addChild(board);
+    auto first = game::ShelfItemPattern::create("a.png", "a_shadow.png", pattern, nullptr);
+    auto second = game::ShelfItemPattern::create("b.png", "b_shadow.png", pattern, nullptr);
+    first->setPosition({40, -60});
+    first->setScale(0.7f);
+    first->setRotation(15);
+    scene->addChild(first);  // lying in the scene before a restore puts it on the board
+
+    board->setCurrentDraggablePattern(first);
+    EXPECT_EQ(board->draggablePattern(), first);
+    EXPECT_EQ(first->parent(), board->oldPattern().get());
+    EXPECT_EQ(first->zOrder(), GarmentContainer::kDraggablePatternZ);
+    EXPECT_EQ(first->position(), engine::Vec2(40, -60));
+    EXPECT_FLOAT_EQ(first->scaleX(), 0.7f);
+    EXPECT_FLOAT_EQ(first->rotation(), 15);
+    board->setCurrentDraggablePattern(first);  // again: stays
+    EXPECT_EQ(first->parent(), board->oldPattern().get());
+
+    board->setCurrentDraggablePattern(second);
+    EXPECT_EQ(first->parent(), nullptr);
+    EXPECT_EQ(second->parent(), board->oldPattern().get());
+    // The plain setter only remembers.
+    board->setDraggablePattern(nullptr);
+    EXPECT_EQ(board->draggablePattern(), nullptr);
+    EXPECT_EQ(second->parent(), board->oldPattern().get());
 }
 
 }  // namespace
