@@ -17,7 +17,7 @@
 #include "game/app/GameLayer.h"
 #include "game/garments/Pants.h"
 #include "game/garments/Shirt.h"
-#include "game/interaction/UserInteraction.h"
+#include "game/interaction/UserInteractionWorkBench.h"
 #include "game/render/QKRenderUtils.h"
 #include "game/shelves/Shelf.h"
 #include "game/shelves/ShelfItemPattern.h"
@@ -189,7 +189,9 @@ int main(int argc, char** argv) {
     auto shelf = printShelf(layer);
     layer->addChild(shelf);
     layer->setShelf(shelf);
-    layer->setUserInteraction(game::UserInteraction::create(shelf));
+    auto router = game::UserInteractionWorkBench::create(shelf);
+    router->addScrollableWorkSurface(layer->surface);
+    layer->setUserInteraction(router);
     shelf->selectPage(0, false);
     host->step(2);
     bool ok = host->screenshot(out + "-shelf.png");

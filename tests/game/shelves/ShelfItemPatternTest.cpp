@@ -6,7 +6,7 @@
 #include "engine/textures/SpriteFrameCache.h"
 #include "engine/textures/TextureCache.h"
 #include "engine/textures/formats/ResourceFormats.h"
-#include "game/interaction/UserInteraction.h"
+#include "game/interaction/UserInteractionWorkBench.h"
 #include "game/render/QKFileUtils.h"
 #include "game/render/QKRenderUtils.h"
 #include "game/shelves/ShelfItemPattern.h"
@@ -496,7 +496,8 @@ public:
     std::vector<std::shared_ptr<ShelfItemPattern>> baked;
 };
 
-// Two boards (shirt body, pants) with blank patterns under a print shelf, and the router.
+// Two boards (shirt body, pants) with blank patterns under a print shelf, and the workbench's
+// router, which keeps the loose items on the board shown.
 class ShelfItemPatternBoardTest : public ShelfItemPatternTest {
 protected:
     void SetUp() override {
@@ -522,7 +523,9 @@ protected:
         layer->addChild(bench->surface, -1);
         bench->surface->selectPage(0, false);
         shelf = printShelf();
-        router = game::UserInteraction::create(shelf);
+        auto workbenchRouter = game::UserInteractionWorkBench::create(shelf);
+        workbenchRouter->addScrollableWorkSurface(bench->surface);
+        router = workbenchRouter;
         layer->setUserInteraction(router);
     }
     void TearDown() override {
@@ -579,12 +582,12 @@ TEST_F(ShelfItemPatternBoardTest, ADroppedPrintLiesOnTheBoardAndACopyTakesItsSpo
     EXPECT_FALSE(item->isDragging());
     // The rest of the drop comes a moment later.
     EXPECT_EQ(board().draggablePattern(), nullptr);
-    EXPECT_TRUE(router->looseItems().empty());
+    EXPECT_TRUE(board().looseItems().empty());
 
     host->stepSeconds(0.06);
     EXPECT_EQ(board().draggablePattern(), item);
-    ASSERT_FALSE(router->looseItems().empty());
-    EXPECT_EQ(router->looseItems().front(), item);
+    ASSERT_FALSE(board().looseItems().empty());
+    EXPECT_EQ(board().looseItems().front(), item);
     EXPECT_EQ(swatchesOf(item->thumbName()), 1);
     const auto& items = shelf->shelfPages()[0]->shelfItems();
     auto copy = *std::find_if(items.begin(), items.end(),
@@ -604,7 +607,7 @@ TEST_F(ShelfItemPatternBoardTest, ADroppedPrintLiesOnTheBoardAndACopyTakesItsSpo
     EXPECT_EQ(board().draggablePattern(), item);
     EXPECT_TRUE(bench->baked.empty());
     EXPECT_EQ(swatchesOf(item->thumbName()), 1);
-    EXPECT_EQ(router->looseItems().size(), 1u);
+    EXPECT_EQ(board().looseItems().size(), 1u);
 }
 
 TEST_F(ShelfItemPatternBoardTest, ASecondPrintBakesTheFirst) {
@@ -619,7 +622,7 @@ TEST_F(ShelfItemPatternBoardTest, ASecondPrintBakesTheFirst) {
     EXPECT_EQ(first->parent(), nullptr);
     EXPECT_EQ(board().draggablePattern(), second);
     EXPECT_EQ(second->parent(), board().oldPattern().get());
-    EXPECT_EQ(router->looseItems().size(), 1u);
+    EXPECT_EQ(board().looseItems().size(), 1u);
     EXPECT_FALSE(router->hasLooseItem(first.get()));
     EXPECT_EQ(swatchesOf(first->thumbName()), 1);
     EXPECT_EQ(swatchesOf(second->thumbName()), 1);
@@ -681,6 +684,38 @@ TEST_F(ShelfItemPatternBoardTest, BroughtBackToTheShelfItIsNoLongerTheBoardsPrin
     EXPECT_FALSE(router->hasLooseItem(item.get()));
     // The copy holds the spot: the print itself is let go.
     EXPECT_EQ(swatchesOf(item->thumbName()), 1);
+}
+
+}  // namespace
+
+namespace {
+
+class ShelfItemPatternTabletTest : public ShelfItemPatternBoardTest {
+protected:
+    platform::DeviceProfile profile() const override {
+        return *platform::DeviceProfile::named("tablet", 2);
+    }
+};
+
+// The size a print grows to, and the pinch limits, as parts of the current board's scale.
+void expectScalesFollowTheBoard(const game::GarmentContainer& board, ShelfItemPattern& print,
+                                float full, float least, float most) {
+    const float b = board.oldPattern()->scaleX();
+    EXPECT_FLOAT_EQ(print.fullScale(), full);
+    EXPECT_FLOAT_EQ(print.minScale(), least * b);
+    EXPECT_FLOAT_EQ(print.maxScale(), most * b);
+}
+
+TEST_F(ShelfItemPatternBoardTest, ScalesFollowTheBoardOnAPhone) {
+    expectScalesFollowTheBoard(board(), *printAt(*shelf, 0), 1, 0.27f, 1.9f);
+}
+
+TEST_F(ShelfItemPatternTabletTest, ScalesFollowTheBoardOnAHighResolutionTablet) {
+    expectScalesFollowTheBoard(board(), *printAt(*shelf, 0), 1.3f, 0.2025f, 3.04f);
+    // Dropped at full size, it shows at full size on the board.
+    auto print = printAt(*shelf, 1);
+    dropAt(*print, garmentCentre());
+    EXPECT_FLOAT_EQ(print->scaleX() * board().oldPattern()->scaleX(), 1.3f);
 }
 
 }  // namespace
