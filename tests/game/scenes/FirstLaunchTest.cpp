@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+#include "engine/Director.h"
+#include "engine/nodes/Menu.h"
+#include "engine/nodes/Scene.h"
+#include "engine/nodes/Transition.h"
+#include "engine/textures/formats/ResourceFormats.h"
+#include "game/app/CrossPromotion.h"
+#include "game/app/LoadingLayer.h"
+#include "game/characters/Character.h"
+#include "game/garments/Shirt.h"
+#include "game/garments/UpperBodyPiece.h"
+#include "game/render/QKRenderUtils.h"
+#include "game/scenes/DressingRoomHints.h"
+#include "game/scenes/DressingRoomLayer.h"
+#include "game/state/GameManager.h"
+#include "platform/defaults/linux/KeyFileUserDefaults.h"
+#include "platform/files/Files.h"
+#include "tests/support/GLTest.h"
+
+namespace {
+
+using game::DressingRoomLayer;
+using game::GameManager;
+
+// A first launch in a process of its own: the launch count and the game state start from an
+// empty configuration folder, and the room comes through the loading screen as the character
+// menu sends the child there.
+class FirstLaunch : public testsupport::GLTest {
+protected:
+    void SetUp() override {
+        GLTest::SetUp();
+        if (HasFatalFailure()) return;
+        useBuiltBundle();
+        platform::Files::makeFolders(temp.file("config"));
+        keyDefaults = std::make_unique<platform::KeyFileUserDefaults>(temp.file("config/defaults"));
+        services.reset();
+        services = std::make_unique<platform::ScopedServices>(platform::Services{
+            &host->runLoop(), &notifications, keyDefaults.get(), files.get(), &device});
+        engine::installResourceFormats();
+        game::QKRenderUtils::setupShaders();
+        DressingRoomLayer::registerScene();
+    }
+    void TearDown() override {
+        game::LoadingLayer::unregisterScene(game::LoadingLayer::kDressingRoom);
+        GLTest::TearDown();
+    }
+
+    // Goes to the dressing room and answers the new room once its scene runs, the way in
+    // over.
+    std::shared_ptr<DressingRoomLayer> enterRoom(const DressingRoomLayer* previous = nullptr) {
+        director().replaceScene(engine::TransitionFade::create(
+            0.3f, game::LoadingLayer::transitionToDressingRoomWithColor({255, 255, 255, 255}, true,
+                                                                        true)));
+        std::shared_ptr<DressingRoomLayer> room;
+        const bool entered = stepUntil([&] {
+            const auto& scene = director().runningScene();
+            if (!scene || scene->children().empty()) return false;
+            room = std::dynamic_pointer_cast<DressingRoomLayer>(scene->children().front());
+            return room && room.get() != previous;
+        });
+        EXPECT_TRUE(entered);
+        return room;
+    }
+    void tapWorld(engine::Vec2 world) {
+        const float h = director().winSize().height;
+        host->touchBegan(0, world.x, h - world.y);
+        host->step(2);
+        host->touchEnded(0, world.x, h - world.y);
+        host->step(2);
+    }
+    static engine::Vec2 worldOf(const engine::Node& node) {
+        return node.parent() ? node.parent()->convertToWorldSpace(node.position())
+                             : node.position();
+    }
+
+    std::unique_ptr<platform::KeyFileUserDefaults> keyDefaults;
+};
+
+TEST_F(FirstLaunch, TheDemonstrationLeadsToAUsableRoomAndComesOnce) {
+    game::CrossPromotion::sharedInstance();
+    EXPECT_EQ(keyDefaults->integerForKey("number_of_launches"), 1);
+    auto& state = GameManager::sharedManager();
+    ASSERT_TRUE(state.selectedFirstCharacter) << "a game state made on the first launch";
+    state.characterName = "girl";
+    director().runWithScene(engine::Scene::create());
+
+    auto room = enterRoom();
+    ASSERT_TRUE(room);
+    ASSERT_TRUE(room->blackLayer());
+    EXPECT_FALSE(room->backMenu()->isEnabled());
+
+    // The demonstration starts 0.6 s after the way in and ends 18.8 s later.
+    host->stepSeconds(19.3);
+    ASSERT_TRUE(room->hints());
+    EXPECT_FALSE(room->hints()->finished());
+    EXPECT_FALSE(room->showAccMenu()->isEnabled());
+    host->stepSeconds(0.2);
+    EXPECT_TRUE(room->hints()->finished());
+    EXPECT_FALSE(state.selectedFirstCharacter);
+    EXPECT_TRUE(host->screenshot("dressing_room_first_launch_usable.png"));
+
+    // The child's own touches work: a tap on the shirt changes its cut, and the accessory box
+    // opens.
+    auto& body = *room->character()->shirt()->upperBody();
+    const int cut = body.currentShape();
+    std::optional<engine::Vec2> onShirt;
+    for (float y = 0; y < director().winSize().height && !onShirt; y += 2) {
+        for (float x = 0; x < director().winSize().width && !onShirt; x += 2) {
+            if (room->character()->garmentPieceAtPosition({x, y}).get() == &body &&
+                room->pointIsOutsideBoxCorners({x, y})) {
+                onShirt = engine::Vec2{x, y};
+            }
+        }
+    }
+    ASSERT_TRUE(onShirt);
+    tapWorld(*onShirt);
+    EXPECT_NE(body.currentShape(), cut);
+
+    tapWorld(worldOf(*room->showAccMenu()));
+    host->stepSeconds(1);
+    EXPECT_TRUE(room->hideAccMenu()->isVisible()) << "the box opened";
+
+    // Back again in the same run: the room is ready at once.
+    auto again = enterRoom(room.get());
+    room.reset();
+    ASSERT_TRUE(again);
+    EXPECT_FALSE(again->blackLayer());
+    EXPECT_TRUE(again->backMenu()->isEnabled());
+    host->stepSeconds(1);
+    EXPECT_FALSE(again->hints());
+    EXPECT_TRUE(again->character()->isAllowedToReact());
+}
+
+}  // namespace
