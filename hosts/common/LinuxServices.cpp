@@ -15,7 +15,7 @@ namespace {
 constexpr const char* kAnalyticsEndpointSetting = "analytics_endpoint";
 
 std::string defaultsPath() {
-    return std::string(g_get_user_config_dir()) + "/" + platform::kApplicationId + "/defaults.ini";
+    return platform::XdgFiles::configHome() + "/" + platform::kApplicationId + "/defaults.ini";
 }
 
 }  // namespace

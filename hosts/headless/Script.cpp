@@ -34,6 +34,31 @@ bool validName(const std::string& name) {
     return true;
 }
 
+// A scripted run reads nothing larger than this.
+constexpr std::uint64_t kMaxScriptBytes = 1 << 20;
+
+// Text from the script as it goes into an error: at most its start, control characters and
+// NULs written as escapes, so a log line stays one short, readable line.
+std::string excerpt(const std::string& text) {
+    constexpr std::size_t kMaxShown = 60;
+    std::string out;
+    for (std::size_t i = 0; i < text.size() && i < kMaxShown; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == 0) {
+            out += "\\0";
+        } else if (c < 0x20 || c == 0x7f) {
+            static const char kHex[] = "0123456789abcdef";
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        } else {
+            out += char(c);
+        }
+    }
+    if (text.size() > kMaxShown) out += "...";
+    return out;
+}
+
 struct Form {
     const char* word;
     ScriptStep::Kind kind;
@@ -62,15 +87,15 @@ std::optional<Script> Script::parse(const std::string& text, std::string& error)
         auto w = words(line);
         if (w.empty() || w[0][0] == '#') continue;
         auto fail = [&](const std::string& why) {
-            error =
-                "script line " + std::to_string(lineNumber) + ": " + why + " (\"" + line + "\")";
+            error = "script line " + std::to_string(lineNumber) + ": " + why + " (\"" +
+                    excerpt(line) + "\")";
             return std::nullopt;
         };
         const Form* form = nullptr;
         for (const Form& f : kForms) {
             if (w[0] == f.word) form = &f;
         }
-        if (!form) return fail("unknown step '" + w[0] + "'");
+        if (!form) return fail("unknown step '" + excerpt(w[0]) + "'");
 
         ScriptStep step;
         step.kind = form->kind;
@@ -90,7 +115,7 @@ std::optional<Script> Script::parse(const std::string& text, std::string& error)
         }
         std::vector<double> n(form->numbers);
         for (int i = 0; i < form->numbers; ++i) {
-            if (!number(w[1 + i], n[i])) return fail("'" + w[1 + i] + "' is not a number");
+            if (!number(w[1 + i], n[i])) return fail("'" + excerpt(w[1 + i]) + "' is not a number");
         }
         const double seconds = n.back();
         switch (form->kind) {
@@ -134,12 +159,15 @@ std::optional<Script> Script::parse(const std::string& text, std::string& error)
 }
 
 std::optional<Script> Script::load(const std::string& path, std::string& error) {
-    auto bytes = platform::Files::readFile(path);
+    std::string reason;
+    auto bytes = platform::Files::readFile(path, kMaxScriptBytes, reason);
     if (!bytes) {
-        error = "cannot read script " + path;
+        error = "cannot read script " + path + ": " + reason;
         return std::nullopt;
     }
-    return parse(std::string(bytes->begin(), bytes->end()), error);
+    auto script = parse(std::string(bytes->begin(), bytes->end()), error);
+    if (!script) error = path + ": " + error;
+    return script;
 }
 
 }  // namespace hosts

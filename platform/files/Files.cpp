@@ -13,6 +13,8 @@ namespace platform {
 
 namespace {
 
+constexpr const char* kNoSuchFile = "no such file";
+
 std::string join(const std::string& folder, const std::string& name) {
     if (folder.empty()) {
         return name;
@@ -92,20 +94,45 @@ bool Files::exists(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0;
 }
 
-std::optional<std::vector<std::uint8_t>> Files::readFile(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+std::optional<std::vector<std::uint8_t>> Files::readFile(const std::string& path,
+                                                         std::uint64_t maxBytes) {
+    std::string reason;
+    auto bytes = readFile(path, maxBytes, reason);
+    // Absence is an answer, not a fault: callers that need the file say so themselves.
+    if (!bytes && reason != kNoSuchFile) {
+        log("Failed to read file %s: %s", path.c_str(), reason.c_str());
+    }
+    return bytes;
+}
+
+std::optional<std::vector<std::uint8_t>> Files::readFile(const std::string& path,
+                                                         std::uint64_t maxBytes,
+                                                         std::string& reason) {
+    // Non-blocking, so that opening a named pipe with no writer returns at once.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
-        // Absence is an answer, not a fault: callers that need the file say so themselves.
-        if (errno != ENOENT) {
-            log("Failed to read file %s: %s", path.c_str(), std::strerror(errno));
-        }
+        reason = errno == ENOENT ? kNoSuchFile : std::strerror(errno);
+        return std::nullopt;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        reason = std::strerror(errno);
+        ::close(fd);
+        return std::nullopt;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        reason = S_ISDIR(info.st_mode) ? "is a folder" : "not a regular file";
+        ::close(fd);
+        return std::nullopt;
+    }
+    if (std::uint64_t(info.st_size) > maxBytes) {
+        reason = "file of " + std::to_string(info.st_size) + " bytes is larger than the limit of " +
+                 std::to_string(maxBytes);
+        ::close(fd);
         return std::nullopt;
     }
     std::vector<std::uint8_t> bytes;
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && info.st_size > 0) {
-        bytes.reserve(static_cast<std::size_t>(info.st_size));
-    }
+    bytes.reserve(static_cast<std::size_t>(info.st_size));
     std::uint8_t buffer[65536];
     for (;;) {
         ssize_t got = ::read(fd, buffer, sizeof buffer);
@@ -113,13 +140,18 @@ std::optional<std::vector<std::uint8_t>> Files::readFile(const std::string& path
             if (errno == EINTR) {
                 continue;
             }
-            int error = errno;
+            reason = std::strerror(errno);
             ::close(fd);
-            log("Failed to read file %s: %s", path.c_str(), std::strerror(error));
             return std::nullopt;
         }
         if (got == 0) {
             break;
+        }
+        // The file may be growing while it is read.
+        if (bytes.size() + std::size_t(got) > maxBytes) {
+            reason = "file is larger than the limit of " + std::to_string(maxBytes) + " bytes";
+            ::close(fd);
+            return std::nullopt;
         }
         bytes.insert(bytes.end(), buffer, buffer + got);
     }

@@ -26,7 +26,18 @@ public:
     std::string documentsFile(const std::string& name) const;
 
     static bool exists(const std::string& path);
-    static std::optional<std::vector<std::uint8_t>> readFile(const std::string& path);
+
+    // Far more than any file the game reads whole; callers that read small files pass less.
+    static constexpr std::uint64_t kMaxReadBytes = 256ull << 20;
+    // Reads a regular file of at most `maxBytes`. A named pipe, a device or a folder is refused
+    // without waiting on it, and nothing is allocated for a file over the limit. Missing files
+    // answer nullopt quietly; other failures are logged once, naming the file.
+    static std::optional<std::vector<std::uint8_t>> readFile(
+        const std::string& path, std::uint64_t maxBytes = kMaxReadBytes);
+    // The same without logging: on failure `reason` says why ("no such file" when missing).
+    static std::optional<std::vector<std::uint8_t>> readFile(const std::string& path,
+                                                             std::uint64_t maxBytes,
+                                                             std::string& reason);
     // Writes to a temporary file beside `path`, then renames it over `path`: a reader sees the
     // old file or the new one, never half of one. Creates missing parent folders. Logs and
     // answers false on failure.

@@ -59,4 +59,34 @@ TEST(ScriptTest, ABadLineIsNamedInTheError) {
     }
 }
 
+// A log line about a bad script stays short and printable whatever the line holds.
+TEST(ScriptTest, ErrorsQuoteOnlyTheStartOfALineWithNulsAndControlsEscaped) {
+    const std::string longWord(5000, 'z');
+    const struct {
+        std::string text;
+        std::string shown;
+    } cases[] = {
+        {"tap 1 2 " + longWord, "(\"tap 1 2 " + std::string(52, 'z') + "...\")"},
+        {longWord, "unknown step '" + std::string(60, 'z') + "...'"},
+        {std::string("tap 1\0 2", 9), "'1\\0' is not a number"},
+        {"tap \x1b[2J 2", "'\\x1b[2J' is not a number"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(Script::parse(c.text + "\n", error));
+        EXPECT_NE(error.find(c.shown), std::string::npos) << error;
+        EXPECT_LT(error.size(), 200u) << error;
+        EXPECT_EQ(error.find('\0'), std::string::npos);
+    }
+}
+
+TEST(ScriptTest, LoadingRefusesWhatIsNotASmallRegularFileNamingIt) {
+    const std::string missing = "/nonexistent/session.script";
+    std::string error;
+    EXPECT_FALSE(Script::load("/dev/zero", error));
+    EXPECT_NE(error.find("/dev/zero: not a regular file"), std::string::npos) << error;
+    EXPECT_FALSE(Script::load(missing, error));
+    EXPECT_NE(error.find(missing), std::string::npos) << error;
+}
+
 }  // namespace

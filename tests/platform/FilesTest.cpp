@@ -1,6 +1,7 @@
 #include "platform/files/Files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -74,6 +75,42 @@ TEST(Files, ReadingAMissingFileIsQuietButOtherFailuresAreLogged) {
 
     EXPECT_EQ(Files::readFile(folder.path()), std::nullopt);  // a folder
     EXPECT_EQ(captured.lines.size(), 1u);
+}
+
+// What is not a regular file of a sane size is refused at once, with one line naming it:
+// a pipe with no writer would block for ever and /dev/zero would never end.
+TEST(Files, ReadingRefusesPipesDevicesFoldersAndFilesOverTheLimit) {
+    TempFolder folder;
+    const std::string pipe = folder.file("pipe");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string big = folder.file("big");
+    ASSERT_TRUE(Files::writeFileAtomically(big, bytesOf("0123456789")));
+    const struct {
+        std::string path;
+        std::uint64_t limit;
+        const char* reason;
+    } cases[] = {
+        {pipe, Files::kMaxReadBytes, "not a regular file"},
+        {"/dev/zero", Files::kMaxReadBytes, "not a regular file"},
+        {folder.path(), Files::kMaxReadBytes, "is a folder"},
+        {big, 9, "larger than the limit of 9"},
+    };
+    for (const auto& c : cases) {
+        CapturedLog captured;
+        EXPECT_EQ(Files::readFile(c.path, c.limit), std::nullopt) << c.path;
+        ASSERT_EQ(captured.lines.size(), 1u) << c.path;
+        EXPECT_NE(captured.lines[0].find(c.path), std::string::npos) << captured.lines[0];
+        EXPECT_NE(captured.lines[0].find(c.reason), std::string::npos) << captured.lines[0];
+
+        std::string reason;
+        EXPECT_EQ(Files::readFile(c.path, c.limit, reason), std::nullopt);
+        EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+        EXPECT_EQ(captured.lines.size(), 1u) << "the form with a reason is quiet";
+    }
+    EXPECT_EQ(Files::readFile(big, 10), bytesOf("0123456789"));
+    std::string reason;
+    EXPECT_EQ(Files::readFile(folder.file("missing"), 10, reason), std::nullopt);
+    EXPECT_EQ(reason, "no such file");
 }
 
 TEST(Files, MakeFoldersIsLikeMkdirP) {

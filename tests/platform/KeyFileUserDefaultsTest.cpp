@@ -1,6 +1,7 @@
 #include "platform/defaults/linux/KeyFileUserDefaults.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <limits>
 #include <random>
@@ -87,6 +88,7 @@ TEST_F(KeyFileUserDefaultsTest, CorruptFileReadsAsEmptyLogsOnceAndIsReplacedOnTh
     const std::pair<const char*, std::string> corruptions[] = {
         {"random bytes", randomBytes()},
         {"truncated group header", "[bool\non=true\n"},
+        {"larger than any defaults file", "[bool]\non=true\n#" + std::string(5 << 20, 'x')},
     };
     for (const auto& [label, content] : corruptions) {
         writeRaw(path, content);
@@ -105,6 +107,20 @@ TEST_F(KeyFileUserDefaultsTest, CorruptFileReadsAsEmptyLogsOnceAndIsReplacedOnTh
         EXPECT_TRUE(captured.lines.empty()) << label;
         EXPECT_TRUE(reread.boolForKey("on")) << label;
     }
+}
+
+TEST_F(KeyFileUserDefaultsTest, APipeInPlaceOfTheFileIsRefusedAtOnceAndReplacedOnSave) {
+    ASSERT_TRUE(Files::makeFolders(folder.file("settings")));
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    {
+        CapturedLog captured;
+        KeyFileUserDefaults defaults(path);
+        EXPECT_FALSE(defaults.hasStoredValue("on"));
+        ASSERT_EQ(captured.lines.size(), 1u);
+        EXPECT_NE(captured.lines[0].find(path), std::string::npos) << captured.lines[0];
+        defaults.setBool("on", true);
+    }
+    EXPECT_TRUE(KeyFileUserDefaults(path).boolForKey("on"));
 }
 
 TEST_F(KeyFileUserDefaultsTest, RegisteredDefaultsNeverReachTheFile) {

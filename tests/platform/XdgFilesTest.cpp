@@ -82,6 +82,67 @@ TEST(XdgFiles, BundleComesFromOverrideThenEnvironmentThenBesideTheProgram) {
     }
 }
 
+TEST(XdgFiles, RelativeBaseFoldersAreIgnoredForTheDefaultsUnderHome) {
+    const struct {
+        const char* variable;
+        std::string (*folder)();
+        const char* underHome;
+        const char* configured;  // null: unset
+    } cases[] = {
+        {"XDG_DATA_HOME", &XdgFiles::dataHome, ".local/share", "relative/data"},
+        {"XDG_CONFIG_HOME", &XdgFiles::configHome, ".config", "./config"},
+        {"XDG_CACHE_HOME", &XdgFiles::cacheHome, ".cache", nullptr},
+        {"XDG_CACHE_HOME", &XdgFiles::cacheHome, ".cache", ""},
+    };
+    for (const auto& c : cases) {
+        const std::string kept = std::getenv(c.variable);
+        if (c.configured != nullptr) {
+            setenv(c.variable, c.configured, 1);
+        } else {
+            unsetenv(c.variable);
+        }
+        testsupport::CapturedLog log;
+        EXPECT_EQ(c.folder(), home->file(c.underHome)) << c.variable;
+        const bool relative = c.configured != nullptr && *c.configured != '\0';
+        EXPECT_EQ(log.lines.size(), relative ? 1u : 0u) << c.variable;
+        setenv(c.variable, kept.c_str(), 1);
+        EXPECT_EQ(c.folder(), kept) << "an absolute one is used";
+    }
+}
+
+TEST(XdgFiles, ABundleWithoutContentIsSaidOnceWithWhereItLooked) {
+    TempFolder good, empty;
+    ASSERT_TRUE(Files::writeFileAtomically(good.file("manifest.txt"), "a.png\n", 6));
+    ASSERT_TRUE(Files::writeFileAtomically(empty.file("manifest.txt"), "", 0));
+    unsetenv("DRESSUP_BUNDLE");
+    const struct {
+        std::string bundle;
+        const char* looked;  // null: a bundle with content, nothing said
+    } cases[] = {
+        {good.path(), nullptr},
+        {empty.path(), "given with --bundle"},
+        {good.file("missing"), "given with --bundle"},
+        {good.file("manifest.txt"), "given with --bundle"},
+    };
+    for (const auto& c : cases) {
+        testsupport::CapturedLog log;
+        XdgFiles files(c.bundle, "");
+        if (c.looked == nullptr) {
+            EXPECT_TRUE(log.lines.empty()) << c.bundle;
+            continue;
+        }
+        ASSERT_EQ(log.lines.size(), 1u) << c.bundle;
+        EXPECT_NE(log.lines[0].find(c.bundle), std::string::npos) << log.lines[0];
+        EXPECT_NE(log.lines[0].find(c.looked), std::string::npos) << log.lines[0];
+        EXPECT_NE(log.lines[0].find("no content"), std::string::npos) << log.lines[0];
+    }
+    testsupport::CapturedLog log;
+    XdgFiles fallback("", good.path());
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find(DRESSUP_INSTALLED_BUNDLE_DIR), std::string::npos) << log.lines[0];
+    EXPECT_NE(log.lines[0].find(good.file("bundle")), std::string::npos) << log.lines[0];
+}
+
 }  // namespace
 }  // namespace platform
 

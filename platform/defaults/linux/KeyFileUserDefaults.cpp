@@ -16,6 +16,8 @@ constexpr const char* kBoolGroup = "bool";
 constexpr const char* kIntegerGroup = "integer";
 constexpr const char* kStringGroup = "string";
 constexpr const char* kDataGroup = "data";
+// Far more than the game ever stores; a larger file is not ours.
+constexpr std::uint64_t kMaxDefaultsBytes = 4 << 20;
 
 struct KeyFileDeleter {
     void operator()(GKeyFile* file) const { g_key_file_free(file); }
@@ -70,7 +72,7 @@ void KeyFileUserDefaults::synchronize() {
 
 void KeyFileUserDefaults::load() {
     stored_.clear();
-    std::optional<std::vector<std::uint8_t>> bytes = Files::readFile(path_);
+    std::optional<std::vector<std::uint8_t>> bytes = Files::readFile(path_, kMaxDefaultsBytes);
     if (!bytes) {
         return;
     }

@@ -2,39 +2,83 @@
 
 #include <glib.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 
 #include "platform/app/Identity.h"
+#include "platform/log/Log.h"
 
 namespace platform {
 
 namespace {
 
-std::string findBundle(const std::string& bundleOverride, const std::string& executableDir) {
+struct FoundBundle {
+    std::string path;
+    std::string looked;  // where it looked, for the log line when there is nothing there
+};
+
+FoundBundle findBundle(const std::string& bundleOverride, const std::string& executableDir) {
     if (!bundleOverride.empty()) {
-        return bundleOverride;
+        return {bundleOverride, "given with --bundle"};
     }
     if (const char* fromEnvironment = std::getenv("DRESSUP_BUNDLE");
         fromEnvironment != nullptr && *fromEnvironment != '\0') {
-        return fromEnvironment;
+        return {fromEnvironment, "given in DRESSUP_BUNDLE"};
     }
     // A program run from the build tree finds the bundle next to it.
+    std::string looked;
     if (!executableDir.empty()) {
         std::string besideProgram = executableDir + "/bundle";
         if (Files::exists(besideProgram)) {
-            return besideProgram;
+            return {besideProgram, "beside the program"};
         }
+        looked = "the installed place; nothing at " + besideProgram;
+    } else {
+        looked = "the installed place";
     }
-    return DRESSUP_INSTALLED_BUNDLE_DIR;
+    return {DRESSUP_INSTALLED_BUNDLE_DIR, looked};
+}
+
+std::string baseFolder(const char* variable, const char* underHome) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && value[0] == '/') return value;
+    if (value != nullptr && value[0] != '\0') {
+        log("Ignoring %s=%s: not an absolute path", variable, value);
+    }
+    return std::string(g_get_home_dir()) + "/" + underHome;
 }
 
 }  // namespace
 
-XdgFiles::XdgFiles(const std::string& bundleOverride, const std::string& executableDir)
-    : bundle_(findBundle(bundleOverride, executableDir)) {
-    std::string dataFolder = std::string(g_get_user_data_dir()) + "/" + kApplicationId;
+std::string XdgFiles::dataHome() {
+    return baseFolder("XDG_DATA_HOME", ".local/share");
+}
+
+std::string XdgFiles::configHome() {
+    return baseFolder("XDG_CONFIG_HOME", ".config");
+}
+
+std::string XdgFiles::cacheHome() {
+    return baseFolder("XDG_CACHE_HOME", ".cache");
+}
+
+bool XdgFiles::hasContent(const std::string& folder) {
+    struct stat info {};
+    return ::stat((folder + "/manifest.txt").c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           info.st_size > 0;
+}
+
+XdgFiles::XdgFiles(const std::string& bundleOverride, const std::string& executableDir) {
+    FoundBundle found = findBundle(bundleOverride, executableDir);
+    bundle_ = found.path;
+    if (!hasContent(bundle_)) {
+        log("The bundle at %s (%s) has no content: no manifest.txt there", bundle_.c_str(),
+            found.looked.c_str());
+    }
+    std::string dataFolder = dataHome() + "/" + kApplicationId;
     documents_ = dataFolder + "/Documents";
-    caches_ = std::string(g_get_user_cache_dir()) + "/" + kApplicationId;
+    caches_ = cacheHome() + "/" + kApplicationId;
     // Without a configured pictures folder, xdg-user-dirs points it at the home folder;
     // the game's pictures should not be spilled there.
     const char* pictures = g_get_user_special_dir(G_USER_DIRECTORY_PICTURES);

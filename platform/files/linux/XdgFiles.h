@@ -18,6 +18,14 @@ public:
     std::string cachesPath() const override { return caches_; }
     std::string photoAlbumPath() const override { return album_; }
 
+    // The XDG base folders. A relative XDG_*_HOME is ignored, as the base directory rules
+    // say, for the default under the home folder.
+    static std::string dataHome();
+    static std::string configHome();
+    static std::string cacheHome();
+    // Whether `folder` holds a generated bundle (its manifest).
+    static bool hasContent(const std::string& folder);
+
 private:
     std::string bundle_, documents_, caches_, album_;
 };

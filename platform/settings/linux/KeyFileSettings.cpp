@@ -3,10 +3,12 @@
 #include <glib.h>
 
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 
 #include "platform/app/Identity.h"
 #include "platform/files/Files.h"
+#include "platform/files/linux/XdgFiles.h"
 #include "platform/log/Log.h"
 
 namespace platform {
@@ -14,6 +16,8 @@ namespace platform {
 namespace {
 
 constexpr const char* kGroup = "settings";
+// A settings file holds a handful of keys.
+constexpr std::uint64_t kMaxSettingsBytes = 1 << 20;
 
 }  // namespace
 
@@ -33,7 +37,7 @@ std::string KeyFileSettings::environmentName(const std::string& key) {
 }
 
 std::string KeyFileSettings::userFile() {
-    return std::string(g_get_user_config_dir()) + "/" + kApplicationId + "/settings.ini";
+    return XdgFiles::configHome() + "/" + kApplicationId + "/settings.ini";
 }
 
 std::string KeyFileSettings::value(const std::string& key) const {
@@ -45,10 +49,13 @@ std::string KeyFileSettings::value(const std::string& key) const {
 }
 
 void KeyFileSettings::load(const std::string& path) {
-    if (!Files::exists(path)) return;
+    // A missing file is quiet; a pipe, a device or a huge file is refused with one line.
+    auto bytes = Files::readFile(path, kMaxSettingsBytes);
+    if (!bytes) return;
     GKeyFile* file = g_key_file_new();
     GError* error = nullptr;
-    if (!g_key_file_load_from_file(file, path.c_str(), G_KEY_FILE_NONE, &error)) {
+    if (!g_key_file_load_from_data(file, reinterpret_cast<const gchar*>(bytes->data()),
+                                   bytes->size(), G_KEY_FILE_NONE, &error)) {
         log("Ignoring the settings file %s: %s", path.c_str(), error->message);
         g_error_free(error);
         g_key_file_free(file);

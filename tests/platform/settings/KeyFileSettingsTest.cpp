@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <fstream>
 
@@ -73,6 +74,20 @@ TEST_F(KeyFileSettingsTest, MissingFilesAddNothingAndBrokenOnesAreSkippedWithALi
     EXPECT_EQ(settings.value("token"), "from-bundle");
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_NE(log.lines[0].find(user()), std::string::npos) << log.lines[0];
+}
+
+TEST_F(KeyFileSettingsTest, APipeOrAHugeUserFileIsRefusedWithoutWaitingOrReadingIt) {
+    writeText(bundle(), "[settings]\ntoken=from-bundle\n");
+    ASSERT_EQ(::mkfifo(user().c_str(), 0600), 0);
+    const std::string huge = dir.file("huge.ini");
+    writeText(huge, "[settings]\ntoken=" + std::string(2 << 20, 'x') + "\n");
+    for (const std::string& file : {user(), huge}) {
+        CapturedLog log;
+        KeyFileSettings settings(bundle(), file);
+        EXPECT_EQ(settings.value("token"), "from-bundle") << file;
+        ASSERT_EQ(log.lines.size(), 1u) << file;
+        EXPECT_NE(log.lines[0].find(file), std::string::npos) << log.lines[0];
+    }
 }
 
 TEST_F(KeyFileSettingsTest, KeysInOtherGroupsAreNotSettings) {
