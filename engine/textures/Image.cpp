@@ -2,8 +2,8 @@
 
 #include <png.h>
 // jpeglib.h needs FILE and size_t declared first.
-#include <cstdio>
 #include <jpeglib.h>
+#include <cstdio>
 
 #include <csetjmp>
 #include <memory>
@@ -17,23 +17,41 @@
 namespace engine {
 
 namespace {
+
+// An image file is at most this large: a texture of the largest side is far smaller.
+constexpr std::uint64_t kMaxImageFileBytes = 64ull << 20;
+
 struct JpegErrors {
     jpeg_error_mgr base;
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX] = {};
 };
-}  // namespace
 
-std::optional<Image> Image::decodePNG(const std::uint8_t* bytes, std::size_t size) {
+struct JpegProgress {
+    jpeg_progress_mgr base;
+    JpegErrors* errors = nullptr;
+};
+
+bool sizeAllowed(std::uint64_t width, std::uint64_t height, const char* kind, std::string& reason) {
+    if (width == 0 || height == 0 || width > Image::kMaxSide || height > Image::kMaxSide ||
+        width * height > Image::kMaxPixels) {
+        reason = std::string(kind) + " of " + std::to_string(width) + "x" + std::to_string(height) +
+                 " pixels is larger than a texture may be";
+        return false;
+    }
+    return true;
+}
+
+std::optional<Image> decodePNGQuietly(const std::uint8_t* bytes, std::size_t size,
+                                      std::string& reason) {
     png_image png;
     std::memset(&png, 0, sizeof png);
     png.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&png, bytes, size)) {
-        platform::log("Failed to read PNG: %s", png.message);
+        reason = std::string("not a readable PNG: ") + png.message;
         return std::nullopt;
     }
-    if (png.width == 0 || png.height == 0 || png.width > kMaxSide || png.height > kMaxSide) {
-        platform::log("Refusing PNG of %ux%u pixels", png.width, png.height);
+    if (!sizeAllowed(png.width, png.height, "a PNG", reason)) {
         png_image_free(&png);
         return std::nullopt;
     }
@@ -43,25 +61,15 @@ std::optional<Image> Image::decodePNG(const std::uint8_t* bytes, std::size_t siz
     image.height = static_cast<int>(png.height);
     image.pixels.resize(PNG_IMAGE_SIZE(png));
     if (!png_image_finish_read(&png, nullptr, image.pixels.data(), 0, nullptr)) {
-        platform::log("Failed to decode PNG: %s", png.message);
+        reason = std::string("broken PNG: ") + png.message;
         png_image_free(&png);
         return std::nullopt;
     }
     return image;
 }
 
-std::optional<Image> Image::loadPNG(const std::string& path) {
-    auto bytes = platform::Files::readFile(path);
-    if (!bytes) {
-        platform::log("Failed to open image %s", path.c_str());
-        return std::nullopt;
-    }
-    auto image = decodePNG(bytes->data(), bytes->size());
-    if (!image) platform::log("Failed to load image %s", path.c_str());
-    return image;
-}
-
-std::optional<Image> Image::decodeJPEG(const std::uint8_t* bytes, std::size_t size) {
+std::optional<Image> decodeJPEGQuietly(const std::uint8_t* bytes, std::size_t size,
+                                       std::string& reason) {
     jpeg_decompress_struct info;
     JpegErrors errors;
     info.err = jpeg_std_error(&errors.base);
@@ -70,20 +78,37 @@ std::optional<Image> Image::decodeJPEG(const std::uint8_t* bytes, std::size_t si
         (*cinfo->err->format_message)(cinfo, e->message);
         std::longjmp(e->jump, 1);
     };
-    errors.base.output_message = [](j_common_ptr) {};
+    // A warning means damaged data (most often a cut-off file): refuse rather than show
+    // whatever libjpeg made up for the missing part.
+    errors.base.emit_message = [](j_common_ptr cinfo, int level) {
+        if (level >= 0) return;
+        auto* e = reinterpret_cast<JpegErrors*>(cinfo->err);
+        (*cinfo->err->format_message)(cinfo, e->message);
+        std::longjmp(e->jump, 1);
+    };
+    // Thousands of progressive scans take seconds to decode; real photos have a dozen.
+    JpegProgress progress;
+    progress.errors = &errors;
+    progress.base.progress_monitor = [](j_common_ptr cinfo) {
+        auto* decompress = reinterpret_cast<j_decompress_ptr>(cinfo);
+        if (decompress->input_scan_number <= Image::kMaxJpegScans) return;
+        auto* e = reinterpret_cast<JpegProgress*>(cinfo->progress)->errors;
+        std::snprintf(e->message, sizeof e->message, "more than %d scans", Image::kMaxJpegScans);
+        std::longjmp(e->jump, 1);
+    };
     // Locals changed after setjmp are indeterminate after the jump: keep the image on the heap.
     auto image = std::make_unique<Image>();
     if (setjmp(errors.jump)) {
-        platform::log("Failed to decode JPEG: %s", errors.message);
+        reason = std::string("broken JPEG: ") + errors.message;
         jpeg_destroy_decompress(&info);
         return std::nullopt;
     }
     jpeg_create_decompress(&info);
+    info.mem->max_memory_to_use = Image::kMaxJpegMemory;
+    info.progress = &progress.base;
     jpeg_mem_src(&info, bytes, static_cast<unsigned long>(size));
     jpeg_read_header(&info, TRUE);
-    if (info.image_width == 0 || info.image_height == 0 || info.image_width > kMaxSide ||
-        info.image_height > kMaxSide) {
-        platform::log("Refusing JPEG of %ux%u pixels", info.image_width, info.image_height);
+    if (!sizeAllowed(info.image_width, info.image_height, "a JPEG", reason)) {
         jpeg_destroy_decompress(&info);
         return std::nullopt;
     }
@@ -101,22 +126,51 @@ std::optional<Image> Image::decodeJPEG(const std::uint8_t* bytes, std::size_t si
     return std::move(*image);
 }
 
-std::optional<Image> Image::decode(const std::uint8_t* bytes, std::size_t size) {
-    if (size >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF) {
-        return decodeJPEG(bytes, size);
+bool isJPEG(const std::uint8_t* bytes, std::size_t size) {
+    return size >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
+}
+
+// Reads and decodes a file, logging one line that names it when anything is wrong.
+std::optional<Image> loadQuietlyThenLog(const std::string& path, bool pngOnly) {
+    std::string reason;
+    auto bytes = platform::Files::readFile(path, kMaxImageFileBytes, reason);
+    std::optional<Image> image;
+    if (bytes) {
+        const std::uint8_t* data = bytes->data();
+        image = !pngOnly && isJPEG(data, bytes->size())
+                    ? decodeJPEGQuietly(data, bytes->size(), reason)
+                    : decodePNGQuietly(data, bytes->size(), reason);
     }
-    return decodePNG(bytes, size);
+    if (!image) platform::log("Refusing image %s: %s", path.c_str(), reason.c_str());
+    return image;
+}
+
+}  // namespace
+
+std::optional<Image> Image::decodePNG(const std::uint8_t* bytes, std::size_t size) {
+    std::string reason;
+    auto image = decodePNGQuietly(bytes, size, reason);
+    if (!image) platform::log("Refusing image: %s", reason.c_str());
+    return image;
+}
+
+std::optional<Image> Image::loadPNG(const std::string& path) {
+    return loadQuietlyThenLog(path, true);
+}
+
+std::optional<Image> Image::decodeJPEG(const std::uint8_t* bytes, std::size_t size) {
+    std::string reason;
+    auto image = decodeJPEGQuietly(bytes, size, reason);
+    if (!image) platform::log("Refusing image: %s", reason.c_str());
+    return image;
+}
+
+std::optional<Image> Image::decode(const std::uint8_t* bytes, std::size_t size) {
+    return isJPEG(bytes, size) ? decodeJPEG(bytes, size) : decodePNG(bytes, size);
 }
 
 std::optional<Image> Image::load(const std::string& path) {
-    auto bytes = platform::Files::readFile(path);
-    if (!bytes) {
-        platform::log("Failed to open image %s", path.c_str());
-        return std::nullopt;
-    }
-    auto image = decode(bytes->data(), bytes->size());
-    if (!image) platform::log("Failed to load image %s", path.c_str());
-    return image;
+    return loadQuietlyThenLog(path, false);
 }
 
 std::optional<std::vector<std::uint8_t>> Image::encodePNG() const {

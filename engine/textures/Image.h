@@ -17,8 +17,16 @@ struct Image {
     // photos: 0 up, 1 down, 2 left, 3 right, 4 to 7 the same mirrored.
     int orientation = 0;
 
+    // What a decoded file may be: a side up to kMaxSide, and at most kMaxPixels in all (a
+    // 4096 x 2048 texture, 32 MiB), so a small file cannot claim gigabytes.
     static constexpr int kMaxSide = 8192;
+    static constexpr std::uint64_t kMaxPixels = 4096ull * 2048;
+    // libjpeg's own working memory (a progressive JPEG keeps every coefficient of the image)
+    // and the number of scans it may read.
+    static constexpr long kMaxJpegMemory = 64l << 20;
+    static constexpr int kMaxJpegScans = 100;
 
+    // Each refusal is logged once: the decoders say why, the loaders name the file as well.
     static std::optional<Image> decodePNG(const std::uint8_t* bytes, std::size_t size);
     static std::optional<Image> loadPNG(const std::string& path);
     static std::optional<Image> decodeJPEG(const std::uint8_t* bytes, std::size_t size);

@@ -89,11 +89,9 @@ TextureCache::~TextureCache() {
 std::shared_ptr<Texture2D> TextureCache::addImage(const std::string& name) {
     const std::string path = fullPath(name);
     if (auto found = textureForKey(path)) return found;
+    // The image reader has said why, naming the file.
     auto image = readImage(path);
-    if (!image) {
-        platform::log("Failed to load texture %s", name.c_str());
-        return nullptr;
-    }
+    if (!image) return nullptr;
     return addImage(path, std::move(*image));
 }
 
@@ -133,7 +131,6 @@ std::shared_ptr<Texture2D> TextureCache::finishAsync(const std::string& path,
                                                      std::optional<Image> image) {
     std::shared_ptr<Texture2D> texture = textureForKey(path);
     if (!texture && image) texture = addImage(path, std::move(*image));
-    if (!texture) platform::log("Failed to load texture %s", path.c_str());
     auto callbacks = std::move(waiting_[path]);
     waiting_.erase(path);
     for (auto& callback : callbacks) {
