@@ -1,6 +1,5 @@
 #include "hosts/common/LinuxServices.h"
 
-#include <glib.h>
 #include <unistd.h>
 
 #include <climits>
