@@ -382,6 +382,16 @@ TEST_F(ShelfItemPatternTest, BakingStampsThePrintWhereItShowsOnThePattern) {
     }
 }
 
+TEST_F(ShelfItemPatternTest, APrintWithNothingToShowBakesNothing) {
+    auto target = game::QKRenderUtils::createEmptyTextureWithSize({32, 32});
+    auto item = ShelfItemPattern::create("no_such_button.png", "", "", layer);
+    ASSERT_EQ(item->texture(), nullptr);
+    item->renderOntoTexture(*target);
+    EXPECT_TRUE(loggedLine("Print no_such_button.png has no texture to bake"));
+    const auto pixels = testsupport::readTexture(*target).pixels;
+    EXPECT_TRUE(std::all_of(pixels.begin(), pixels.end(), [](auto byte) { return byte == 0; }));
+}
+
 TEST_F(ShelfItemPatternTest, PinchPitchFallsWithScaleButStaysPositive) {
     struct Case {
         float scale;
