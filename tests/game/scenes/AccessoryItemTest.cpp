@@ -1,0 +1,430 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/nodes/Menu.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/textures/SpriteFrameCache.h"
+#include "engine/textures/TextureCache.h"
+#include "game/characters/Character.h"
+#include "game/characters/HeadLynx.h"
+#include "game/interaction/UserInteraction.h"
+#include "game/render/QKFileUtils.h"
+#include "game/shelves/Shelf.h"
+#include "game/shelves/ShelfItemAccessory.h"
+#include "game/shelves/ShelfPage.h"
+#include "platform/sound/RecordingSoundEngine.h"
+#include "tests/game/scenes/RoomFixture.h"
+
+namespace {
+
+using engine::Vec2;
+using game::GameManager;
+using game::ShelfItemAccessory;
+
+// The room with its thirty accessories at hand by key, a sound recorder, and no first-launch
+// demonstration unless a test asks for one.
+class AccessoryFixture : public testsupport::RoomFixture {
+protected:
+    void SetUp() override {
+        RoomFixture::SetUp();
+        defaults.setInteger("number_of_launches", 5);
+        auto& state = GameManager::sharedManager();
+        state.hasTappedOnAccShelf = state.hasScrolledAccShelf = false;
+    }
+
+    void buildRoom(const std::string& name, std::vector<std::string> saved = {}) {
+        items.clear();
+        auto& state = GameManager::sharedManager();
+        state.selectedFirstCharacter = false;
+        state.characterName = name;
+        state.resetGame();
+        state.accessories = std::move(saved);
+        enter(name);
+        for (const auto& page : room->shelf()->shelfPages()) {
+            for (const auto& item : page->shelfItems()) {
+                auto accessory = std::dynamic_pointer_cast<ShelfItemAccessory>(item);
+                ASSERT_TRUE(accessory);
+                const std::string thumb = accessory->thumbName();
+                items[thumb.substr(0, thumb.find("_Shelf"))] = accessory;
+            }
+        }
+        for (const auto& [type, worn] : figure().accessories()) {
+            auto accessory = std::dynamic_pointer_cast<ShelfItemAccessory>(worn);
+            const std::string thumb = accessory->thumbName();
+            items[thumb.substr(0, thumb.find("_Shelf"))] = accessory;
+        }
+    }
+
+    game::Character& figure() { return *room->character(); }
+    ShelfItemAccessory& item(const std::string& key) { return *items.at(key); }
+
+    // Which key each slot holds.
+    std::map<std::string, std::string> slots() {
+        std::map<std::string, std::string> out;
+        for (const auto& [type, worn] : figure().accessories()) {
+            const std::string thumb = dynamic_cast<ShelfItemAccessory&>(*worn).thumbName();
+            out[type] = thumb.substr(0, thumb.find("_Shelf"));
+        }
+        return out;
+    }
+
+    bool isLoose(const ShelfItemAccessory& it) {
+        return room->userInteraction()->hasLooseItem(&it);
+    }
+
+    bool isOnItsPage(const ShelfItemAccessory& it) {
+        auto page = it.page();
+        const auto& list = page->shelfItems();
+        return it.parent() == page->menuContainer().get() &&
+               std::any_of(list.begin(), list.end(), [&](auto& i) { return i.get() == &it; });
+    }
+
+    // Lifts the item and lets go of it with the finger at `world`.
+    void dropAt(ShelfItemAccessory& it, Vec2 world) {
+        const Vec2 start = it.parent()->convertToWorldSpace(it.position());
+        it.dragBegan(start, {0, 0}, 1);
+        it.dragWithTranslation(world - it.position(), world);
+        it.dragEnded();
+    }
+
+    Vec2 overFigure() const {
+        const auto win = host->director().winSize();
+        return {win.width / 2, win.height / 2 + 40};
+    }
+
+    void expectWorn(ShelfItemAccessory& it) {
+        SCOPED_TRACE(it.name());
+        EXPECT_EQ(it.parent(), figure().carrierForAccessoryType(it.accessoryType()).get());
+        EXPECT_EQ(it.position(), it.finalPosition());
+        EXPECT_FLOAT_EQ(it.rotation(), it.finalRotation());
+        EXPECT_FLOAT_EQ(it.scaleX(), 1);
+        EXPECT_EQ(it.opacity(), 255);
+        EXPECT_FALSE(it.isDragging());
+        EXPECT_TRUE(isLoose(it));
+        EXPECT_EQ(it.displayFrame(), director().spriteFrameCache().spriteFrameByName(it.name()));
+    }
+
+    void expectOnShelf(ShelfItemAccessory& it) {
+        SCOPED_TRACE(it.name());
+        EXPECT_TRUE(isOnItsPage(it));
+        EXPECT_EQ(it.position(), it.homePosition());
+        EXPECT_TRUE(it.isThumb());
+        EXPECT_FALSE(it.isDragging());
+        EXPECT_EQ(it.opacity(), 255);
+        EXPECT_FALSE(isLoose(it));
+        EXPECT_EQ(it.displayFrame(),
+                  director().spriteFrameCache().spriteFrameByName(it.thumbName()));
+    }
+
+    void openBox() {
+        room->showAccessories();
+        host->stepSeconds(1.5);
+    }
+
+    platform::RecordingSoundEngine sound;
+    platform::ScopedSoundEngine installedSound{sound};
+    std::map<std::string, std::shared_ptr<ShelfItemAccessory>> items;
+};
+
+// ---- Slots
+
+struct SlotCase {
+    const char* character;
+    const char* first;   // tapped on first
+    const char* second;  // then tapped on or dropped on the figure
+    bool drop;
+    std::map<std::string, std::string> slots;
+    const char* sentBack;  // the key that went back to the shelf, if any
+    int earsWag;           // the lynx's ears after it: 1 wagging, 0 still, -1 not asked
+};
+
+class SlotTest : public AccessoryFixture, public ::testing::WithParamInterface<SlotCase> {};
+
+TEST_P(SlotTest, ANewAccessoryTakesItsSlotAndSendsTheOldOneBack) {
+    const SlotCase& c = GetParam();
+    buildRoom(c.character);
+    ASSERT_FALSE(HasFatalFailure());
+    item(c.first).tap();
+    host->stepSeconds(1);
+    if (c.drop) {
+        dropAt(item(c.second), overFigure());
+    } else {
+        item(c.second).tap();
+    }
+    host->stepSeconds(1.5);
+    EXPECT_EQ(slots(), c.slots);
+    for (const auto& [type, key] : c.slots) expectWorn(item(key));
+    if (c.sentBack) expectOnShelf(item(c.sentBack));
+    if (c.earsWag >= 0) {
+        auto* lynx = dynamic_cast<game::HeadLynx*>(figure().head().get());
+        ASSERT_TRUE(lynx);
+        EXPECT_EQ(lynx->animateEars(), c.earsWag == 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SlotTest,
+    ::testing::Values(
+        SlotCase{"girl", "Fez", "Bandana", false, {{"TightHat", "Bandana"}}, "Fez", -1},
+        SlotCase{"girl", "Bandana", "Fez", false, {{"Hat", "Fez"}}, "Bandana", -1},
+        SlotCase{"guy", "Fez", "Cap", false, {{"Hat", "Cap"}}, "Fez", -1},
+        SlotCase{"Sloth",
+                 "Glasses",
+                 "Mustache",
+                 false,
+                 {{"Glasses", "Glasses"}, {"Mustache", "Mustache"}},
+                 nullptr,
+                 -1},
+        SlotCase{"girl", "Fez", "Bandana", true, {{"TightHat", "Bandana"}}, "Fez", -1},
+        SlotCase{"girl", "Bandana", "Fez", true, {{"Hat", "Fez"}}, "Bandana", -1},
+        SlotCase{
+            "guy", "Sunglasses", "Wayfarers", true, {{"Glasses", "Wayfarers"}}, "Sunglasses", -1},
+        // A hat over the lynx's ears keeps them still; whatever takes it off, by a tap or a
+        // drop, lets them wag again.
+        SlotCase{"Lynx", "Chullo", "Bandana", false, {{"TightHat", "Bandana"}}, "Chullo", 1},
+        SlotCase{"Lynx", "Chullo", "Bandana", true, {{"TightHat", "Bandana"}}, "Chullo", 1},
+        SlotCase{"Lynx", "Fez", "Beanie", true, {{"Hat", "Beanie"}}, "Fez", 0},
+        SlotCase{"Lynx", "Beanie", "Fez", false, {{"Hat", "Fez"}}, "Beanie", 1}));
+
+TEST_F(AccessoryFixture, LiftingAWornAccessoryEmptiesItsSlotAtOnce) {
+    buildRoom("Lynx");
+    ASSERT_FALSE(HasFatalFailure());
+    item("FloppyHat").tap();
+    host->stepSeconds(1);
+    auto* lynx = dynamic_cast<game::HeadLynx*>(figure().head().get());
+    ASSERT_TRUE(lynx);
+    EXPECT_FALSE(lynx->animateEars());
+    auto& hat = item("FloppyHat");
+    hat.dragBegan(hat.parent()->convertToWorldSpace(hat.position()), {0, 0}, 1);
+    EXPECT_TRUE(figure().accessories().empty());
+    EXPECT_TRUE(lynx->animateEars());
+    hat.dragWithTranslation(overFigure() - hat.position(), overFigure());
+    hat.dragEnded();
+    host->stepSeconds(1);
+    EXPECT_EQ(slots(), (std::map<std::string, std::string>{{"Hat", "FloppyHat"}}));
+    expectWorn(hat);
+}
+
+TEST_F(AccessoryFixture, AnItemWithoutATypeNeverEntersASlot) {
+    buildRoom("girl");
+    ASSERT_FALSE(HasFatalFailure());
+    auto stray = ShelfItemAccessory::create("Fez.png", "Fez_Shelf.png", {0, 0}, 0, 1, "", room,
+                                            "acc_hat.caf", 0);
+    room->addChild(stray);
+    stray->tap();
+    host->stepSeconds(1);
+    EXPECT_TRUE(figure().accessories().empty());
+    EXPECT_FALSE(isLoose(*stray));
+    stray->dragBegan(Vec2{}, {0, 0}, 1);
+    stray->dragEndedOnTarget();
+    host->stepSeconds(1);
+    EXPECT_TRUE(figure().accessories().empty());
+    EXPECT_NE(stray->parent(), &figure());
+}
+
+// ---- Where a drop lands
+
+enum class Outcome { Worn, ThroughShelf, Missed, Nothing };
+
+TEST_F(AccessoryFixture, ADropGoesOnTheFigureBackThroughTheShelfOrHome) {
+    buildRoom("girl");
+    ASSERT_FALSE(HasFatalFailure());
+    openBox();
+    const auto& shelf = *room->shelf();
+    ASSERT_TRUE(shelf.enabled());
+    // The open box has moved the shelf's parent: points are taken in its space.
+    const auto& box = *room->accessoriesBoxBack();
+    ASSERT_NE(box.position(),
+              Vec2(host->director().winSize().width / 2, host->director().winSize().height / 2));
+    const engine::Rect rect = shelf.boundingBox();
+    const float midY = rect.origin.y + rect.size.height / 2;
+    const Vec2 inShelf = box.convertToWorldSpace({rect.origin.x + rect.size.width / 2, midY});
+    const Vec2 insideLeftEdge = box.convertToWorldSpace({rect.origin.x + 6, midY});
+    struct Case {
+        const char* what;
+        const char* key;
+        Vec2 touch;
+        bool lifted;
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {"over the figure", "Fez", overFigure(), true, Outcome::Worn},
+        {"over the open shelf", "Cap", inShelf, true, Outcome::ThroughShelf},
+        {"just inside the open shelf's left edge", "Beanie", insideLeftEdge, true,
+         Outcome::ThroughShelf},
+        {"on the floor beside the figure", "Chullo", {8, 200}, true, Outcome::Missed},
+        {"never lifted", "BowlerHat", overFigure(), false, Outcome::Nothing},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto& it = item(c.key);
+        if (c.lifted) {
+            dropAt(it, c.touch);
+        } else {
+            it.dragEnded();
+        }
+        switch (c.outcome) {
+            case Outcome::Worn:
+                EXPECT_EQ(it.parent(), &figure());
+                break;
+            case Outcome::ThroughShelf:
+                EXPECT_EQ(it.parent(), shelf.pageContainer().get());
+                break;
+            case Outcome::Missed:
+                EXPECT_EQ(it.parent(), room.get());
+                EXPECT_FALSE(isLoose(it));
+                break;
+            case Outcome::Nothing:
+                EXPECT_TRUE(isOnItsPage(it));
+                break;
+        }
+        host->stepSeconds(1.5);
+        if (c.outcome == Outcome::Worn) {
+            expectWorn(it);
+        } else {
+            expectOnShelf(it);
+        }
+    }
+    EXPECT_EQ(slots(), (std::map<std::string, std::string>{{"Hat", "Fez"}}));
+}
+
+TEST(AccessoryGlideTest, TakesAFifthOfASecondUpTo400PointsThenGrows) {
+    EXPECT_FLOAT_EQ(ShelfItemAccessory::dropMoveDuration(0), 0.2f);
+    EXPECT_FLOAT_EQ(ShelfItemAccessory::dropMoveDuration(400), 0.2f);
+    EXPECT_FLOAT_EQ(ShelfItemAccessory::dropMoveDuration(600), 0.3f);
+}
+
+// ---- Pictures
+
+TEST_F(AccessoryFixture, AMissingSheetOrFrameLeavesThePictureAsItWas) {
+    buildRoom("guy");
+    ASSERT_FALSE(HasFatalFailure());
+    // "Fe_z.png" finds the sheet "Fez" but no frame of that name in it.
+    for (const char* name : {"Nowhere.png", "Fe_z.png"}) {
+        SCOPED_TRACE(name);
+        auto it = ShelfItemAccessory::create(name, "Fez_Shelf.png", {0, 0}, 0, 1, "Hat", room,
+                                             "acc_hat.caf", 0);
+        const auto before = it->displayFrame();
+        ASSERT_TRUE(before);
+        it->animateToRealImage();
+        EXPECT_EQ(it->displayFrame(), before);
+    }
+}
+
+TEST_F(AccessoryFixture, ShelvedAccessoriesDropTheirWornPicturesWornOnesKeepThem) {
+    buildRoom("girl");
+    ASSERT_FALSE(HasFatalFailure());
+    auto& frames = director().spriteFrameCache();
+    item("Chullo").animateToRealImage();
+    ASSERT_TRUE(frames.spriteFrameByName("Chullo.png"));
+    item("Fez").tap();
+    host->stepSeconds(1);
+    EXPECT_FALSE(frames.spriteFrameByName("Chullo.png"));
+    EXPECT_FALSE(
+        director().textureCache().textureForKey(game::QKFileUtils::fullName("Chullo.png")));
+    item("Cap").tap();
+    host->stepSeconds(1);
+    EXPECT_TRUE(frames.spriteFrameByName("Cap.png"));
+    // The fez went back to the shelf; the next lift drops its picture.
+    auto& glasses = item("Glasses");
+    glasses.dragBegan(glasses.parent()->convertToWorldSpace(glasses.position()), {0, 0}, 1);
+    EXPECT_FALSE(frames.spriteFrameByName("Fez.png"));
+    EXPECT_TRUE(frames.spriteFrameByName("Cap.png"));
+    EXPECT_TRUE(frames.spriteFrameByName("Glasses.png"));
+}
+
+class CharacterArtTest : public AccessoryFixture,
+                         public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(CharacterArtTest, EveryAccessoryHasItsThumbnailAndItsWornPicture) {
+    buildRoom(GetParam());
+    ASSERT_FALSE(HasFatalFailure());
+    const auto& pages = room->shelf()->shelfPages();
+    ASSERT_EQ(pages.size(), 5u);
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        const auto& list = pages[p]->shelfItems();
+        ASSERT_EQ(list.size(), 6u);
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            auto& it = dynamic_cast<ShelfItemAccessory&>(*list[i]);
+            EXPECT_EQ(it.thumbName(),
+                      std::string(game::AccessoryCatalogue::pages()[p][i]) + "_Shelf.png");
+            EXPECT_TRUE(it.displayFrame());
+            EXPECT_FALSE(it.accessoryType().empty());
+            EXPECT_FALSE(it.sound().empty());
+            it.animateToRealImage();
+            EXPECT_EQ(it.displayFrame(), director().spriteFrameCache().spriteFrameByName(it.name()))
+                << it.name();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Characters, CharacterArtTest,
+                         ::testing::Values("girl", "guy", "Sloth", "Lynx"));
+
+TEST_F(AccessoryFixture, AnItemThatOutlivesItsRoomDoesNothing) {
+    buildRoom("girl");
+    ASSERT_FALSE(HasFatalFailure());
+    auto kept = items.at("Fez");
+    items.clear();
+    room.reset();
+    scene.reset();
+    director().runWithScene(engine::Scene::create());
+    host->step(2);
+    EXPECT_FALSE(kept->gameLayer());
+    kept->tap();
+    kept->dragBegan({100, 100}, {0, 0}, 1);
+    kept->dragEnded();
+    kept->dragEndedOnTarget();
+    kept->cleanupUnusedAccessories();
+    host->step(2);
+}
+
+// ---- Restoring on entry
+
+TEST_F(AccessoryFixture, SavedAccessoriesAreWornOnEntryInShelfOrderWithoutASound) {
+    buildRoom("girl", {"Sandals.png", "Mustache.png", "Fez.png"});
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(slots(), (std::map<std::string, std::string>{
+                           {"Hat", "Fez"}, {"Mustache", "Mustache"}, {"Shoes", "Sandals"}}));
+    // Mustache and shoes stack alike: the shelf's order decides, not the saved one.
+    std::vector<std::string> loose;
+    for (const auto& it : room->userInteraction()->looseItems()) {
+        loose.push_back(dynamic_cast<ShelfItemAccessory&>(*it).name());
+    }
+    EXPECT_EQ(loose, (std::vector<std::string>{"Fez.png", "Mustache.png", "Sandals.png"}));
+    for (const char* key : {"Fez", "Mustache", "Sandals"}) {
+        expectWorn(item(key));
+        EXPECT_EQ(item(key).numberOfRunningActions(), 0u);
+        EXPECT_FALSE(item(key).page()->containsItemWithThumbnail(item(key).thumbName()));
+    }
+    for (const auto& played : sound.played) {
+        EXPECT_EQ(played.file.rfind("acc_", 0), std::string::npos) << played.file;
+    }
+}
+
+TEST_F(AccessoryFixture, TheLynxsOwnHatIsSavedAndWornAgainUnderItsOwnName) {
+    buildRoom("Lynx");
+    ASSERT_FALSE(HasFatalFailure());
+    item("Chullo").tap();
+    host->stepSeconds(1);
+    EXPECT_EQ(item("Chullo").name(), "Chullo_Lynx.png");
+    room->saveCharacterSettings();
+    const auto saved = GameManager::sharedManager().accessories;
+    EXPECT_EQ(saved, (std::vector<std::string>{"Chullo_Lynx.png"}));
+    // Left for another scene, and back.
+    room.reset();
+    scene.reset();
+    director().runWithScene(engine::Scene::create());
+    host->step(2);
+    buildRoom("Lynx", saved);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(slots(), (std::map<std::string, std::string>{{"Hat", "Chullo"}}));
+    expectWorn(item("Chullo"));
+}
+
+}  // namespace
