@@ -428,3 +428,79 @@ TEST_F(AccessoryFixture, TheLynxsOwnHatIsSavedAndWornAgainUnderItsOwnName) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- On screen
+
+struct Outfit {
+    const char* name;
+    std::vector<std::string> pictures;
+};
+
+const Outfit kOutfits[] = {
+    {"hat", {"FloppyHat.png", "Glasses.png", "Necklace.png", "Sandals.png"}},
+    {"chullo", {"Chullo.png", "Mustache.png", "WinterScarf.png", "Stomplers.png"}},
+    {"bandana", {"Bandana.png", "Earrings.png", "BowTie.png", "Tennerts.png"}},
+    {"crown", {"FlowerCrown.png", "HairFlower.png", "EyePatch.png", "Tie.png", "Pumps.png"}},
+    {"beret", {"Beret.png", "HairBow.png", "Sunglasses.png", "PeterPanCollar.png"}},
+    {"fez", {"Fez.png", "Wayfarers.png", "Scarf.png", "LeatherShoes.png"}},
+};
+
+class WornOnScreenTest
+    : public AccessoryFixture,
+      public ::testing::WithParamInterface<std::tuple<const char*, const char*>> {
+protected:
+    std::string deviceName() const override { return std::get<0>(GetParam()); }
+};
+
+TEST_P(WornOnScreenTest, AccessoriesSitOnTheFigure) {
+    const std::string who = std::get<1>(GetParam());
+    for (const auto& outfit : kOutfits) {
+        std::vector<std::string> saved;
+        for (const auto& picture : outfit.pictures) {
+            const bool lynxOwn =
+                who == "Lynx" && (picture == "FloppyHat.png" || picture == "Chullo.png");
+            saved.push_back(lynxOwn ? picture.substr(0, picture.size() - 4) + "_Lynx.png"
+                                    : picture);
+        }
+        buildRoom(who, saved);
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(figure().accessories().size(), outfit.pictures.size()) << outfit.name;
+        // Head pieces sit within the head's reach, neck pieces between chin and waist.
+        const auto& head = *figure().head();
+        const Vec2 headAt = head.parent()->convertToWorldSpace(head.position());
+        const float u = director().isTablet() ? 2 : 1;
+        for (const auto& [type, worn] : figure().accessories()) {
+            auto& it = dynamic_cast<ShelfItemAccessory&>(*worn);
+            const Vec2 at = it.parent()->convertToWorldSpace(it.position());
+            SCOPED_TRACE(it.name());
+            if (type == "Shoes") {
+                EXPECT_LT(at.y, headAt.y - 250 * u);
+            } else if (type == "Necklace" || type == "Scarf" || type == "Collar") {
+                EXPECT_LT(at.y, headAt.y);
+                EXPECT_GT(at.y, headAt.y - 110 * u);
+            } else {
+                EXPECT_LT((at - headAt).length(), 110 * u);
+            }
+            EXPECT_NEAR(at.x, headAt.x, 60 * u);
+        }
+        host->step(3);
+        const std::string shot = "accessories_" + deviceName() + "_" + who + "_";
+        EXPECT_TRUE(host->screenshot(shot + outfit.name + ".png"));
+        if (&outfit == &kOutfits[0]) {
+            openBox();
+            EXPECT_TRUE(host->screenshot(shot + "box.png"));
+        }
+        room.reset();
+        scene.reset();
+        director().runWithScene(engine::Scene::create());
+        host->step(2);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, WornOnScreenTest,
+                         ::testing::Combine(::testing::Values("phone", "phone-tall", "tablet"),
+                                            ::testing::Values("girl", "guy", "Sloth", "Lynx")));
+
+}  // namespace
