@@ -293,6 +293,39 @@ TEST_F(AccessoryFixture, ADropGoesOnTheFigureBackThroughTheShelfOrHome) {
     EXPECT_EQ(slots(), (std::map<std::string, std::string>{{"Hat", "Fez"}}));
 }
 
+// The child's own fingers, through the room's recognisers and router.
+TEST_F(AccessoryFixture, ATouchOnTheOpenShelfPutsOnAndADragPullsOnto) {
+    buildRoom("guy");
+    ASSERT_FALSE(HasFatalFailure());
+    openBox();
+    const float H = director().winSize().height;
+    auto viewPoint = [&](ShelfItemAccessory& it) {
+        const Vec2 w = it.parent()->convertToWorldSpace(it.position());
+        return Vec2{w.x, H - w.y};
+    };
+    const Vec2 fez = viewPoint(item("Fez"));
+    host->touchBegan(1, fez.x, fez.y);
+    host->step();
+    host->touchEnded(1, fez.x, fez.y);
+    host->stepSeconds(1.5);
+    EXPECT_EQ(slots(), (std::map<std::string, std::string>{{"Hat", "Fez"}}));
+
+    const Vec2 cap = viewPoint(item("Cap"));
+    const Vec2 target{overFigure().x, H - overFigure().y};
+    host->touchBegan(1, cap.x, cap.y);
+    host->step();
+    for (int i = 1; i <= 12; ++i) {
+        const Vec2 p = cap + (target - cap) * (float(i) / 12);
+        host->touchMoved(1, p.x, p.y);
+        host->step();
+    }
+    host->touchEnded(1, target.x, target.y);
+    host->stepSeconds(1.5);
+    EXPECT_EQ(slots(), (std::map<std::string, std::string>{{"Hat", "Cap"}}));
+    expectWorn(item("Cap"));
+    expectOnShelf(item("Fez"));
+}
+
 TEST(AccessoryGlideTest, TakesAFifthOfASecondUpTo400PointsThenGrows) {
     EXPECT_FLOAT_EQ(ShelfItemAccessory::dropMoveDuration(0), 0.2f);
     EXPECT_FLOAT_EQ(ShelfItemAccessory::dropMoveDuration(400), 0.2f);
