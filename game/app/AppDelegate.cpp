@@ -6,6 +6,7 @@
 #include "game/app/FirstScene.h"
 #include "game/render/QKRenderUtils.h"
 #include "game/scenes/DressingRoomLayer.h"
+#include "game/scenes/WorkBenchLayer.h"
 #include "platform/app/ApplicationNotifications.h"
 #include "platform/app/DeviceProfile.h"
 #include "platform/app/Services.h"
@@ -95,6 +96,7 @@ void AppDelegate::didFinishLaunching() {
     // The game's programs, before any scene draws with them.
     QKRenderUtils::setupShaders();
     DressingRoomLayer::registerScene();
+    WorkBenchLayer::registerScene();
 
     viewController_->runWithScene(outside_.firstScene ? outside_.firstScene()
                                                       : FirstScene::scene());

@@ -1,0 +1,472 @@
+#include "game/scenes/WorkBenchLayer.h"
+
+#include <algorithm>
+
+#include "engine/Director.h"
+#include "engine/input/PinchGestureRecognizer.h"
+#include "engine/input/RotationGestureRecognizer.h"
+#include "engine/nodes/Menu.h"
+#include "engine/nodes/Scene.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/nodes/Transition.h"
+#include "engine/textures/Texture2D.h"
+#include "game/app/LoadingLayer.h"
+#include "game/interaction/UserInteractionWorkBench.h"
+#include "game/render/QKRenderUtils.h"
+#include "game/shelves/Shelf.h"
+#include "game/shelves/ShelfItemPattern.h"
+#include "game/shelves/ShelfPage.h"
+#include "game/shelves/ShelfPageCamera.h"
+#include "game/state/GameManager.h"
+#include "game/workbench/GarmentContainer.h"
+#include "game/workbench/GarmentContainerArms.h"
+#include "game/workbench/ScrollableWorkSurface.h"
+#include "platform/app/Services.h"
+#include "platform/files/Files.h"
+#include "platform/log/Log.h"
+#include "platform/sound/SoundEngine.h"
+
+namespace game {
+
+namespace {
+
+constexpr const char* kDecorationsFile = "DecorationsData.plist";
+constexpr const char* kBenchSounds[] = {
+    "detail_album.caf",         "detail_deco_pickup_hard.caf", "detail_deco_pickup_metal.caf",
+    "detail_deco_pickup_print.caf", "detail_deco_pickup_soft.caf", "detail_camera.caf",
+    "detail_cloth.caf",         "detail_cloth_grow.caf",       "detail_cloth_shrink.caf",
+    "detail_obj_scale.caf",     "detail_swipe.caf"};
+constexpr int kSwatchesPerPage = 8;
+constexpr int kPrintPages = 3;
+constexpr int kDecorationPages = 3;
+// A lifted item has this many tries of 0.05 s to settle before the scene is left anyway.
+constexpr int kSettleAttempts = 40;
+
+bool tablet() {
+    auto* director = engine::Director::current();
+    return director && director->isTablet();
+}
+
+engine::Size winSize() {
+    auto* director = engine::Director::current();
+    return director ? director->winSize() : engine::Size{320, 480};
+}
+
+}  // namespace
+
+const std::vector<std::string>& WorkBenchLayer::swatchNames() {
+    static const std::vector<std::string> names{
+        "pattern_trees",   "pattern_polkaDots", "pattern_flowers",        "pattern_redStripes",
+        "pattern_leopard", "pattern_colorfulStripes", "pattern_clouds",   "pattern_patchWork",
+        "pattern_tartan",  "pattern_zebra",     "pattern_checkered",      "pattern_smallPolkaDots",
+        "color_black",     "color_grey",        "color_white",            "color_navy",
+        "color_brown",     "color_purple",      "color_blue",             "color_green",
+        "color_pink",      "color_red",         "color_orange",           "color_yellow"};
+    return names;
+}
+
+const std::vector<engine::Color3B>& WorkBenchLayer::pageTints() {
+    static const std::vector<engine::Color3B> tints{{249, 151, 152}, {172, 130, 118},
+                                                    {255, 183, 143}, {128, 199, 221},
+                                                    {181, 212, 153}, {255, 222, 107},
+                                                    {251, 153, 78}};
+    return tints;
+}
+
+void WorkBenchLayer::registerScene() {
+    LoadingLayer::registerScene(LoadingLayer::kWorkBench, [](const LoadingLayer::SceneRequest&) {
+        return std::static_pointer_cast<engine::Node>(layer());
+    });
+}
+
+std::shared_ptr<WorkBenchLayer> WorkBenchLayer::layer() {
+    auto& state = GameManager::sharedManager();
+    return initWithShirtOutline(state.shirtBodyOutline, state.pantsOutline,
+                                state.shirtArmsOutline);
+}
+
+std::shared_ptr<WorkBenchLayer> WorkBenchLayer::initWithShirtOutline(
+    std::shared_ptr<engine::Texture2D> shirtOutline,
+    std::shared_ptr<engine::Texture2D> pantsOutline,
+    std::shared_ptr<engine::Texture2D> armsOutline) {
+    auto layer = std::make_shared<WorkBenchLayer>();
+    layer->initWithColor(kColor);
+    layer->shirtOutline_ = std::move(shirtOutline);
+    layer->pantsOutline_ = std::move(pantsOutline);
+    layer->armsOutline_ = std::move(armsOutline);
+    layer->texturesToLoad_ = {"workbench_background.pvr.ccz",      "workbench_cuttingBoard.png",
+                              "workbench_GUI.png",                 "workbench_swipeBackground.pvr.ccz",
+                              "Decorations.png",                   "Tutorial_GUI.png"};
+    GameManager::sharedManager().didAlterGarment = false;
+    return layer;
+}
+
+WorkBenchLayer::~WorkBenchLayer() {
+    cleanUpGestureRecognizers();
+    removeAllChildren(true);
+    QKAsyncTextureLoader::unloadTextures(texturesToUnload_);
+    if (auto* sound = platform::SoundEngine::current()) {
+        for (const char* effect : kBenchSounds) sound->unloadEffect(effect);
+    }
+}
+
+void WorkBenchLayer::preloadTexturesWithTarget(const std::shared_ptr<PreloadTarget>& target) {
+    textureLoader_.preloadTextures(texturesToLoad_, target);
+}
+
+void WorkBenchLayer::postInit() {
+    setupWorkSurface();
+    loadDecorationsData();
+    setupGUI();
+    setupGestures();
+    setupDraggablePatterns();
+    workSurface_->selectContainer(
+        static_cast<WorkSurfaceIndex>(GameManager::sharedManager().selectedWorkSurface));
+}
+
+// ---- Boards
+
+void WorkBenchLayer::setupWorkSurface() {
+    auto& state = GameManager::sharedManager();
+    garmentContainerShirtArms_ = GarmentContainerArms::create(
+        state.oldShirtArmsPatterns, armsOutline_, GarmentContainer::kShirtArms);
+    garmentContainerShirtBody_ = GarmentContainer::create(
+        state.oldShirtBodyPatterns, shirtOutline_, GarmentContainer::kShirtBody);
+    garmentContainerPants_ =
+        GarmentContainer::create(state.oldPantsPatterns, pantsOutline_, GarmentContainer::kPants);
+
+    std::vector<std::shared_ptr<GarmentContainer>> boards;
+    if (armsOutline_) boards.push_back(garmentContainerShirtArms_);
+    boards.push_back(garmentContainerShirtBody_);
+    boards.push_back(garmentContainerPants_);
+    workSurface_ = ScrollableWorkSurface::create(std::move(boards));
+    workSurface_->setSound("garmentpart_swipe.caf");
+
+    // The boards own the base patterns now.
+    state.oldShirtBodyPatterns.reset();
+    state.oldShirtArmsPatterns.reset();
+    state.oldPantsPatterns.reset();
+
+    addChild(workSurface_, kWorkSurfaceZ);
+    if (state.selectedWorkSurface == static_cast<std::int32_t>(WorkSurfaceIndex::ShirtArms) &&
+        !armsOutline_) {
+        state.selectedWorkSurface = static_cast<std::int32_t>(WorkSurfaceIndex::ShirtBody);
+    }
+    workSurface_->selectContainer(static_cast<WorkSurfaceIndex>(state.selectedWorkSurface));
+    workSurface_->setSoundIsActive(true);
+}
+
+void WorkBenchLayer::loadDecorationsData() {
+    decorationsData_ = engine::PropertyList();
+    const auto* files = platform::Services::current().files;
+    if (!files) return;
+    std::string reason;
+    auto root = engine::PropertyList::readFile(files->bundleFile(kDecorationsFile), reason);
+    if (!root) {
+        platform::log("%s: %s; every decoration is silent", kDecorationsFile, reason.c_str());
+        return;
+    }
+    const engine::PropertyList* records = root->get("Decorations");
+    if (!records || !records->isDictionary()) {
+        platform::log("%s: no \"Decorations\" dictionary; every decoration is silent",
+                      kDecorationsFile);
+        return;
+    }
+    decorationsData_ = *records;
+}
+
+std::string WorkBenchLayer::decorationSound(const std::string& frameName) const {
+    std::string key = frameName;
+    if (key.size() > 4 && key.compare(key.size() - 4, 4, ".png") == 0) key.resize(key.size() - 4);
+    const engine::PropertyList* record = decorationsData_.get(key);
+    const engine::PropertyList* sound = record ? record->get("sound") : nullptr;
+    return sound && sound->type() == engine::PropertyList::Type::String ? sound->string()
+                                                                        : std::string();
+}
+
+// ---- Back button and shelf
+
+void WorkBenchLayer::setupGUI() {
+    const engine::Size win = winSize();
+    const bool pad = tablet();
+    auto& state = GameManager::sharedManager();
+    auto self = std::static_pointer_cast<WorkBenchLayer>(shared_from_this());
+
+    auto& cache = engine::Director::current()->spriteFrameCache();
+    auto normal = cache.spriteFrameByName("back_button.png");
+    if (normal) {
+        std::weak_ptr<WorkBenchLayer> weak = self;
+        auto item = engine::MenuItemImage::createWithFrames(
+            normal, cache.spriteFrameByName("back_button_big.png"),
+            [weak](engine::MenuItem* pressed) {
+                if (auto layer = weak.lock()) layer->goToDressingRoom(pressed);
+            });
+        const engine::Size size = item->contentSize();
+        backMenu_ = engine::Menu::createWithItem(item);
+        backMenu_->setPosition({0, 0});
+        item->setPosition({size.width / 2 + 5, win.height - size.height / 2 - 5});
+    } else {
+        platform::log("Workbench: button frame back_button.png missing");
+        backMenu_ = engine::Menu::create();
+    }
+    addChild(backMenu_, kBackMenuZ);
+
+    loadSpriteFrames("Decorations.plist");
+
+    // The camera page: no camera or photo library source on this platform yet.
+    std::vector<std::shared_ptr<ShelfItem>> cameraItems;
+
+    std::vector<std::shared_ptr<ShelfPage>> pages;
+    const auto& tints = pageTints();
+    const auto& names = swatchNames();
+    for (int p = 0; p < kPrintPages; ++p) {
+        std::vector<std::string> pageNames(names.begin() + p * kSwatchesPerPage,
+                                           names.begin() + (p + 1) * kSwatchesPerPage);
+        pages.push_back(ShelfPage::create(ShelfType::Patterns, createPatternsInList(pageNames),
+                                          tints[std::size_t(p)], tints[std::size_t(p + 1)],
+                                          p == 0, false));
+    }
+    pages.push_back(ShelfPageCamera::create(std::move(cameraItems), tints[3], tints[4]));
+    for (int p = 0; p < kDecorationPages; ++p) {
+        const std::size_t index = std::size_t(4 + p);
+        const bool last = p == kDecorationPages - 1;
+        pages.push_back(ShelfPage::create(ShelfType::Decorations, {}, tints[index],
+                                          tints[last ? index : index + 1], false, last));
+    }
+    for (const auto& page : pages) {
+        for (const auto& item : page->shelfItems()) item->setGameLayer(self);
+    }
+
+    auto shelf = Shelf::create(std::move(pages), false);
+    const float shelfHeight = shelf->contentSize().height;
+    float y = shelfHeight / 2;
+    if (!pad && win.height < 512) y -= (512 - win.height) / 2;
+    shelf->setAnchorPoint({0, 0.5f});
+    shelf->setPosition({0, y});
+    addChild(shelf, kShelfZ);
+    shelf->setBrowseSoundName("detail_swipe.caf");
+    shelf->setSoundIsActive(true);
+    shelf->selectPage(state.selectedShelfPage, false);
+    setShelf(std::move(shelf));
+}
+
+std::vector<std::shared_ptr<ShelfItem>> WorkBenchLayer::createPatternsInList(
+    const std::vector<std::string>& names) {
+    auto self = std::static_pointer_cast<GameLayer>(shared_from_this());
+    std::vector<std::shared_ptr<ShelfItem>> items;
+    items.reserve(names.size());
+    for (const auto& name : names) {
+        items.push_back(ShelfItemPattern::create(name + "_button.png",
+                                                 "pattern_color_button_shadow.png",
+                                                 name + ".png", self));
+    }
+    return items;
+}
+
+// ---- Touches
+
+void WorkBenchLayer::setupGestures() {
+    auto router = UserInteractionWorkBench::create(shelf());
+    setUserInteraction(router);
+    GameLayer::setupGestures();
+    router->addScrollableWorkSurface(workSurface_);
+
+    std::weak_ptr<UserInteraction> weak = router;
+    auto rotation = engine::RotationGestureRecognizer::create();
+    rotation->addTarget([weak](engine::GestureRecognizer& r) {
+        if (auto target = weak.lock()) target->rotate(r);
+    });
+    rotation->setDelegate(router.get());
+    auto pinch = engine::PinchGestureRecognizer::create();
+    pinch->addTarget([weak](engine::GestureRecognizer& r) {
+        if (auto target = weak.lock()) target->scale(r);
+    });
+    pinch->setDelegate(router.get());
+    rotationGr_ = rotation;
+    pinchGr_ = pinch;
+    addGestureRecognizer(rotationGr_);
+    addGestureRecognizer(pinchGr_);
+}
+
+void WorkBenchLayer::cleanUpGestureRecognizers() {
+    // The base takes every recogniser it added off the view, the rotation and pinch included.
+    removeGestureRecognizers();
+    rotationGr_.reset();
+    pinchGr_.reset();
+}
+
+std::shared_ptr<WorkSurface> WorkBenchLayer::workSurface() const { return workSurface_; }
+
+// ---- Movable prints of earlier visits
+
+void WorkBenchLayer::placeRestoredPrintHome(ShelfItemPattern& print) {
+    const auto& pages = shelf()->shelfPages();
+    for (const auto& page : pages) {
+        for (const auto& item : page->shelfItems()) {
+            if (item.get() != &print && item->thumbName() == print.thumbName()) {
+                print.setPage(page);
+                print.setHomePosition(item->homePosition());
+                return;
+            }
+        }
+    }
+    // No twin on the shelf: the third spot of the first print page, lowered a little.
+    const auto& first = pages.front();
+    const engine::Size spot = first->spotSize();
+    print.setPage(first);
+    print.setHomePosition({spot.width * 2.5f, spot.height / 2 - (tablet() ? 8.f : 4.f)});
+}
+
+void WorkBenchLayer::setupDraggablePatterns() {
+    auto& state = GameManager::sharedManager();
+    auto self = std::static_pointer_cast<GameLayer>(shared_from_this());
+    const std::pair<std::shared_ptr<ShelfItemPattern>*, GarmentContainer*> restored[] = {
+        {&state.draggablePatternShirtBody, garmentContainerShirtBody_.get()},
+        {&state.draggablePatternShirtArms, garmentContainerShirtArms_.get()},
+        {&state.draggablePatternPants, garmentContainerPants_.get()}};
+    for (const auto& [slot, board] : restored) {
+        const auto& print = *slot;
+        if (!print) continue;
+        print->setGameLayer(self);
+        board->setCurrentDraggablePattern(print);
+        board->addLooseItem(print, 0);
+        placeRestoredPrintHome(*print);
+    }
+}
+
+void WorkBenchLayer::renderNewPatternOntoOldPatterns(GarmentContainer& board) {
+    const auto print = board.draggablePattern();
+    if (!print) return;
+    if (board.oldPatternTexture()) {
+        print->renderOntoTexture(*board.oldPatternTexture());
+    } else {
+        platform::log("Workbench: the %s board has no pattern to bake a print into",
+                      board.garmentType().c_str());
+    }
+    print->removeFromParent(false);
+    print->unloadFullSizeImage();
+}
+
+std::vector<GarmentContainer*> WorkBenchLayer::boardsInSaveOrder() const {
+    return {garmentContainerShirtBody_.get(), garmentContainerShirtArms_.get(),
+            garmentContainerPants_.get()};
+}
+
+// ---- Saving and leaving
+
+void WorkBenchLayer::goToDressingRoom(engine::MenuItem* /*item*/) {
+    if (pressedMenuButton()) return;
+    setPressedMenuButton(true);
+    if (backMenu_) backMenu_->setEnabled(false);
+    texturesToUnload_ = {"workbench_background.pvr.ccz", "workbench_swipeBackground.pvr.ccz",
+                         "workbench_GUI.png", "Tutorial_GUI.png"};
+    cleanUpGestureRecognizers();
+    std::weak_ptr<WorkBenchLayer> weak = std::static_pointer_cast<WorkBenchLayer>(shared_from_this());
+    settleLiftedItems(
+        [weak] {
+            if (auto layer = weak.lock()) layer->leaveForDressingRoom();
+        },
+        kSettleAttempts);
+}
+
+void WorkBenchLayer::settleLiftedItems(std::function<void()> then, int attemptsLeft) {
+    // Lifted items hang in the scene layer while a finger holds them; with the recognisers
+    // gone no finger will let them go, so they are let go here.
+    bool waiting = false;
+    std::vector<std::shared_ptr<ShelfItem>> lifted;
+    for (const auto& child : children()) {
+        auto item = std::dynamic_pointer_cast<ShelfItem>(child);
+        if (item && item->isDragging()) lifted.push_back(item);
+    }
+    for (const auto& item : lifted) {
+        item->dragEnded();
+        waiting = true;
+    }
+    // A dropped print becomes its board's movable print a moment after it lands.
+    for (const auto& child : children()) {
+        auto item = std::dynamic_pointer_cast<ShelfItem>(child);
+        if (item && item->isDragging()) waiting = true;
+    }
+    for (auto* board : boardsInSaveOrder()) {
+        for (const auto& node : board->oldPattern() ? board->oldPattern()->children()
+                                                    : std::vector<std::shared_ptr<engine::Node>>{}) {
+            auto print = std::dynamic_pointer_cast<ShelfItemPattern>(node);
+            if (print && print != board->draggablePattern()) waiting = true;
+        }
+    }
+    if (!waiting) {
+        then();
+        return;
+    }
+    if (attemptsLeft <= 0) {
+        platform::log("Workbench: a lifted item did not settle; leaving without it");
+        then();
+        return;
+    }
+    callAfter(0.05, [this, then = std::move(then), attemptsLeft]() mutable {
+        settleLiftedItems(std::move(then), attemptsLeft - 1);
+    });
+}
+
+void WorkBenchLayer::leaveForDressingRoom() {
+    savePatterns();
+    auto& state = GameManager::sharedManager();
+    state.shirtBodyOutline.reset();
+    state.shirtArmsOutline.reset();
+    state.pantsOutline.reset();
+    state.selectedShelfPage = shelf() ? shelf()->currentPage() : 0;
+    if (auto* sound = platform::SoundEngine::current()) sound->playEffect("button_press.caf");
+    auto* director = engine::Director::current();
+    auto scene = LoadingLayer::transitionToDressingRoomWithColor({255, 255, 255, 255}, true, false);
+    if (!director || !scene) return;
+    director->replaceScene(engine::TransitionFade::create(0.3f, scene, {255, 255, 255}));
+}
+
+void WorkBenchLayer::savePatterns() {
+    auto& state = GameManager::sharedManager();
+    state.selectedWorkSurface = static_cast<std::int32_t>(workSurface_->selectedWorkSurface());
+
+    state.draggablePatternShirtBody = garmentContainerShirtBody_->draggablePattern();
+    state.draggablePatternShirtArms = garmentContainerShirtArms_->draggablePattern();
+    state.draggablePatternPants = garmentContainerPants_->draggablePattern();
+    for (const auto& print : {state.draggablePatternShirtBody, state.draggablePatternShirtArms,
+                              state.draggablePatternPants}) {
+        if (print) print->setGameLayer(nullptr);
+    }
+
+    // The next visit's base: each board's pattern as it is, without its movable print.
+    const float scale = engine::Director::current()->contentScaleFactor();
+    const auto shader = QKRenderUtils::shader(QKRenderUtils::kDefaultShader);
+    auto copy = [&](const GarmentContainer& board) -> std::shared_ptr<engine::Texture2D> {
+        const auto& source = board.oldPatternTexture();
+        if (!source) return nullptr;
+        const engine::Size size = source->contentSize(scale);
+        auto target = QKRenderUtils::createEmptyTextureWithSize(size);
+        if (!target) {
+            platform::log("Workbench: no texture to copy the %s pattern into",
+                          board.garmentType().c_str());
+            return nullptr;
+        }
+        QKRenderUtils::renderTexture(*source, *target, {0, 0, 1, 1},
+                                     {0, 0, size.width, size.height}, 0, shader, GL_SRC_ALPHA,
+                                     GL_ONE_MINUS_SRC_ALPHA);
+        return target;
+    };
+    state.oldShirtBodyPatterns = copy(*garmentContainerShirtBody_);
+    state.oldPantsPatterns = copy(*garmentContainerPants_);
+    state.oldShirtArmsPatterns = copy(*garmentContainerShirtArms_);
+
+    for (auto* board : boardsInSaveOrder()) {
+        if (board->draggablePattern()) renderNewPatternOntoOldPatterns(*board);
+    }
+    state.shirtBodyPattern = garmentContainerShirtBody_->oldPatternTexture();
+    state.shirtArmsPattern = garmentContainerShirtArms_->oldPatternTexture();
+    state.pantsPattern = garmentContainerPants_->oldPatternTexture();
+
+    for (const auto& print : {state.draggablePatternShirtBody, state.draggablePatternShirtArms,
+                              state.draggablePatternPants}) {
+        if (print) print->unloadFullSizeImage();
+    }
+}
+
+}  // namespace game

@@ -1,0 +1,132 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/Geometry.h"
+#include "game/app/GameLayer.h"
+#include "game/app/LoadTexturesDelegate.h"
+#include "game/render/QKAsyncTextureLoader.h"
+#include "engine/textures/formats/PropertyList.h"
+
+namespace engine {
+class GestureRecognizer;
+class LayerColor;
+class Menu;
+class MenuItem;
+class Texture2D;
+}  // namespace engine
+
+namespace game {
+
+class GarmentContainer;
+class GarmentContainerArms;
+class ScrollableWorkSurface;
+class ShelfItem;
+class ShelfItemPattern;
+class ShelfPage;
+
+// The workbench: the worn garments lie as outlines on cutting boards, one board per page of a
+// paged work surface, over a seven-page shelf of prints, colours, the camera page and
+// decorations. The child pulls prints onto the boards; leaving bakes them into the garments'
+// patterns and keeps the movable prints for the next visit. Built only by the loading screen,
+// under the scene name "WorkBench". Main thread only.
+class WorkBenchLayer : public GameLayer, public LoadTexturesDelegate {
+public:
+    static constexpr engine::Color4B kColor{255, 255, 255, 255};
+    // Z orders on the layer.
+    static constexpr int kWorkSurfaceZ = 0;
+    static constexpr int kBackMenuZ = 10;
+    static constexpr int kShelfZ = 12;
+
+    // The swatches in shelf order, eight to a page.
+    static const std::vector<std::string>& swatchNames();
+    // The seven pages' tints (red, green, blue), in page order.
+    static const std::vector<engine::Color3B>& pageTints();
+
+    // Registers the workbench with the loading screen.
+    static void registerScene();
+
+    // With the game state's garment outlines.
+    static std::shared_ptr<WorkBenchLayer> layer();
+    static std::shared_ptr<WorkBenchLayer> initWithShirtOutline(
+        std::shared_ptr<engine::Texture2D> shirtOutline,
+        std::shared_ptr<engine::Texture2D> pantsOutline,
+        std::shared_ptr<engine::Texture2D> armsOutline);
+    WorkBenchLayer() = default;
+    ~WorkBenchLayer() override;
+
+    void preloadTexturesWithTarget(const std::shared_ptr<PreloadTarget>& target) override;
+    void postInit() override;
+
+    // ---- Set-up steps, in the order postInit runs them
+    void setupWorkSurface();
+    void loadDecorationsData();
+    void setupGUI();
+    void setupGestures() override;
+    void setupDraggablePatterns();
+
+    // One print item per atlas name, in order.
+    std::vector<std::shared_ptr<ShelfItem>> createPatternsInList(
+        const std::vector<std::string>& names);
+    // Bakes the board's movable print into the board's pattern and takes it off the board.
+    void renderNewPatternOntoOldPatterns(GarmentContainer& board) override;
+    void cleanUpGestureRecognizers();
+
+    // ---- Saving and leaving
+    void goToDressingRoom(engine::MenuItem* item);
+    void savePatterns();
+
+    std::shared_ptr<WorkSurface> workSurface() const override;
+    const std::shared_ptr<ScrollableWorkSurface>& scrollableWorkSurface() const {
+        return workSurface_;
+    }
+    const std::shared_ptr<GarmentContainer>& garmentContainerShirtBody() const {
+        return garmentContainerShirtBody_;
+    }
+    const std::shared_ptr<GarmentContainer>& garmentContainerPants() const {
+        return garmentContainerPants_;
+    }
+    const std::shared_ptr<GarmentContainerArms>& garmentContainerShirtArms() const {
+        return garmentContainerShirtArms_;
+    }
+    const std::shared_ptr<engine::Menu>& backMenu() const { return backMenu_; }
+    const std::vector<std::string>& texturesToLoad() const { return texturesToLoad_; }
+    const std::vector<std::string>& texturesToUnload() const { return texturesToUnload_; }
+    // The "Decorations" records of "DecorationsData.plist"; None when it could not be read.
+    const engine::PropertyList& decorationsData() const { return decorationsData_; }
+    // The pick-up sound of a decoration by its frame name; "" when it has none.
+    std::string decorationSound(const std::string& frameName) const;
+    float lastRotation() const { return lastRotation_; }
+    void setLastRotation(float degrees) { lastRotation_ = degrees; }
+    float lastScale() const { return lastScale_; }
+    void setLastScale(float scale) { lastScale_ = scale; }
+    // The boards in the order saving and restoring walk them: shirt body, sleeves, pants.
+    std::vector<GarmentContainer*> boardsInSaveOrder() const;
+
+private:
+    // Where a restored print lives on the shelf: the page and spot of the swatch it was pulled
+    // from, or the third spot of the first print page when the shelf has no such swatch.
+    void placeRestoredPrintHome(ShelfItemPattern& print);
+    // Items still lifted when the scene is left are let go first, so that nothing is baked in
+    // mid-air; `then` runs once they have settled.
+    void settleLiftedItems(std::function<void()> then, int attemptsLeft);
+    void leaveForDressingRoom();
+
+    std::shared_ptr<engine::Texture2D> shirtOutline_, pantsOutline_, armsOutline_;
+    std::shared_ptr<GarmentContainer> garmentContainerShirtBody_, garmentContainerPants_;
+    std::shared_ptr<GarmentContainerArms> garmentContainerShirtArms_;
+    std::shared_ptr<ScrollableWorkSurface> workSurface_;
+    engine::PropertyList decorationsData_;
+    std::shared_ptr<engine::GestureRecognizer> rotationGr_, pinchGr_;
+    float lastRotation_ = 0;
+    float lastScale_ = 1;
+    std::shared_ptr<engine::Menu> backMenu_;
+    QKAsyncTextureLoader textureLoader_;
+    std::vector<std::string> texturesToLoad_;
+    std::vector<std::string> texturesToUnload_;
+};
+
+}  // namespace game

@@ -1,0 +1,328 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/Director.h"
+#include "engine/nodes/Menu.h"
+#include "engine/nodes/Scene.h"
+#include "engine/textures/Texture2D.h"
+#include "engine/textures/formats/ResourceFormats.h"
+#include "game/app/LoadingLayer.h"
+#include "game/render/PreloadTarget.h"
+#include "game/render/QKRenderUtils.h"
+#include "game/scenes/DressingRoomLayer.h"
+#include "game/scenes/WorkBenchLayer.h"
+#include "game/shelves/Shelf.h"
+#include "game/shelves/ShelfItemPattern.h"
+#include "game/shelves/ShelfPage.h"
+#include "game/state/GameManager.h"
+#include "game/workbench/GarmentContainer.h"
+#include "game/workbench/GarmentContainerArms.h"
+#include "game/workbench/OldPattern.h"
+#include "game/workbench/ScrollableWorkSurface.h"
+#include "platform/app/DeviceProfile.h"
+#include "platform/camera/CameraQuery.h"
+#include "tests/support/GLTest.h"
+
+namespace {
+
+using engine::Vec2;
+using game::GameManager;
+using game::LoadingLayer;
+using game::ShelfItemPattern;
+using game::WorkBenchLayer;
+
+struct Loaded : game::PreloadTarget {
+    void preloadedTextures() override { done = true; }
+    bool done = false;
+};
+
+// Counts the pixels of a texture that differ from another of the same size.
+int differingPixels(const engine::Texture2D& a, const engine::Texture2D& b) {
+    const engine::Image pa = testsupport::readTexture(a);
+    const engine::Image pb = testsupport::readTexture(b);
+    if (pa.width != pb.width || pa.height != pb.height) return -1;
+    int differ = 0;
+    for (std::size_t i = 0; i + 3 < pa.pixels.size(); i += 4) {
+        for (std::size_t c = 0; c < 4; ++c) {
+            if (std::abs(int(pa.pixels[i + c]) - int(pb.pixels[i + c])) > 2) {
+                ++differ;
+                break;
+            }
+        }
+    }
+    return differ;
+}
+
+// A workbench on the built bundle's art, reached the way the dressing room leaves for it: the
+// room renders the garments' outlines and saves the outfit first.
+class BenchFixture : public testsupport::GLTest {
+protected:
+    virtual std::string deviceName() const { return "phone"; }
+    platform::DeviceProfile profile() const override {
+        return *platform::DeviceProfile::named(deviceName(), 1);
+    }
+    void SetUp() override {
+        GLTest::SetUp();
+        if (HasFatalFailure()) return;
+        useBuiltBundle();
+        engine::installResourceFormats();
+        game::QKRenderUtils::setupShaders();
+        platform::CameraQuery::setCameraAvailable(false);
+    }
+    void TearDown() override {
+        bench.reset();
+        scene.reset();
+        auto& state = GameManager::sharedManager();
+        state.draggablePatternShirtBody.reset();
+        state.draggablePatternShirtArms.reset();
+        state.draggablePatternPants.reset();
+        state.selectedShelfPage = 0;
+        state.selectedWorkSurface = 1;
+        LoadingLayer::unregisterScene(LoadingLayer::kWorkBench);
+        LoadingLayer::unregisterScene(LoadingLayer::kDressingRoom);
+        platform::CameraQuery::setCameraAvailable(std::nullopt);
+        GLTest::TearDown();
+    }
+
+    // A new game for `name`, dressed with sleeves or bare arms, handed to a new workbench.
+    void newGame(const std::string& name, bool sleeves) {
+        auto& state = GameManager::sharedManager();
+        state.selectedFirstCharacter = false;
+        state.characterName = name;
+        state.resetGame();
+        if (!sleeves) {
+            state.leftArmShape = state.rightArmShape = std::int32_t(state.armShapes.size());
+        }
+        auto room = game::DressingRoomLayer::layerWithCharacter(name);
+        auto target = std::make_shared<Loaded>();
+        room->preloadTexturesWithTarget(target);
+        ASSERT_TRUE(GLTest::stepUntil([&] { return target->done; }));
+        room->postInit();
+        auto roomScene = engine::Scene::create();
+        roomScene->addChild(room);
+        director().runWithScene(roomScene);
+        host->step(2);
+        room->prepareToLeaveScene();
+        director().runWithScene(engine::Scene::create());
+        host->step(2);
+    }
+
+    void open() {
+        bench = WorkBenchLayer::layer();
+        auto target = std::make_shared<Loaded>();
+        bench->preloadTexturesWithTarget(target);
+        ASSERT_TRUE(GLTest::stepUntil([&] { return target->done; }));
+        bench->postInit();
+        scene = engine::Scene::create();
+        scene->addChild(bench);
+        director().runWithScene(scene);
+        host->step(2);
+    }
+
+    void close() {
+        bench.reset();
+        scene.reset();
+        director().runWithScene(engine::Scene::create());
+        host->step(2);
+    }
+
+    // Lays a print on the board as a drop would leave it: full size, under the board's pattern.
+    std::shared_ptr<ShelfItemPattern> dropPrint(game::GarmentContainer& board,
+                                                const std::string& name, Vec2 at) {
+        auto print = ShelfItemPattern::create(name + "_button.png",
+                                              "pattern_color_button_shadow.png", name + ".png",
+                                              bench);
+        print->scaleToFullSizeAnimated(false);
+        print->setPosition(at);
+        board.setCurrentDraggablePattern(print);
+        board.addLooseItem(print, 0);
+        return print;
+    }
+
+    std::shared_ptr<WorkBenchLayer> bench;
+    std::shared_ptr<engine::Scene> scene;
+};
+
+}  // namespace
+
+namespace {
+
+// ---- Layout on the three devices
+
+class BenchLayoutTest : public BenchFixture, public ::testing::WithParamInterface<const char*> {
+protected:
+    std::string deviceName() const override { return GetParam(); }
+};
+
+TEST_P(BenchLayoutTest, BoardsShelfAndBackButton) {
+    newGame("girl", true);
+    ASSERT_FALSE(HasFatalFailure());
+    open();
+    ASSERT_FALSE(HasFatalFailure());
+    const bool pad = director().isTablet();
+    const engine::Size win = director().winSize();
+
+    EXPECT_EQ(bench->color(), (engine::Color3B{255, 255, 255}));
+    const auto& surface = *bench->scrollableWorkSurface();
+    ASSERT_EQ(surface.containers().size(), 3u);
+    EXPECT_EQ(surface.containers()[0].get(), bench->garmentContainerShirtArms().get());
+    EXPECT_EQ(surface.containers()[1], bench->garmentContainerShirtBody());
+    EXPECT_EQ(surface.containers()[2], bench->garmentContainerPants());
+    EXPECT_EQ(surface.currentContainer(), bench->garmentContainerShirtBody());
+    EXPECT_EQ(surface.zOrder(), WorkBenchLayer::kWorkSurfaceZ);
+    EXPECT_EQ(surface.sound(), "garmentpart_swipe.caf");
+    EXPECT_TRUE(surface.soundIsActive());
+    // The boards took the base patterns over.
+    EXPECT_FALSE(GameManager::sharedManager().oldShirtBodyPatterns);
+
+    // Three print pages, the camera page (no camera, no album: empty) and three decoration
+    // pages, tinted in order.
+    const auto& shelf = *bench->shelf();
+    const auto& pages = shelf.shelfPages();
+    ASSERT_EQ(pages.size(), 7u);
+    const game::ShelfType types[] = {game::ShelfType::Patterns,    game::ShelfType::Patterns,
+                                     game::ShelfType::Patterns,    game::ShelfType::Camera,
+                                     game::ShelfType::Decorations, game::ShelfType::Decorations,
+                                     game::ShelfType::Decorations};
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        SCOPED_TRACE(p);
+        EXPECT_EQ(pages[p]->shelfType(), types[p]);
+        EXPECT_EQ(pages[p]->tintColor(), WorkBenchLayer::pageTints()[p]);
+    }
+    for (std::size_t p = 0; p < 3; ++p) {
+        const auto& items = pages[p]->shelfItems();
+        ASSERT_EQ(items.size(), 8u);
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const std::string& name = WorkBenchLayer::swatchNames()[p * 8 + i];
+            EXPECT_EQ(items[i]->thumbName(), name + "_button.png");
+            EXPECT_EQ(std::static_pointer_cast<ShelfItemPattern>(items[i])->textureName(),
+                      name + ".png");
+            EXPECT_EQ(items[i]->gameLayer(), bench);
+        }
+    }
+    EXPECT_TRUE(pages[3]->shelfItems().empty());
+    EXPECT_EQ(shelf.cameraPage(), pages[3]);
+
+    // The shelf's bottom edge on the screen's; a short phone lowers it.
+    const float drop = (!pad && win.height < 512) ? (512 - win.height) / 2 : 0;
+    EXPECT_EQ(shelf.anchorPoint(), Vec2(0, 0.5f));
+    EXPECT_FLOAT_EQ(shelf.position().x, 0);
+    EXPECT_FLOAT_EQ(shelf.position().y, shelf.contentSize().height / 2 - drop);
+    EXPECT_EQ(shelf.zOrder(), WorkBenchLayer::kShelfZ);
+    EXPECT_EQ(shelf.browseSoundName(), "detail_swipe.caf");
+
+    const auto& menu = *bench->backMenu();
+    ASSERT_FALSE(menu.children().empty());
+    const auto& item = *menu.children().front();
+    EXPECT_EQ(item.position(), Vec2(item.contentSize().width / 2 + 5,
+                                    win.height - item.contentSize().height / 2 - 5));
+    EXPECT_EQ(menu.zOrder(), WorkBenchLayer::kBackMenuZ);
+
+    host->step(30);
+    EXPECT_TRUE(host->screenshot("workbench_" + deviceName() + ".png"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, BenchLayoutTest,
+                         ::testing::Values("phone", "phone-tall", "tablet"));
+
+class BenchTest : public BenchFixture {};
+
+TEST_F(BenchTest, BareArmsGiveTwoBoardsAndAStaleSleevesChoiceOpensTheShirt) {
+    newGame("guy", false);
+    ASSERT_FALSE(HasFatalFailure());
+    GameManager::sharedManager().selectedWorkSurface = 0;
+    open();
+    ASSERT_FALSE(HasFatalFailure());
+    const auto& surface = *bench->scrollableWorkSurface();
+    ASSERT_EQ(surface.containers().size(), 2u);
+    EXPECT_EQ(surface.currentContainer(), bench->garmentContainerShirtBody());
+    EXPECT_EQ(surface.selectedWorkSurface(), game::WorkSurfaceIndex::ShirtBody);
+    // The sleeves board is made all the same, and shown nowhere.
+    ASSERT_TRUE(bench->garmentContainerShirtArms());
+    EXPECT_FALSE(bench->garmentContainerShirtArms()->parent());
+}
+
+TEST_F(BenchTest, LeavingCopiesEachBoardBeforeBakingItsPrint) {
+    newGame("Sloth", true);
+    ASSERT_FALSE(HasFatalFailure());
+    auto& state = GameManager::sharedManager();
+    const auto outlines = std::make_tuple(state.shirtBodyOutline, state.pantsOutline,
+                                          state.shirtArmsOutline);
+    open();
+    ASSERT_FALSE(HasFatalFailure());
+    auto& body = *bench->garmentContainerShirtBody();
+    const engine::Size pattern = body.oldPattern()->contentSize();
+    auto print = dropPrint(body, "pattern_leopard", {pattern.width / 2, pattern.height / 2});
+    bench->shelf()->selectPage(2, false);
+    bench->scrollableWorkSurface()->selectPage(2, false);
+
+    bench->goToDressingRoom(nullptr);
+    host->step(3);
+    EXPECT_TRUE(bench->pressedMenuButton());
+    EXPECT_FALSE(bench->tapGr());
+    EXPECT_EQ(state.draggablePatternShirtBody, print);
+    EXPECT_FALSE(print->gameLayer());
+    EXPECT_FALSE(state.draggablePatternPants);
+    EXPECT_EQ(state.selectedShelfPage, 2);
+    EXPECT_EQ(state.selectedWorkSurface, 2);
+    EXPECT_FALSE(state.shirtBodyOutline);
+    EXPECT_FALSE(state.pantsOutline);
+    EXPECT_EQ(bench->texturesToUnload(),
+              (std::vector<std::string>{"workbench_background.pvr.ccz",
+                                        "workbench_swipeBackground.pvr.ccz", "workbench_GUI.png",
+                                        "Tutorial_GUI.png"}));
+    // The worn shirt has the print in it, its base does not; the pants had none: same picture.
+    ASSERT_TRUE(state.shirtBodyPattern && state.oldShirtBodyPatterns);
+    EXPECT_EQ(state.shirtBodyPattern, body.oldPatternTexture());
+    EXPECT_GT(differingPixels(*state.shirtBodyPattern, *state.oldShirtBodyPatterns), 100);
+    ASSERT_TRUE(state.pantsPattern && state.oldPantsPatterns);
+    EXPECT_NE(state.pantsPattern, state.oldPantsPatterns);
+    EXPECT_EQ(differingPixels(*state.pantsPattern, *state.oldPantsPatterns), 0);
+    const Vec2 placed = print->position();
+
+    // The next visit starts from the base and puts the print back on top, still movable.
+    const auto base = state.oldShirtBodyPatterns;
+    close();
+    std::tie(state.shirtBodyOutline, state.pantsOutline, state.shirtArmsOutline) = outlines;
+    open();
+    ASSERT_FALSE(HasFatalFailure());
+    auto& again = *bench->garmentContainerShirtBody();
+    EXPECT_EQ(again.oldPatternTexture(), base);
+    EXPECT_EQ(again.draggablePattern(), print);
+    EXPECT_EQ(print->parent(), again.oldPattern().get());
+    EXPECT_EQ(print->position(), placed);
+    ASSERT_FALSE(again.looseItems().empty());
+    EXPECT_EQ(again.looseItems().front(), print);
+    EXPECT_EQ(print->gameLayer(), bench);
+    EXPECT_EQ(bench->shelf()->currentPage(), 2);
+    EXPECT_EQ(bench->scrollableWorkSurface()->selectedPage(), 2);
+}
+
+TEST_F(BenchTest, ARestoredPrintLivesWhereItsSwatchLives) {
+    newGame("girl", true);
+    ASSERT_FALSE(HasFatalFailure());
+    auto& state = GameManager::sharedManager();
+    auto twin = ShelfItemPattern::create("pattern_zebra_button.png",
+                                         "pattern_color_button_shadow.png", "pattern_zebra.png",
+                                         nullptr);
+    auto orphan = ShelfItemPattern::create("photopattern_thumb.png",
+                                           "pattern_color_button_shadow.png", "nothing.png",
+                                           nullptr);
+    state.draggablePatternShirtBody = twin;
+    state.draggablePatternPants = orphan;
+    open();
+    ASSERT_FALSE(HasFatalFailure());
+    const auto& pages = bench->shelf()->shelfPages();
+    // The zebra is the second swatch of the second print page.
+    EXPECT_EQ(twin->page(), pages[1]);
+    EXPECT_EQ(twin->homePosition(), pages[1]->shelfItems()[1]->homePosition());
+    const engine::Size spot = pages[0]->spotSize();
+    const float lower = director().isTablet() ? 8 : 4;
+    EXPECT_EQ(orphan->page(), pages[0]);
+    EXPECT_EQ(orphan->homePosition(), Vec2(spot.width * 2.5f, spot.height / 2 - lower));
+    EXPECT_EQ(bench->garmentContainerPants()->draggablePattern(), orphan);
+}
+
+}  // namespace
