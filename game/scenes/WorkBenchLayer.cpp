@@ -20,6 +20,7 @@
 #include "game/state/GameManager.h"
 #include "game/workbench/GarmentContainer.h"
 #include "game/workbench/GarmentContainerArms.h"
+#include "game/workbench/OldPattern.h"
 #include "game/workbench/ScrollableWorkSurface.h"
 #include "platform/app/Services.h"
 #include "platform/files/Files.h"
@@ -31,11 +32,17 @@ namespace game {
 namespace {
 
 constexpr const char* kDecorationsFile = "DecorationsData.plist";
-constexpr const char* kBenchSounds[] = {
-    "detail_album.caf",         "detail_deco_pickup_hard.caf", "detail_deco_pickup_metal.caf",
-    "detail_deco_pickup_print.caf", "detail_deco_pickup_soft.caf", "detail_camera.caf",
-    "detail_cloth.caf",         "detail_cloth_grow.caf",       "detail_cloth_shrink.caf",
-    "detail_obj_scale.caf",     "detail_swipe.caf"};
+constexpr const char* kBenchSounds[] = {"detail_album.caf",
+                                        "detail_deco_pickup_hard.caf",
+                                        "detail_deco_pickup_metal.caf",
+                                        "detail_deco_pickup_print.caf",
+                                        "detail_deco_pickup_soft.caf",
+                                        "detail_camera.caf",
+                                        "detail_cloth.caf",
+                                        "detail_cloth_grow.caf",
+                                        "detail_cloth_shrink.caf",
+                                        "detail_obj_scale.caf",
+                                        "detail_swipe.caf"};
 constexpr int kSwatchesPerPage = 8;
 constexpr int kPrintPages = 3;
 constexpr int kDecorationPages = 3;
@@ -56,20 +63,21 @@ engine::Size winSize() {
 
 const std::vector<std::string>& WorkBenchLayer::swatchNames() {
     static const std::vector<std::string> names{
-        "pattern_trees",   "pattern_polkaDots", "pattern_flowers",        "pattern_redStripes",
-        "pattern_leopard", "pattern_colorfulStripes", "pattern_clouds",   "pattern_patchWork",
-        "pattern_tartan",  "pattern_zebra",     "pattern_checkered",      "pattern_smallPolkaDots",
-        "color_black",     "color_grey",        "color_white",            "color_navy",
-        "color_brown",     "color_purple",      "color_blue",             "color_green",
-        "color_pink",      "color_red",         "color_orange",           "color_yellow"};
+        "pattern_trees",      "pattern_polkaDots", "pattern_flowers",
+        "pattern_redStripes", "pattern_leopard",   "pattern_colorfulStripes",
+        "pattern_clouds",     "pattern_patchWork", "pattern_tartan",
+        "pattern_zebra",      "pattern_checkered", "pattern_smallPolkaDots",
+        "color_black",        "color_grey",        "color_white",
+        "color_navy",         "color_brown",       "color_purple",
+        "color_blue",         "color_green",       "color_pink",
+        "color_red",          "color_orange",      "color_yellow"};
     return names;
 }
 
 const std::vector<engine::Color3B>& WorkBenchLayer::pageTints() {
-    static const std::vector<engine::Color3B> tints{{249, 151, 152}, {172, 130, 118},
-                                                    {255, 183, 143}, {128, 199, 221},
-                                                    {181, 212, 153}, {255, 222, 107},
-                                                    {251, 153, 78}};
+    static const std::vector<engine::Color3B> tints{
+        {249, 151, 152}, {172, 130, 118}, {255, 183, 143}, {128, 199, 221},
+        {181, 212, 153}, {255, 222, 107}, {251, 153, 78}};
     return tints;
 }
 
@@ -81,8 +89,7 @@ void WorkBenchLayer::registerScene() {
 
 std::shared_ptr<WorkBenchLayer> WorkBenchLayer::layer() {
     auto& state = GameManager::sharedManager();
-    return initWithShirtOutline(state.shirtBodyOutline, state.pantsOutline,
-                                state.shirtArmsOutline);
+    return initWithShirtOutline(state.shirtBodyOutline, state.pantsOutline, state.shirtArmsOutline);
 }
 
 std::shared_ptr<WorkBenchLayer> WorkBenchLayer::initWithShirtOutline(
@@ -94,9 +101,12 @@ std::shared_ptr<WorkBenchLayer> WorkBenchLayer::initWithShirtOutline(
     layer->shirtOutline_ = std::move(shirtOutline);
     layer->pantsOutline_ = std::move(pantsOutline);
     layer->armsOutline_ = std::move(armsOutline);
-    layer->texturesToLoad_ = {"workbench_background.pvr.ccz",      "workbench_cuttingBoard.png",
-                              "workbench_GUI.png",                 "workbench_swipeBackground.pvr.ccz",
-                              "Decorations.png",                   "Tutorial_GUI.png"};
+    layer->texturesToLoad_ = {"workbench_background.pvr.ccz",
+                              "workbench_cuttingBoard.png",
+                              "workbench_GUI.png",
+                              "workbench_swipeBackground.pvr.ccz",
+                              "Decorations.png",
+                              "Tutorial_GUI.png"};
     GameManager::sharedManager().didAlterGarment = false;
     return layer;
 }
@@ -128,10 +138,10 @@ void WorkBenchLayer::postInit() {
 
 void WorkBenchLayer::setupWorkSurface() {
     auto& state = GameManager::sharedManager();
-    garmentContainerShirtArms_ = GarmentContainerArms::create(
-        state.oldShirtArmsPatterns, armsOutline_, GarmentContainer::kShirtArms);
-    garmentContainerShirtBody_ = GarmentContainer::create(
-        state.oldShirtBodyPatterns, shirtOutline_, GarmentContainer::kShirtBody);
+    garmentContainerShirtArms_ =
+        GarmentContainerArms::create(state.oldShirtArmsPatterns, armsOutline_);
+    garmentContainerShirtBody_ = GarmentContainer::create(state.oldShirtBodyPatterns, shirtOutline_,
+                                                          GarmentContainer::kShirtBody);
     garmentContainerPants_ =
         GarmentContainer::create(state.oldPantsPatterns, pantsOutline_, GarmentContainer::kPants);
 
@@ -148,9 +158,9 @@ void WorkBenchLayer::setupWorkSurface() {
     state.oldPantsPatterns.reset();
 
     addChild(workSurface_, kWorkSurfaceZ);
-    if (state.selectedWorkSurface == static_cast<std::int32_t>(WorkSurfaceIndex::ShirtArms) &&
+    if (state.selectedWorkSurface == static_cast<std::int32_t>(WorkSurfaceShirtArms) &&
         !armsOutline_) {
-        state.selectedWorkSurface = static_cast<std::int32_t>(WorkSurfaceIndex::ShirtBody);
+        state.selectedWorkSurface = static_cast<std::int32_t>(WorkSurfaceShirtBody);
     }
     workSurface_->selectContainer(static_cast<WorkSurfaceIndex>(state.selectedWorkSurface));
     workSurface_->setSoundIsActive(true);
@@ -223,8 +233,8 @@ void WorkBenchLayer::setupGUI() {
         std::vector<std::string> pageNames(names.begin() + p * kSwatchesPerPage,
                                            names.begin() + (p + 1) * kSwatchesPerPage);
         pages.push_back(ShelfPage::create(ShelfType::Patterns, createPatternsInList(pageNames),
-                                          tints[std::size_t(p)], tints[std::size_t(p + 1)],
-                                          p == 0, false));
+                                          tints[std::size_t(p)], tints[std::size_t(p + 1)], p == 0,
+                                          false));
     }
     pages.push_back(ShelfPageCamera::create(std::move(cameraItems), tints[3], tints[4]));
     for (int p = 0; p < kDecorationPages; ++p) {
@@ -256,9 +266,8 @@ std::vector<std::shared_ptr<ShelfItem>> WorkBenchLayer::createPatternsInList(
     std::vector<std::shared_ptr<ShelfItem>> items;
     items.reserve(names.size());
     for (const auto& name : names) {
-        items.push_back(ShelfItemPattern::create(name + "_button.png",
-                                                 "pattern_color_button_shadow.png",
-                                                 name + ".png", self));
+        items.push_back(ShelfItemPattern::create(
+            name + "_button.png", "pattern_color_button_shadow.png", name + ".png", self));
     }
     return items;
 }
@@ -295,7 +304,9 @@ void WorkBenchLayer::cleanUpGestureRecognizers() {
     pinchGr_.reset();
 }
 
-std::shared_ptr<WorkSurface> WorkBenchLayer::workSurface() const { return workSurface_; }
+std::shared_ptr<WorkSurface> WorkBenchLayer::workSurface() const {
+    return workSurface_;
+}
 
 // ---- Movable prints of earlier visits
 
@@ -361,7 +372,8 @@ void WorkBenchLayer::goToDressingRoom(engine::MenuItem* /*item*/) {
     texturesToUnload_ = {"workbench_background.pvr.ccz", "workbench_swipeBackground.pvr.ccz",
                          "workbench_GUI.png", "Tutorial_GUI.png"};
     cleanUpGestureRecognizers();
-    std::weak_ptr<WorkBenchLayer> weak = std::static_pointer_cast<WorkBenchLayer>(shared_from_this());
+    std::weak_ptr<WorkBenchLayer> weak =
+        std::static_pointer_cast<WorkBenchLayer>(shared_from_this());
     settleLiftedItems(
         [weak] {
             if (auto layer = weak.lock()) layer->leaveForDressingRoom();
@@ -388,8 +400,9 @@ void WorkBenchLayer::settleLiftedItems(std::function<void()> then, int attemptsL
         if (item && item->isDragging()) waiting = true;
     }
     for (auto* board : boardsInSaveOrder()) {
-        for (const auto& node : board->oldPattern() ? board->oldPattern()->children()
-                                                    : std::vector<std::shared_ptr<engine::Node>>{}) {
+        for (const auto& node : board->oldPattern()
+                                    ? board->oldPattern()->children()
+                                    : std::vector<std::shared_ptr<engine::Node>>{}) {
             auto print = std::dynamic_pointer_cast<ShelfItemPattern>(node);
             if (print && print != board->draggablePattern()) waiting = true;
         }

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "engine/base/Geometry.h"
+#include "engine/textures/formats/PropertyList.h"
 #include "game/app/GameLayer.h"
 #include "game/app/LoadTexturesDelegate.h"
 #include "game/render/QKAsyncTextureLoader.h"
-#include "engine/textures/formats/PropertyList.h"
 
 namespace engine {
 class GestureRecognizer;

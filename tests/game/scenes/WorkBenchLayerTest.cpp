@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -9,6 +10,8 @@
 #include "engine/textures/Texture2D.h"
 #include "engine/textures/formats/ResourceFormats.h"
 #include "game/app/LoadingLayer.h"
+#include "game/characters/Character.h"
+#include "game/garments/Shirt.h"
 #include "game/render/PreloadTarget.h"
 #include "game/render/QKRenderUtils.h"
 #include "game/scenes/DressingRoomLayer.h"
@@ -16,6 +19,7 @@
 #include "game/shelves/Shelf.h"
 #include "game/shelves/ShelfItemPattern.h"
 #include "game/shelves/ShelfPage.h"
+#include "game/shelves/ShelfPageCamera.h"
 #include "game/state/GameManager.h"
 #include "game/workbench/GarmentContainer.h"
 #include "game/workbench/GarmentContainerArms.h"
@@ -131,9 +135,8 @@ protected:
     // Lays a print on the board as a drop would leave it: full size, under the board's pattern.
     std::shared_ptr<ShelfItemPattern> dropPrint(game::GarmentContainer& board,
                                                 const std::string& name, Vec2 at) {
-        auto print = ShelfItemPattern::create(name + "_button.png",
-                                              "pattern_color_button_shadow.png", name + ".png",
-                                              bench);
+        auto print = ShelfItemPattern::create(
+            name + "_button.png", "pattern_color_button_shadow.png", name + ".png", bench);
         print->scaleToFullSizeAnimated(false);
         print->setPosition(at);
         board.setCurrentDraggablePattern(print);
@@ -238,7 +241,7 @@ TEST_F(BenchTest, BareArmsGiveTwoBoardsAndAStaleSleevesChoiceOpensTheShirt) {
     const auto& surface = *bench->scrollableWorkSurface();
     ASSERT_EQ(surface.containers().size(), 2u);
     EXPECT_EQ(surface.currentContainer(), bench->garmentContainerShirtBody());
-    EXPECT_EQ(surface.selectedWorkSurface(), game::WorkSurfaceIndex::ShirtBody);
+    EXPECT_EQ(surface.selectedWorkSurface(), game::WorkSurfaceShirtBody);
     // The sleeves board is made all the same, and shown nowhere.
     ASSERT_TRUE(bench->garmentContainerShirtArms());
     EXPECT_FALSE(bench->garmentContainerShirtArms()->parent());
@@ -248,8 +251,8 @@ TEST_F(BenchTest, LeavingCopiesEachBoardBeforeBakingItsPrint) {
     newGame("Sloth", true);
     ASSERT_FALSE(HasFatalFailure());
     auto& state = GameManager::sharedManager();
-    const auto outlines = std::make_tuple(state.shirtBodyOutline, state.pantsOutline,
-                                          state.shirtArmsOutline);
+    const auto outlines =
+        std::make_tuple(state.shirtBodyOutline, state.pantsOutline, state.shirtArmsOutline);
     open();
     ASSERT_FALSE(HasFatalFailure());
     auto& body = *bench->garmentContainerShirtBody();
@@ -304,12 +307,11 @@ TEST_F(BenchTest, ARestoredPrintLivesWhereItsSwatchLives) {
     newGame("girl", true);
     ASSERT_FALSE(HasFatalFailure());
     auto& state = GameManager::sharedManager();
-    auto twin = ShelfItemPattern::create("pattern_zebra_button.png",
-                                         "pattern_color_button_shadow.png", "pattern_zebra.png",
-                                         nullptr);
-    auto orphan = ShelfItemPattern::create("photopattern_thumb.png",
-                                           "pattern_color_button_shadow.png", "nothing.png",
-                                           nullptr);
+    auto twin =
+        ShelfItemPattern::create("pattern_zebra_button.png", "pattern_color_button_shadow.png",
+                                 "pattern_zebra.png", nullptr);
+    auto orphan = ShelfItemPattern::create(
+        "photopattern_thumb.png", "pattern_color_button_shadow.png", "nothing.png", nullptr);
     state.draggablePatternShirtBody = twin;
     state.draggablePatternPants = orphan;
     open();
@@ -323,6 +325,150 @@ TEST_F(BenchTest, ARestoredPrintLivesWhereItsSwatchLives) {
     EXPECT_EQ(orphan->page(), pages[0]);
     EXPECT_EQ(orphan->homePosition(), Vec2(spot.width * 2.5f, spot.height / 2 - lower));
     EXPECT_EQ(bench->garmentContainerPants()->draggablePattern(), orphan);
+}
+
+// ---- The way there and back, by touch
+
+template <typename Layer>
+std::shared_ptr<Layer> runningLayer(engine::Director& director) {
+    const auto& scene = director.runningScene();
+    if (!scene) return nullptr;
+    for (const auto& child : scene->children()) {
+        if (auto layer = std::dynamic_pointer_cast<Layer>(child)) return layer;
+    }
+    return nullptr;
+}
+
+// The mean colour of a square of the screen around a world point.
+std::array<int, 3> meanColour(const engine::Image& shot, float scale, Vec2 world, int half) {
+    const int cx = int(world.x * scale), cy = int(world.y * scale);  // row 0 is the bottom
+    long sum[3] = {0, 0, 0};
+    int n = 0;
+    for (int y = cy - half; y <= cy + half; ++y) {
+        for (int x = cx - half; x <= cx + half; ++x) {
+            if (x < 0 || y < 0 || x >= shot.width || y >= shot.height) continue;
+            const std::size_t i = (std::size_t(y) * std::size_t(shot.width) + std::size_t(x)) * 4;
+            for (int c = 0; c < 3; ++c) sum[c] += shot.pixels[i + std::size_t(c)];
+            ++n;
+        }
+    }
+    if (n == 0) return {0, 0, 0};
+    return {int(sum[0] / n), int(sum[1] / n), int(sum[2] / n)};
+}
+
+TEST_F(BenchTest, APrintDroppedOnTheShirtIsWornBackInTheRoom) {
+    game::DressingRoomLayer::registerScene();
+    WorkBenchLayer::registerScene();
+    auto& state = GameManager::sharedManager();
+    state.selectedFirstCharacter = false;
+    state.resetGame();
+    state.characterName = "girl";
+    director().runWithScene(
+        LoadingLayer::transitionToDressingRoomWithColor({255, 255, 255, 255}, true, false));
+    ASSERT_TRUE(stepUntil([&] {
+        auto room = runningLayer<game::DressingRoomLayer>(director());
+        return room && room->character();
+    }));
+    host->stepSeconds(1);
+    const float H = director().winSize().height;
+    const float scale = director().contentScaleFactor();
+    auto touch = [&](Vec2 world) { return Vec2{world.x, H - world.y}; };
+    auto tap = [&](Vec2 world) {
+        const Vec2 at = touch(world);
+        host->touchBegan(1, at.x, at.y);
+        host->step(2);
+        host->touchEnded(1, at.x, at.y);
+        host->step(2);
+    };
+    auto room = runningLayer<game::DressingRoomLayer>(director());
+    const Vec2 shirtCentre = room->character()->shirt()->convertToWorldSpace(
+        {room->character()->shirt()->contentSize().width / 2,
+         room->character()->shirt()->contentSize().height / 2});
+    const auto before = meanColour(host->readPixels(), scale, shirtCentre, 3);
+    EXPECT_TRUE(host->screenshot("road_room_before.png"));
+
+    // Into the workbench through the box at the lower left.
+    const auto& box = *room->detailViewMenu();
+    tap(box.convertToWorldSpace(box.children().front()->position()));
+    room.reset();
+    ASSERT_TRUE(stepUntil([&] {
+        auto bench = runningLayer<WorkBenchLayer>(director());
+        return bench && bench->shelf();
+    }));
+    host->stepSeconds(1);
+    auto bench = runningLayer<WorkBenchLayer>(director());
+
+    // The leopard swatch pulled up onto the shirt's board and let go there.
+    auto leopard = bench->shelf()->shelfPages()[0]->shelfItems()[4];
+    const Vec2 from = leopard->parent()->convertToWorldSpace(leopard->position());
+    const auto& board = *bench->garmentContainerShirtBody();
+    const Vec2 to = board.convertToWorldSpace(
+        {board.contentSize().width / 2, board.contentSize().height * 0.6f});
+    Vec2 at = touch(from);
+    host->touchBegan(1, at.x, at.y);
+    host->step();
+    for (int i = 1; i <= 20; ++i) {
+        const Vec2 p = from + (to - from) * (float(i) / 20);
+        at = touch(p);
+        host->touchMoved(1, at.x, at.y);
+        host->step();
+    }
+    host->stepSeconds(0.3);
+    EXPECT_TRUE(host->screenshot("road_bench_print_lifted.png"));
+    host->touchEnded(1, at.x, at.y);
+    host->stepSeconds(0.5);
+    EXPECT_EQ(board.draggablePattern(), leopard);
+    EXPECT_TRUE(host->screenshot("road_bench_print_dropped.png"));
+
+    // Back to the room, wearing it.
+    const auto& back = *bench->backMenu();
+    tap(back.convertToWorldSpace(back.children().front()->position()));
+    bench.reset();
+    ASSERT_TRUE(stepUntil([&] {
+        auto again = runningLayer<game::DressingRoomLayer>(director());
+        return again && again->character();
+    }));
+    host->stepSeconds(1);
+    room = runningLayer<game::DressingRoomLayer>(director());
+    EXPECT_EQ(state.draggablePatternShirtBody, leopard);
+    const auto after = meanColour(host->readPixels(), scale, shirtCentre, 3);
+    EXPECT_NE(before, after) << "the shirt looks as it did before the print";
+    EXPECT_TRUE(host->screenshot("road_room_after.png"));
+    room.reset();
+}
+
+TEST_F(BenchTest, APrintStillHeldWhenLeavingIsLetGoOnItsBoardFirst) {
+    newGame("Lynx", true);
+    ASSERT_FALSE(HasFatalFailure());
+    open();
+    ASSERT_FALSE(HasFatalFailure());
+    auto& state = GameManager::sharedManager();
+    const float H = director().winSize().height;
+    auto print = bench->shelf()->shelfPages()[0]->shelfItems()[1];
+    const Vec2 from = print->parent()->convertToWorldSpace(print->position());
+    const auto& board = *bench->garmentContainerShirtBody();
+    const Vec2 to = board.convertToWorldSpace(
+        {board.contentSize().width / 2, board.contentSize().height * 0.6f});
+    host->touchBegan(1, from.x, H - from.y);
+    host->step();
+    for (int i = 1; i <= 10; ++i) {
+        const Vec2 p = from + (to - from) * (float(i) / 10);
+        host->touchMoved(1, p.x, H - p.y);
+        host->step();
+    }
+    ASSERT_TRUE(print->isDragging());
+    ASSERT_EQ(print->parent(), bench.get());
+
+    // The finger is still down when the scene is left.
+    bench->goToDressingRoom(nullptr);
+    host->stepSeconds(0.5);
+    EXPECT_FALSE(print->isDragging());
+    EXPECT_EQ(board.draggablePattern(), print);
+    EXPECT_EQ(state.draggablePatternShirtBody, print);
+    ASSERT_TRUE(state.shirtBodyPattern && state.oldShirtBodyPatterns);
+    EXPECT_GT(differingPixels(*state.shirtBodyPattern, *state.oldShirtBodyPatterns), 100);
+    host->touchEnded(1, to.x, H - to.y);
+    host->step(2);
 }
 
 }  // namespace
