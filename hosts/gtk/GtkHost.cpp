@@ -27,7 +27,6 @@ constexpr int kMouseTouchId = 0;
 constexpr float kWheelRadius = 60;
 constexpr float kWheelScalePerStep = 1.1f;
 constexpr float kWheelTurnPerStep = 15 * std::numbers::pi_v<float> / 180;
-constexpr unsigned kWheelQuietMs = 250;
 
 const char* phaseName(engine::TouchPhase phase) {
     switch (phase) {
@@ -70,6 +69,12 @@ int monitorScaleFactor() {
 GtkHost::GtkHost(const CommandLine& options) : options_(options) {
     const char* logTouches = std::getenv("DRESSUP_LOG_TOUCHES");
     logTouches_ = logTouches && std::strcmp(logTouches, "1") == 0;
+    // Tests that drive the wheel from outside lengthen the quiet time, so that a loaded
+    // machine cannot split their steps into separate gestures.
+    if (const char* quiet = std::getenv("DRESSUP_WHEEL_QUIET_MS")) {
+        const long ms = std::strtol(quiet, nullptr, 10);
+        if (ms > 0 && ms <= 60000) wheelQuietMs_ = unsigned(ms);
+    }
 }
 
 GtkHost::~GtkHost() {
@@ -343,7 +348,7 @@ bool GtkHost::wheel(void* eventPtr, engine::Vec2 pointer, double time) {
     }
     placeWheelFingers(false, time);
     if (wheel_.quietTimer) g_source_remove(wheel_.quietTimer);
-    wheel_.quietTimer = g_timeout_add(kWheelQuietMs, onWheelQuiet, this);
+    wheel_.quietTimer = g_timeout_add(wheelQuietMs_, onWheelQuiet, this);
     return true;
 }
 

@@ -77,6 +77,8 @@ private:
     std::map<GdkEventSequence*, int> touchIds_;
     // DRESSUP_LOG_TOUCHES=1 logs every touch the engine receives.
     bool logTouches_ = false;
+    // Wheel fingers lift once the wheel has been quiet this long.
+    unsigned wheelQuietMs_ = 250;
     std::unique_ptr<engine::TouchHandler> touchLog_;
     GMemoryMonitor* memoryMonitor_ = nullptr;
     // The wall clock's lead over the monotonic clock, microseconds: a jump is a time change.

@@ -6,6 +6,8 @@
 #include "engine/Director.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/textures/Texture2D.h"
+#include "platform/runloop/VirtualRunLoop.h"
+#include "tests/platform/Support.h"
 #include "tests/support/GLTest.h"
 
 namespace {
@@ -67,12 +69,27 @@ TEST_F(TextureCacheTest, AsyncLoadsCallBackOnTheMainLoopWithOrWithoutATexture) {
     EXPECT_TRUE(cachedDone);
 }
 
-TEST_F(TextureCacheTest, ALoadStillInFlightWhenTheCacheGoesIsDroppedQuietly) {
+TEST_F(TextureCacheTest, ALoadFinishedAfterTheCacheWentIsDroppedQuietly) {
     writeImage("b.png", 64, 64);
+    // A run loop that outlives the host, so the finished decode can still be run after the
+    // cache has gone.
+    platform::VirtualRunLoop outliving;
     bool called = false;
-    director().textureCache().addImageAsync("b.png", [&](auto) { called = true; });
+    {
+        platform::ScopedServices through(
+            platform::Services{&outliving, &notifications, &defaults, files.get(), &device});
+        director().textureCache().addImageAsync("b.png", [&](auto) { called = true; });
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (outliving.pendingCount() == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(outliving.pendingCount(), 1u) << "the decode is waiting for the main loop";
     host.reset();  // the director and its cache go first
+    platform::testsupport::CapturedLog log;
+    outliving.runPending();
     EXPECT_FALSE(called);
+    EXPECT_TRUE(log.lines.empty());
 }
 
 TEST_F(TextureCacheTest, ATextureKeptByASpriteSurvivesRemovalFromTheCache) {

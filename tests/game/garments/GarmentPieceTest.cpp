@@ -9,6 +9,7 @@
 #include "game/garments/GarmentPiece.h"
 #include "game/render/QKFileUtils.h"
 #include "game/render/QKRenderUtils.h"
+#include "game/state/GameManager.h"
 #include "platform/log/Log.h"
 #include "platform/sound/RecordingSoundEngine.h"
 #include "tests/game/garments/GarmentFixture.h"
@@ -17,9 +18,11 @@ namespace {
 
 using game::GarmentPiece;
 
-const std::vector<std::string> kTops = {"top_a-shaped", "top_sharp", "top_balloon", "top_round",
-                                        "top_tank",     "top_shirt", "top_box",     "top_tee",
-                                        "top_tube",     "top_wavy"};
+// The game state's cut catalogues, the one place that holds them.
+const game::GameManager& catalogues() {
+    static const game::GameManager state;
+    return state;
+}
 
 // A raised decoration standing on one sample point of its own.
 class FakeDecoration : public game::GarmentDecoration {
@@ -44,7 +47,8 @@ public:
 class GarmentPieceTest : public testsupport::GarmentFixture {
 protected:
     std::shared_ptr<GarmentPiece> makePiece(int shape = 0) {
-        auto piece = GarmentPiece::create(kTops, 0, true, pattern, shape, 1.0f);
+        auto piece =
+            GarmentPiece::create(catalogues().upperBodyShapes, 0, true, pattern, shape, 1.0f);
         if (piece) {
             piece->setMinStretchDistance(22);
             piece->setMaxStretchDistance(336);
@@ -60,13 +64,9 @@ protected:
 };
 
 TEST_F(GarmentPieceTest, EveryCutAssemblesTopMiddleAndBottomInPlace) {
-    const std::vector<std::string> catalogues[] = {
-        kTops,
-        {"sleeve_bishop", "sleeve_rolledUp", "sleeve_wide", "sleeve_butterfly", "sleeve_round",
-         "sleeve_frenchCuff", "sleeve_slim"},
-        {"pants_baggy", "pants_bellBottoms", "pants_puff", "pants_tight", "pants_ruffEdges",
-         "pants_wide", "skirt_balloon", "skirt_ruffled", "skirt_ruffledEnd", "skirt_tulip"}};
-    for (const auto& shapes : catalogues) {
+    for (const auto* list :
+         {&catalogues().upperBodyShapes, &catalogues().armShapes, &catalogues().pantShapes}) {
+        const std::vector<std::string>& shapes = *list;
         for (int i = 0; i < int(shapes.size()); ++i) {
             auto piece = GarmentPiece::create(shapes, 0, true, pattern, i, 1.5f);
             ASSERT_TRUE(piece) << shapes[i];
@@ -243,7 +243,7 @@ TEST_F(GarmentPieceTest, ABounceStoppedHalfWayDoesNotLeaveLaterBouncesMiscounted
 TEST_F(GarmentPieceTest, UnsetLimitsOrAMissingCutNeitherStretchNorCrash) {
     std::vector<std::string> lines;
     platform::setLogSink([&](const std::string& l) { lines.push_back(l); });
-    auto piece = GarmentPiece::create(kTops, 0, false, pattern, 0, 1.0f);
+    auto piece = GarmentPiece::create(catalogues().upperBodyShapes, 0, false, pattern, 0, 1.0f);
     ASSERT_TRUE(piece);
     const float scale = piece->middle()->scaleY();
     piece->saveCurrentHeight();
@@ -274,8 +274,9 @@ TEST_F(GarmentPieceTest, MissingArtLeavesThosePartsBlankWithOneLinePerPiece) {
         bool upper, middle, lower;
     } cases[] = {
         {"no such cut", {"no_such_cut"}, true, nullptr, true, true, true},
-        {"no pattern", kTops, false, nullptr, false, false, false},
-        {"one frame gone", kTops, true, "top_a-shapedMiddle.png", false, true, false},
+        {"no pattern", catalogues().upperBodyShapes, false, nullptr, false, false, false},
+        {"one frame gone", catalogues().upperBodyShapes, true, "top_a-shapedMiddle.png", false,
+         true, false},
     };
     for (const auto& c : cases) {
         lines.clear();

@@ -190,10 +190,9 @@ TEST_F(GameManagerTest, SavingAccessoriesKeepsTheirPictureNames) {
 }
 
 TEST_F(GameManagerTest, TheSharedManagerIsOneForTheProcess) {
-    GameManager& first = GameManager::sharedManager();
-    first.numberOfVisitsToWorkbench = 5;
+    // Only looked at: the shared state is the whole process's, other tests see it too.
+    const GameManager& first = GameManager::sharedManager();
     EXPECT_EQ(&GameManager::sharedManager(), &first);
-    EXPECT_EQ(GameManager::sharedManager().numberOfVisitsToWorkbench, 5);
 }
 
 }  // namespace

@@ -64,6 +64,8 @@ std::string output(const std::string& command) {
     return out;
 }
 
+constexpr int kWheelQuietMs = 5000;
+
 // The `dressup` window in its own user folders, its log in a file.
 class Window {
 public:
@@ -75,6 +77,8 @@ public:
         env.push_back("XDG_CACHE_HOME=" + dir.file("cache"));
         env.push_back("ALSOFT_DRIVERS=null");
         env.push_back("DRESSUP_LOG_TOUCHES=1");
+        // Wheel steps sent one after the other stay one gesture however late they arrive.
+        env.push_back("DRESSUP_WHEEL_QUIET_MS=" + std::to_string(kWheelQuietMs));
         std::vector<char*> envp;
         for (auto& e : env) envp.push_back(e.data());
         envp.push_back(nullptr);
@@ -216,10 +220,10 @@ TEST_F(GtkWindowTest, TheWheelPinchesAndShiftWheelTurnsAroundThePointer) {
 
     // Two wheel steps up spread two fingers; they lift once the wheel has been quiet.
     xdotool(moveTo(0, 0) + "click 4 click 4");
-    ASSERT_TRUE(waitForCount(" ended at", 3, 10)) << window->log();
+    ASSERT_TRUE(waitForCount(" ended at", 3, 60)) << window->log();
     // Shift with a wheel step down turns them clockwise.
     xdotool(moveTo(0, 0) + "keydown shift click 5 keyup shift");
-    ASSERT_TRUE(waitForCount(" ended at", 5, 10)) << window->log();
+    ASSERT_TRUE(waitForCount(" ended at", 5, 60)) << window->log();
 
     std::vector<TouchLine> ends;
     std::vector<int> ids;

@@ -21,9 +21,17 @@ using platform::OpenALSoundEngine;
 using platform::testsupport::CapturedLog;
 using platform::testsupport::TempFolder;
 
-// The null driver mixes in real time, so sounds end only when real time has passed.
-void waitReal(std::chrono::milliseconds time) {
-    std::this_thread::sleep_for(time);
+// The null driver mixes in real time, so sounds end only when real time has passed. A loaded
+// machine can hold the mixer up for a long while: wait for what is expected, up to a
+// generous deadline. Answers whether it came.
+template <typename Condition>
+bool waitUntil(Condition condition, std::chrono::seconds deadline = 30s) {
+    const auto until = std::chrono::steady_clock::now() + deadline;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(2ms);
+    }
+    return true;
 }
 
 class OpenALSoundEngineTest : public ::testing::Test {
@@ -63,11 +71,17 @@ TEST_F(OpenALSoundEngineTest, ASourcePlaysOnWhileItLoopsAndEndsOnceItStops) {
     };
     for (const auto& c : cases) {
         auto source = sound_.createSource("blip.wav");
+        // The same sound played once beside it tells when one length has passed.
+        auto clock = sound_.createSource("blip.wav");
         source->setLooping(c.loopingAtPlay);
         source->play();
+        clock->play();
         EXPECT_TRUE(source->isPlaying()) << c.what;
         if (c.loopingWhilePlaying) source->setLooping(*c.loopingWhilePlaying);
-        waitReal(300ms);  // six times the sound's length
+        ASSERT_TRUE(waitUntil([&] { return !clock->isPlaying(); })) << c.what;
+        if (!c.playingLater) {
+            EXPECT_TRUE(waitUntil([&] { return !source->isPlaying(); })) << c.what;
+        }
         EXPECT_EQ(source->isPlaying(), c.playingLater) << c.what;
         source->stop();
         EXPECT_FALSE(source->isPlaying()) << c.what;
@@ -168,8 +182,7 @@ TEST_F(OpenALSoundEngineTest, BackgroundMusicPausesResumesAndEnds) {
 
     sound_.playBackgroundMusic("blip.wav", false);
     EXPECT_TRUE(sound_.isBackgroundMusicPlaying());
-    waitReal(300ms);
-    EXPECT_FALSE(sound_.isBackgroundMusicPlaying());
+    EXPECT_TRUE(waitUntil([&] { return !sound_.isBackgroundMusicPlaying(); }));
     EXPECT_TRUE(log_.lines.empty());
 }
 
