@@ -5,6 +5,8 @@
 #include <climits>
 
 #include "platform/app/Identity.h"
+#include "platform/camera/CameraQuery.h"
+#include "platform/camera/linux/GstCameraProbe.h"
 
 namespace hosts {
 
@@ -39,6 +41,12 @@ LinuxServices::LinuxServices(platform::RunLoop& runLoop, const platform::DeviceP
       crashReporter_(files_.cachesPath()),
       settings_(files_.bundleFile("settings.ini"), platform::KeyFileSettings::userFile()),
       analytics_({files_.documentsPath(), settings_.value(kAnalyticsEndpointSetting), &runLoop,
-                  &analyticsTransport_}) {}
+                  &analyticsTransport_}) {
+    platform::CameraQuery::setProbe(&platform::GstCameraProbe::videoSourcePresent);
+}
+
+LinuxServices::~LinuxServices() {
+    platform::CameraQuery::setProbe({});
+}
 
 }  // namespace hosts

@@ -20,12 +20,15 @@
 namespace hosts {
 
 // The platform services of a running `dressup`, and its sound engine, installed for as long
-// as this object lives.
+// as this object lives, and the camera query's probe.
 // The run loop is the host's own (GLib in the window, virtual when headless).
 class LinuxServices {
 public:
     LinuxServices(platform::RunLoop& runLoop, const platform::DeviceProfile& device,
                   const std::string& bundleOverride);
+    ~LinuxServices();
+    LinuxServices(const LinuxServices&) = delete;
+    LinuxServices& operator=(const LinuxServices&) = delete;
 
     platform::Files& files() { return files_; }
     // The outside services the game's start-up starts itself.

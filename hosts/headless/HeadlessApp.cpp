@@ -7,6 +7,7 @@
 #include "hosts/common/LinuxServices.h"
 #include "hosts/headless/HeadlessHost.h"
 #include "hosts/headless/Script.h"
+#include "platform/camera/CameraQuery.h"
 #include "platform/files/Files.h"
 #include "platform/log/Log.h"
 
@@ -47,6 +48,8 @@ int runHeadless(const CommandLine& options) {
         return 1;
     }
     LinuxServices services(host->runLoop(), options.profile, options.bundle);
+    // A headless run is the same on every machine: no camera, whatever is plugged in.
+    platform::CameraQuery::setProbe({});
     platform::log("Running headless as %s at scale %d (%dx%d pixels), bundle %s",
                   options.profile.name.c_str(), options.profile.scale,
                   options.profile.widthPixels(), options.profile.heightPixels(),

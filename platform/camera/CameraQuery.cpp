@@ -7,14 +7,24 @@ std::optional<bool>& answer() {
     static std::optional<bool> value;
     return value;
 }
+CameraQuery::Probe& probeSlot() {
+    static CameraQuery::Probe probe;
+    return probe;
+}
 }  // namespace
 
 bool CameraQuery::cameraAvailable() {
-    return answer().value_or(false);
+    if (answer()) return *answer();
+    if (const auto& probe = probeSlot()) return probe();
+    return false;
 }
 
 void CameraQuery::setCameraAvailable(std::optional<bool> available) {
     answer() = available;
+}
+
+void CameraQuery::setProbe(Probe probe) {
+    probeSlot() = std::move(probe);
 }
 
 }  // namespace platform
