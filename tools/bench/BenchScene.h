@@ -18,6 +18,10 @@ inline double cpuSeconds() {
     return double(ts.tv_sec) + ts.tv_nsec / 1e9;
 }
 
+// Frames drawn untimed before each count on both sides, so that neither pays for first-use
+// costs (shader compiles, buffer growth) the other does not.
+constexpr int kWarmUpFrames = 3;
+
 constexpr int kWidth = 640;
 constexpr int kHeight = 960;
 

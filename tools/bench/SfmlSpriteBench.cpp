@@ -21,6 +21,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "SFML: no render texture (is there a display?)\n");
         return 1;
     }
+    target.setActive(true);
+    // A non-zero frame buffer bound: SFML draws into a frame buffer object, as ours does.
+    GLint framebuffer = 0;
+    glGetIntegerv(0x8CA6, &framebuffer);  // GL_FRAMEBUFFER_BINDING
+    std::printf("# sfml: desktop OpenGL through GLX into %s: %s, %s\n",
+                framebuffer != 0 ? "a frame buffer object" : "a pixel buffer",
+                reinterpret_cast<const char*>(glGetString(GL_VERSION)),
+                reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     sf::Image atlasImage;
     const auto pixels = bench::makeAtlas(cell);
     atlasImage.create(4 * cell, 4 * cell, pixels.data());
@@ -38,9 +46,7 @@ int main(int argc, char** argv) {
             sprite.setOrigin(cell / 2.f, cell / 2.f);
             sprites.push_back(sprite);
         }
-        const auto start = std::chrono::steady_clock::now();
-        const double cpuStart = bench::cpuSeconds();
-        for (int f = 0; f < frames; ++f) {
+        auto frame = [&] {
             bench::move(movers, 1.f / 60);
             target.clear(sf::Color::Transparent);
             for (std::size_t i = 0; i < movers.size(); ++i) {
@@ -49,7 +55,12 @@ int main(int argc, char** argv) {
             }
             target.display();
             glFinish();
-        }
+        };
+        for (int f = 0; f < bench::kWarmUpFrames; ++f) frame();
+
+        const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = bench::cpuSeconds();
+        for (int f = 0; f < frames; ++f) frame();
         const double wall =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const double cpu = bench::cpuSeconds() - cpuStart;

@@ -1,5 +1,5 @@
 // Draws N moving sprites from one atlas with our engine on the headless host and reports
-// frames per second and CPU time per frame.
+// frames per second and CPU time per frame, after the same untimed warm-up as SFML's.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +25,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     auto& director = host->director();
+    host->makeCurrent();
+    std::printf(
+        "# ours: OpenGL ES through EGL (surfaceless, headless) into a frame buffer "
+        "object: %s, %s\n",
+        reinterpret_cast<const char*>(glGetString(GL_VERSION)),
+        reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     engine::Image atlas;
     atlas.width = atlas.height = 4 * cell;
     atlas.pixels = bench::makeAtlas(cell);
@@ -43,18 +49,19 @@ int main(int argc, char** argv) {
             scene->addChild(sprite);
         }
         director.replaceScene(scene);
-        host->step();
-
-        const auto start = std::chrono::steady_clock::now();
-        const double cpuStart = bench::cpuSeconds();
-        for (int f = 0; f < frames; ++f) {
+        auto frame = [&] {
             bench::move(movers, 1.f / 60);
             for (std::size_t i = 0; i < movers.size(); ++i) {
                 sprites[i]->setPosition({movers[i].x / 2, movers[i].y / 2});
             }
             host->step();
             glFinish();
-        }
+        };
+        for (int f = 0; f < bench::kWarmUpFrames; ++f) frame();
+
+        const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = bench::cpuSeconds();
+        for (int f = 0; f < frames; ++f) frame();
         const double wall =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const double cpu = bench::cpuSeconds() - cpuStart;
