@@ -288,7 +288,8 @@ void addBackgrounds(Document& doc, const Colours& c) {
                                    {140.0, 294.0, 1.0}}) {
             solid(
                 cr,
-                [=](cairo_t* p) {
+                // Copied by name: clang 14 cannot capture a structured binding.
+                [lx = lx, ly = ly, rot = rot](cairo_t* p) {
                     cairo_save(p);
                     cairo_translate(p, lx, ly);
                     cairo_rotate(p, rot);
