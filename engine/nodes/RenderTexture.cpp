@@ -19,21 +19,13 @@ std::shared_ptr<RenderTexture> RenderTexture::create(int width, int height) {
 
     std::shared_ptr<RenderTexture> rt(new RenderTexture());
     rt->texture_ = texture;
-    GLint previous = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-    glGenFramebuffers(1, &rt->framebuffer_);
-    glBindFramebuffer(GL_FRAMEBUFFER, rt->framebuffer_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->name(), 0);
-    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    if (complete) {
+    rt->target_ = RenderTarget::create(*texture);
+    if (!rt->target_) return nullptr;
+    {
+        GLStateGuard keep;
+        rt->target_->bind();
         glClearColor(0, 0, 0, 0);
         glClear(GL_COLOR_BUFFER_BIT);
-    }
-    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
-    if (!complete) {
-        platform::log("Render texture of %dx%d points: the framebuffer is incomplete", width,
-                      height);
-        return nullptr;
     }
     rt->setContentSize({float(width), float(height)});
     // GL textures are bottom-up; the sprite flips to show it upright.
@@ -44,9 +36,7 @@ std::shared_ptr<RenderTexture> RenderTexture::create(int width, int height) {
     return rt;
 }
 
-RenderTexture::~RenderTexture() {
-    if (framebuffer_) glDeleteFramebuffers(1, &framebuffer_);
-}
+RenderTexture::~RenderTexture() = default;
 
 int RenderTexture::pixelsWide() const {
     return texture_->pixelsWide();
@@ -60,13 +50,10 @@ void RenderTexture::begin() {
     if (!director || drawing_) return;
     auto& renderer = director->renderer();
     renderer.flush();
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFramebuffer_);
-    glGetIntegerv(GL_VIEWPORT, previousViewport_);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-    glViewport(0, 0, texture_->pixelsWide(), texture_->pixelsHigh());
+    drawing_.emplace();
+    target_->bind();
     const Size size = contentSize();
     renderer.pushProjection(Mat4::orthographic(0, size.width, 0, size.height, -1024, 1024));
-    drawing_ = true;
 }
 
 void RenderTexture::beginWithClear(Color4F colour) {
@@ -82,10 +69,7 @@ void RenderTexture::end() {
     auto& renderer = director->renderer();
     renderer.flush();
     renderer.popProjection();
-    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previousFramebuffer_));
-    glViewport(previousViewport_[0], previousViewport_[1], previousViewport_[2],
-               previousViewport_[3]);
-    drawing_ = false;
+    drawing_.reset();
 }
 
 void RenderTexture::clear(Color4F colour) {
@@ -105,19 +89,8 @@ std::optional<Image> RenderTexture::readPixels() {
     auto* director = Director::current();
     if (!director) return std::nullopt;
     director->renderer().flush();
-    GLint previous = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-    Image image;
-    image.width = texture_->pixelsWide();
-    image.height = texture_->pixelsHigh();
-    image.pixels.resize(std::size_t(image.width) * image.height * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
-    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
-    image.flipVertically();
-    image.premultiplied = true;
-    return image;
+    GLStateGuard keep;
+    return target_->readPixels();
 }
 
 bool RenderTexture::saveToFile(const std::string& path) {

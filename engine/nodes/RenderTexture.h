@@ -5,7 +5,8 @@
 #include <string>
 
 #include "engine/base/Geometry.h"
-#include "engine/gl/GL.h"
+#include "engine/gl/GLStateGuard.h"
+#include "engine/gl/RenderTarget.h"
 #include "engine/nodes/Node.h"
 #include "engine/textures/Image.h"
 
@@ -16,7 +17,7 @@ class Texture2D;
 
 // An offscreen picture nodes can be drawn into. Between begin() and end() everything visited
 // lands in the texture, with the texture's own viewport and projection (one point per point,
-// origin bottom left); end() puts back the framebuffer and viewport it found. The texture is
+// origin bottom left); end() puts back the GL state it found. The texture is
 // shown by sprite(), which is a child of this node.
 class RenderTexture : public Node {
 public:
@@ -46,10 +47,9 @@ private:
 
     std::shared_ptr<Texture2D> texture_;
     std::shared_ptr<Sprite> sprite_;
-    GLuint framebuffer_ = 0;
-    GLint previousFramebuffer_ = 0;
-    GLint previousViewport_[4] = {};
-    bool drawing_ = false;
+    std::unique_ptr<RenderTarget> target_;
+    // Set between begin() and end().
+    std::optional<GLStateGuard> drawing_;
 };
 
 }  // namespace engine

@@ -2,9 +2,12 @@
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 #include "engine/Director.h"
 #include "engine/gl/GLProgram.h"
+#include "engine/gl/GLStateGuard.h"
+#include "engine/gl/RenderTarget.h"
 #include "engine/gl/Renderer.h"
 #include "engine/textures/Texture2D.h"
 #include "platform/app/Services.h"
@@ -15,21 +18,11 @@ namespace game {
 
 namespace {
 
-// What one direct draw found and changed; one draw at a time on the main thread.
+// One direct draw at a time on the main thread: the GL state it found, the texture it draws
+// into and its shader.
 struct RenderState {
-    bool active = false;
-    GLint framebuffer = 0;
-    GLint textureUnit = GL_TEXTURE0;
-    GLint program = 0;
-    GLint textures[2] = {0, 0};
-    GLint blendSrcRgb = GL_ONE, blendDstRgb = GL_ONE_MINUS_SRC_ALPHA;
-    GLint blendSrcAlpha = GL_ONE, blendDstAlpha = GL_ONE_MINUS_SRC_ALPHA;
-    GLboolean blend = GL_TRUE;
-    GLint attribEnabled[3] = {0, 0, 0};
-    GLint arrayBuffer = 0;
-    GLint viewport[4] = {0, 0, 0, 0};
-    bool viewportChanged = false;
-    GLuint temporaryFramebuffer = 0;
+    std::optional<engine::GLStateGuard> guard;
+    std::unique_ptr<engine::RenderTarget> target;
     std::shared_ptr<engine::GLProgram> shader;
     GLint samplers[2] = {-1, -1};
 };
@@ -108,27 +101,9 @@ void QKRenderUtils::prepareForRenderWithShader(const std::shared_ptr<engine::GLP
     auto* d = director();
     if (!d) return;
     d->renderer().flush();  // the engine's queued quads go first
+    restoreState();         // a draw left open ends here
     RenderState& s = state();
-    s = RenderState{};
-    s.active = true;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &s.framebuffer);
-    glGetIntegerv(GL_ACTIVE_TEXTURE, &s.textureUnit);
-    glGetIntegerv(GL_CURRENT_PROGRAM, &s.program);
-    for (int unit = 0; unit < 2; ++unit) {
-        glActiveTexture(GL_TEXTURE0 + unit);
-        glGetIntegerv(GL_TEXTURE_BINDING_2D, &s.textures[unit]);
-    }
-    glActiveTexture(GLenum(s.textureUnit));
-    glGetIntegerv(GL_BLEND_SRC_RGB, &s.blendSrcRgb);
-    glGetIntegerv(GL_BLEND_DST_RGB, &s.blendDstRgb);
-    glGetIntegerv(GL_BLEND_SRC_ALPHA, &s.blendSrcAlpha);
-    glGetIntegerv(GL_BLEND_DST_ALPHA, &s.blendDstAlpha);
-    s.blend = glIsEnabled(GL_BLEND);
-    for (GLuint i = 0; i < 3; ++i) {
-        glGetVertexAttribiv(i, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &s.attribEnabled[i]);
-    }
-    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &s.arrayBuffer);
-    glGetIntegerv(GL_VIEWPORT, s.viewport);
+    s.guard.emplace();
 
     glEnable(GL_BLEND);
     glBlendFunc(blendSrc, blendDst);
@@ -153,18 +128,14 @@ void QKRenderUtils::bindTexture(GLuint texture, int location) {
 
 void QKRenderUtils::bindTextureToFBO(const engine::Texture2D& texture) {
     RenderState& s = state();
-    if (s.temporaryFramebuffer) glDeleteFramebuffers(1, &s.temporaryFramebuffer);
-    glGenFramebuffers(1, &s.temporaryFramebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, s.temporaryFramebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.name(), 0);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-        platform::log("Cannot render into a texture of %dx%d pixels", texture.pixelsWide(),
-                      texture.pixelsHigh());
-    }
     // The whole destination is drawable, even where it is larger than the window; inside the
     // window's area one point still lands on the same pixels.
-    glViewport(0, 0, texture.pixelsWide(), texture.pixelsHigh());
-    s.viewportChanged = true;
+    s.target = engine::RenderTarget::create(texture);
+    if (s.target) {
+        s.target->bind();
+    } else {
+        glViewport(0, 0, 0, 0);  // what cannot land in the texture lands nowhere
+    }
     if (s.shader) {
         const float scale = director() ? director()->contentScaleFactor() : 1.f;
         setMatrices(*s.shader,
@@ -191,33 +162,12 @@ void QKRenderUtils::stripFromQuad(const engine::V2F_C4B_T2F quad[4], Vertex stri
 
 void QKRenderUtils::restoreState() {
     RenderState& s = state();
-    if (!s.active) return;
-    if (s.temporaryFramebuffer) glDeleteFramebuffers(1, &s.temporaryFramebuffer);
-    glUseProgram(GLuint(s.program));
-    for (int unit = 1; unit >= 0; --unit) {
-        glActiveTexture(GL_TEXTURE0 + unit);
-        glBindTexture(GL_TEXTURE_2D, GLuint(s.textures[unit]));
-    }
-    glActiveTexture(GLenum(s.textureUnit));
-    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(s.framebuffer));
-    if (s.viewportChanged) glViewport(s.viewport[0], s.viewport[1], s.viewport[2], s.viewport[3]);
-    glBlendFuncSeparate(GLenum(s.blendSrcRgb), GLenum(s.blendDstRgb), GLenum(s.blendSrcAlpha),
-                        GLenum(s.blendDstAlpha));
-    if (s.blend) {
-        glEnable(GL_BLEND);
-    } else {
-        glDisable(GL_BLEND);
-    }
-    for (GLuint i = 0; i < 3; ++i) {
-        if (s.attribEnabled[i]) {
-            glEnableVertexAttribArray(i);
-        } else {
-            glDisableVertexAttribArray(i);
-        }
-    }
-    glBindBuffer(GL_ARRAY_BUFFER, GLuint(s.arrayBuffer));
-    s = RenderState{};
-    if (auto* d = director()) d->glState().invalidate();
+    if (!s.guard) return;
+    // The framebuffer goes before the state it found is put back.
+    s.target.reset();
+    s.guard.reset();
+    s.shader.reset();
+    s.samplers[0] = s.samplers[1] = -1;
 }
 
 std::shared_ptr<engine::Texture2D> QKRenderUtils::createEmptyTextureWithSize(engine::Size size) {

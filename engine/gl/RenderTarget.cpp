@@ -1,0 +1,47 @@
+#include "engine/gl/RenderTarget.h"
+
+#include "engine/gl/GLStateGuard.h"
+#include "engine/textures/Texture2D.h"
+#include "platform/log/Log.h"
+
+namespace engine {
+
+std::unique_ptr<RenderTarget> RenderTarget::create(const Texture2D& texture) {
+    GLStateGuard keep;
+    std::unique_ptr<RenderTarget> target(new RenderTarget());
+    target->width_ = texture.pixelsWide();
+    target->height_ = texture.pixelsHigh();
+    glGenFramebuffers(1, &target->framebuffer_);
+    glBindFramebuffer(GL_FRAMEBUFFER, target->framebuffer_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.name(), 0);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        platform::log("Cannot render into a texture of %dx%d pixels", target->width_,
+                      target->height_);
+        return nullptr;
+    }
+    return target;
+}
+
+RenderTarget::~RenderTarget() {
+    if (framebuffer_) glDeleteFramebuffers(1, &framebuffer_);
+}
+
+void RenderTarget::bind() const {
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    glViewport(0, 0, width_, height_);
+}
+
+Image RenderTarget::readPixels() const {
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    Image image;
+    image.width = width_;
+    image.height = height_;
+    image.pixels.resize(std::size_t(width_) * height_ * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
+    image.flipVertically();
+    image.premultiplied = true;
+    return image;
+}
+
+}  // namespace engine
