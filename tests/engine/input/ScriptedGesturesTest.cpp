@@ -42,7 +42,7 @@ protected:
                                                              {"longpress", longPress},
                                                              {"pinch", pinch},
                                                              {"rotation", rotation}}) {
-            g->addTarget([this, name](GestureRecognizer& r) {
+            g->addTarget([this, name = name](GestureRecognizer& r) {
                 if (r.state() == GestureState::Began || r.state() == GestureState::Ended) {
                     events.push_back(name + ":" + testsupport::stateName(r.state()));
                 }
