@@ -13,6 +13,7 @@
 #include "game/app/LoadingLayer.h"
 #include "game/interaction/UserInteractionWorkBench.h"
 #include "game/render/QKRenderUtils.h"
+#include "game/scenes/WorkBenchTutorial.h"
 #include "game/shelves/Shelf.h"
 #include "game/shelves/ShelfItemPattern.h"
 #include "game/shelves/ShelfPage.h"
@@ -132,6 +133,31 @@ void WorkBenchLayer::postInit() {
     setupDraggablePatterns();
     workSurface_->selectContainer(
         static_cast<WorkSurfaceIndex>(GameManager::sharedManager().selectedWorkSurface));
+    tutorial_ = std::make_unique<WorkBenchTutorial>(*this);
+    if (WorkBenchTutorial::due() == WorkBenchTutorial::Kind::Lesson) tutorial_->lock();
+}
+
+void WorkBenchLayer::onEnterTransitionDidFinish() {
+    GameLayer::onEnterTransitionDidFinish();
+    if (!tutorial_) return;
+    if (tutorial_->locked()) {
+        showFirstTimeHints();
+    } else if (WorkBenchTutorial::due() == WorkBenchTutorial::Kind::ShelfHint) {
+        scrollShelf();
+    }
+}
+
+void WorkBenchLayer::onExit() {
+    GameLayer::onExit();
+    if (tutorial_) tutorial_->cancel();
+}
+
+void WorkBenchLayer::showFirstTimeHints() {
+    if (tutorial_) tutorial_->showFirstTimeHints();
+}
+
+void WorkBenchLayer::scrollShelf() {
+    if (tutorial_) tutorial_->scrollShelf();
 }
 
 // ---- Boards

@@ -27,6 +27,7 @@ class ScrollableWorkSurface;
 class ShelfItem;
 class ShelfItemPattern;
 class ShelfPage;
+class WorkBenchTutorial;
 
 // The workbench: the worn garments lie as outlines on cutting boards, one board per page of a
 // paged work surface, over a seven-page shelf of prints, colours, the camera page and
@@ -60,6 +61,8 @@ public:
 
     void preloadTexturesWithTarget(const std::shared_ptr<PreloadTarget>& target) override;
     void postInit() override;
+    void onEnterTransitionDidFinish() override;
+    void onExit() override;
 
     // ---- Set-up steps, in the order postInit runs them
     void setupWorkSurface();
@@ -74,6 +77,11 @@ public:
     // Bakes the board's movable print into the board's pattern and takes it off the board.
     void renderNewPatternOntoOldPatterns(GarmentContainer& board) override;
     void cleanUpGestureRecognizers();
+
+    // ---- The first visit's lesson and the shelf hint
+    void showFirstTimeHints();
+    void scrollShelf();
+    const std::unique_ptr<WorkBenchTutorial>& tutorial() const { return tutorial_; }
 
     // ---- Saving and leaving
     void goToDressingRoom(engine::MenuItem* item);
@@ -103,6 +111,8 @@ public:
     void setLastRotation(float degrees) { lastRotation_ = degrees; }
     float lastScale() const { return lastScale_; }
     void setLastScale(float scale) { lastScale_ = scale; }
+    const std::shared_ptr<engine::GestureRecognizer>& rotationGr() const { return rotationGr_; }
+    const std::shared_ptr<engine::GestureRecognizer>& pinchGr() const { return pinchGr_; }
     // The boards in the order saving and restoring walk them: shirt body, sleeves, pants.
     std::vector<GarmentContainer*> boardsInSaveOrder() const;
 
@@ -127,6 +137,7 @@ private:
     QKAsyncTextureLoader textureLoader_;
     std::vector<std::string> texturesToLoad_;
     std::vector<std::string> texturesToUnload_;
+    std::unique_ptr<WorkBenchTutorial> tutorial_;
 };
 
 }  // namespace game

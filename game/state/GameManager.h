@@ -142,6 +142,7 @@ public:
     bool hasTappedOnAccShelf = false;
     bool hasScrolledAccShelf = false;
     bool hasScrolledWorkBenchShelf = false;
+    bool hasSeenWorkBenchLesson = false;
     bool hasTappedOnCamera = false;
     bool hasCapturedPhotoPattern = false;
     bool hasCapturedCharacterScreenshot = false;

@@ -74,6 +74,8 @@ protected:
         engine::installResourceFormats();
         game::QKRenderUtils::setupShaders();
         platform::CameraQuery::setCameraAvailable(false);
+        // A later run: neither the first visit's lesson nor the shelf hint gets in the way.
+        defaults.setInteger("number_of_launches", 2);
     }
     void TearDown() override {
         bench.reset();
