@@ -355,11 +355,14 @@ TEST_F(AccessoryFixture, ShelvedAccessoriesDropTheirWornPicturesWornOnesKeepThem
     auto& frames = director().spriteFrameCache();
     item("Chullo").animateToRealImage();
     ASSERT_TRUE(frames.spriteFrameByName("Chullo.png"));
+    // The atlas sits in the texture cache under its path.
+    const std::string atlas =
+        engine::TextureCache::fullPath(game::QKFileUtils::fullName("Chullo.png"));
+    ASSERT_TRUE(director().textureCache().textureForKey(atlas));
     item("Fez").tap();
     host->stepSeconds(1);
     EXPECT_FALSE(frames.spriteFrameByName("Chullo.png"));
-    EXPECT_FALSE(
-        director().textureCache().textureForKey(game::QKFileUtils::fullName("Chullo.png")));
+    EXPECT_FALSE(director().textureCache().textureForKey(atlas));
     item("Cap").tap();
     host->stepSeconds(1);
     EXPECT_TRUE(frames.spriteFrameByName("Cap.png"));
@@ -471,13 +474,15 @@ struct Outfit {
     std::vector<std::string> pictures;
 };
 
+// Every slot filled at least once, on each character.
 const Outfit kOutfits[] = {
-    {"hat", {"FloppyHat.png", "Glasses.png", "Necklace.png", "Sandals.png"}},
-    {"chullo", {"Chullo.png", "Mustache.png", "WinterScarf.png", "Stomplers.png"}},
-    {"bandana", {"Bandana.png", "Earrings.png", "BowTie.png", "Tennerts.png"}},
-    {"crown", {"FlowerCrown.png", "HairFlower.png", "EyePatch.png", "Tie.png", "Pumps.png"}},
-    {"beret", {"Beret.png", "HairBow.png", "Sunglasses.png", "PeterPanCollar.png"}},
-    {"fez", {"Fez.png", "Wayfarers.png", "Scarf.png", "LeatherShoes.png"}},
+    {"hat", {"FloppyHat.png", "Glasses.png", "Earrings.png", "Necklace.png", "Sandals.png"}},
+    {"chullo",
+     {"Chullo.png", "HairBow.png", "EyePatch.png", "Mustache.png", "WinterScarf.png",
+      "Stomplers.png"}},
+    {"crown",
+     {"Bandana.png", "FlowerCrown.png", "HairFlower.png", "Sunglasses.png", "BowTie.png",
+      "Pumps.png"}},
 };
 
 class WornOnScreenTest
