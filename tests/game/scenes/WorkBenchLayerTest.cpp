@@ -284,6 +284,8 @@ TEST_F(BenchTest, LeavingCopiesEachBoardBeforeBakingItsPrint) {
     EXPECT_GT(differingPixels(*state.shirtBodyPattern, *state.oldShirtBodyPatterns), 100);
     ASSERT_TRUE(state.pantsPattern && state.oldPantsPatterns);
     EXPECT_NE(state.pantsPattern, state.oldPantsPatterns);
+    // The patterns are taller than the window: the copy must cover rows the screen has not.
+    EXPECT_GT(state.pantsPattern->pixelsHigh(), int(director().winSizeInPixels().height));
     EXPECT_EQ(differingPixels(*state.pantsPattern, *state.oldPantsPatterns), 0);
     const Vec2 placed = print->position();
 
