@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "engine/Director.h"
+#include "engine/input/PanGestureRecognizer.h"
 #include "engine/nodes/Menu.h"
 #include "engine/nodes/Scene.h"
 #include "engine/nodes/Transition.h"
@@ -16,15 +17,24 @@
 #include "game/render/QKRenderUtils.h"
 #include "game/scenes/DressingRoomHints.h"
 #include "game/scenes/DressingRoomLayer.h"
+#include "game/scenes/WorkBenchLayer.h"
+#include "game/scenes/WorkBenchTutorial.h"
+#include "game/shelves/Shelf.h"
+#include "game/shelves/ShelfItemPattern.h"
+#include "game/shelves/ShelfPage.h"
 #include "game/state/GameManager.h"
+#include "game/workbench/GarmentContainer.h"
 #include "platform/defaults/linux/KeyFileUserDefaults.h"
 #include "platform/files/Files.h"
 #include "tests/support/GLTest.h"
 
 namespace {
 
+using engine::Vec2;
 using game::DressingRoomLayer;
 using game::GameManager;
+using game::WorkBenchLayer;
+using game::WorkBenchTutorial;
 
 // A first launch in a process of its own: the launch count and the game state start from an
 // empty configuration folder, and the room comes through the loading screen as the character
@@ -46,6 +56,7 @@ protected:
     }
     void TearDown() override {
         game::LoadingLayer::unregisterScene(game::LoadingLayer::kDressingRoom);
+        game::LoadingLayer::unregisterScene(game::LoadingLayer::kWorkBench);
         GLTest::TearDown();
     }
 
@@ -133,6 +144,94 @@ TEST_F(FirstLaunch, TheDemonstrationLeadsToAUsableRoomAndComesOnce) {
     host->stepSeconds(1);
     EXPECT_FALSE(again->hints());
     EXPECT_TRUE(again->character()->isAllowedToReact());
+}
+
+// Finds the running scene's layer of the given kind; none during a transition.
+template <typename Layer>
+std::shared_ptr<Layer> runningLayer(engine::Director& director) {
+    const auto& scene = director.runningScene();
+    if (!scene) return nullptr;
+    for (const auto& child : scene->children()) {
+        if (auto layer = std::dynamic_pointer_cast<Layer>(child)) return layer;
+    }
+    return nullptr;
+}
+
+TEST_F(FirstLaunch, TheWorkbenchLessonLeadsToAUsableWorkbenchAndComesOnce) {
+    game::CrossPromotion::sharedInstance();
+    ASSERT_LE(keyDefaults->integerForKey("number_of_launches"), 1);
+    auto& state = GameManager::sharedManager();
+    state.characterName = "girl";
+    WorkBenchLayer::registerScene();
+    director().runWithScene(engine::Scene::create());
+    auto room = enterRoom();
+    ASSERT_TRUE(room);
+    // The room's demonstration, when this process has not shown it yet.
+    host->stepSeconds(20);
+    ASSERT_TRUE(room->detailViewMenu()->isEnabled());
+    ASSERT_EQ(state.numberOfVisitsToWorkbench, 0);
+
+    auto enterBench = [&](const engine::Menu& menu) {
+        tapWorld(worldOf(*menu.children().front()));
+        std::shared_ptr<WorkBenchLayer> bench;
+        EXPECT_TRUE(stepUntil([&] {
+            bench = runningLayer<WorkBenchLayer>(director());
+            return bench && bench->tutorial();
+        }));
+        return bench;
+    };
+    auto bench = enterBench(*room->detailViewMenu());
+    room.reset();
+    ASSERT_TRUE(bench);
+    EXPECT_EQ(state.numberOfVisitsToWorkbench, 1);
+    ASSERT_TRUE(bench->tutorial()->locked());
+    EXPECT_FALSE(bench->backMenu()->isEnabled());
+
+    host->stepSeconds(WorkBenchTutorial::kHandsStart + 3);
+    EXPECT_TRUE(host->screenshot("workbench_first_visit_lesson.png"));
+    ASSERT_TRUE(stepUntil([&] { return bench->tutorial()->finished(); }));
+    host->stepSeconds(0.6);
+    const auto& board = *bench->garmentContainerShirtBody();
+    ASSERT_TRUE(board.draggablePattern());
+    EXPECT_EQ(board.draggablePattern(), bench->tutorial()->lessonPrint());
+
+    // The child's own drag: the leopard swatch pulled onto the board replaces the lesson's print.
+    const float h = director().winSize().height;
+    auto leopard = bench->shelf()->shelfPages()[0]->shelfItems()[4];
+    const Vec2 from = worldOf(*leopard);
+    const Vec2 to = board.convertToWorldSpace(
+        {board.contentSize().width / 2, board.contentSize().height * 0.6f});
+    host->touchBegan(1, from.x, h - from.y);
+    host->step();
+    for (int i = 1; i <= 20; ++i) {
+        const Vec2 p = from + (to - from) * (float(i) / 20);
+        host->touchMoved(1, p.x, h - p.y);
+        host->step();
+    }
+    host->stepSeconds(0.3);
+    host->touchEnded(1, to.x, h - to.y);
+    host->stepSeconds(0.5);
+    EXPECT_EQ(board.draggablePattern(), leopard);
+    EXPECT_TRUE(host->screenshot("workbench_first_visit_usable.png"));
+
+    // Back to the room and in again: no lesson, the shelf's hint instead, and touches on.
+    tapWorld(worldOf(*bench->backMenu()->children().front()));
+    bench.reset();
+    ASSERT_TRUE(stepUntil([&] {
+        room = runningLayer<DressingRoomLayer>(director());
+        return room && room->character();
+    }));
+    host->stepSeconds(1);
+    bench = enterBench(*room->detailViewMenu());
+    room.reset();
+    ASSERT_TRUE(bench);
+    EXPECT_EQ(state.numberOfVisitsToWorkbench, 2);
+    EXPECT_FALSE(bench->tutorial()->locked());
+    EXPECT_FALSE(bench->tutorial()->blackLayer());
+    EXPECT_TRUE(bench->backMenu()->isEnabled());
+    EXPECT_TRUE(bench->dragGr()->isEnabled());
+    host->stepSeconds(0.8);
+    EXPECT_GT(bench->shelf()->pageContainer()->numberOfRunningActions(), 0u) << "the hint";
 }
 
 }  // namespace

@@ -261,6 +261,7 @@ TEST_P(LessonTest, TimelineFromTheVeilToTheControlsComingBack) {
     // The slide to the first page takes 4.9 s; the shelf's own page catches up 0.5 s later.
     stepTo(2.45);
     EXPECT_NEAR(containerX(), (pageX(6) + pageX(0)) / 2, 40 * k);  // a frame or two
+    EXPECT_TRUE(host->screenshot(std::string("workbench_lesson_slide_") + GetParam() + ".png"));
     stepTo(5.0);
     EXPECT_FLOAT_EQ(containerX(), pageX(0));
     EXPECT_EQ(bench->shelf()->currentPage(), 6);
