@@ -31,6 +31,7 @@
 #include "game/scenes/DressingRoomHints.h"
 #include "game/shelves/Shelf.h"
 #include "game/shelves/ShelfItemAccessory.h"
+#include "game/shelves/ShelfItemDecoration.h"
 #include "game/shelves/ShelfPage.h"
 #include "game/state/GameManager.h"
 #include "platform/camera/CameraQuery.h"
@@ -40,6 +41,16 @@
 namespace game {
 
 namespace {
+
+// The game state's decorations, for the figure to wear.
+Character::SavedDecorations savedDecorations() {
+    const auto& state = GameManager::sharedManager();
+    auto worn = [](const DecorationList& list) {
+        return std::vector<std::shared_ptr<WornDecoration>>(list.begin(), list.end());
+    };
+    return {worn(state.decorationsBody), worn(state.decorationsPants),
+            worn(state.decorationsLeftArm), worn(state.decorationsRightArm)};
+}
 
 constexpr const char* kRoomAtlases[] = {"background.pvr.ccz", "background_curtain.png",
                                         "main_GUI.png", "AccessoriesShelf.png", "Tutorial_GUI.png"};
@@ -180,7 +191,7 @@ void DressingRoomLayer::postInit() {
     backgroundFront_->addChild(curtain_, 2);
 
     character_ = Character::initWithName(characterName_, shirtBodyPattern_, shirtArmsPattern_,
-                                         pantsPattern_);
+                                         pantsPattern_, savedDecorations());
     if (character_) {
         character_->setPosition({win.width / 2, win.height / 2});
         character_->setAnchorPoint({0.5f, 0.5f});
@@ -700,8 +711,19 @@ void DressingRoomLayer::saveDecorations() {
     character_->arms()->leftArm()->saveDecorations();
     character_->arms()->rightArm()->saveDecorations();
     character_->pants()->legs()->saveDecorations();
-    // The game state's decoration lists hold the workbench's decoration items, which come with
-    // the decorations; until then the pieces keep theirs and the lists stay as they are.
+    // What each piece still carries: a decoration that fell off is gone from the design too.
+    auto worn = [](const GarmentPiece& piece) {
+        DecorationList list;
+        for (const auto& d : piece.decorations()) {
+            if (auto item = std::dynamic_pointer_cast<ShelfItemDecoration>(d)) list.push_back(item);
+        }
+        return list;
+    };
+    auto& state = GameManager::sharedManager();
+    state.decorationsBody = worn(*character_->shirt()->upperBody());
+    state.decorationsLeftArm = worn(*character_->arms()->leftArm());
+    state.decorationsRightArm = worn(*character_->arms()->rightArm());
+    state.decorationsPants = worn(*character_->pants()->legs());
 }
 
 }  // namespace game

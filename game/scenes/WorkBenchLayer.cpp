@@ -12,9 +12,12 @@
 #include "engine/textures/Texture2D.h"
 #include "game/app/LoadingLayer.h"
 #include "game/interaction/UserInteractionWorkBench.h"
+#include "game/render/QKGeometryUtils.h"
 #include "game/render/QKRenderUtils.h"
 #include "game/scenes/WorkBenchTutorial.h"
 #include "game/shelves/Shelf.h"
+#include "game/shelves/ShelfItemDecoration.h"
+#include "game/shelves/ShelfItemDecorationFlat.h"
 #include "game/shelves/ShelfItemPattern.h"
 #include "game/shelves/ShelfPage.h"
 #include "game/shelves/ShelfPageCamera.h"
@@ -82,6 +85,34 @@ const std::vector<engine::Color3B>& WorkBenchLayer::pageTints() {
     return tints;
 }
 
+const std::vector<std::vector<WorkBenchLayer::DecorationEntry>>& WorkBenchLayer::decorationPages() {
+    static const std::vector<std::vector<DecorationEntry>> pages{{{"Button.png", false},
+                                                                  {"Pearl.png", false},
+                                                                  {"StrassStone.png", false},
+                                                                  {"FluffBall.png", false},
+                                                                  {"Flower.png", false},
+                                                                  {"Heart.png", false},
+                                                                  {"Star.png", false},
+                                                                  {"Stud.png", false}},
+                                                                 {{"Bow.png", false},
+                                                                  {"MivoRuloLogo.png", true},
+                                                                  {"Button2.png", false},
+                                                                  {"Feather.png", false},
+                                                                  {"Skull.png", true},
+                                                                  {"ColorSplash.png", true},
+                                                                  {"Dots.png", true},
+                                                                  {"Rhomb.png", true}},
+                                                                 {{"Seam.png", true},
+                                                                  {"Zipper.png", true},
+                                                                  {"Eyes.png", true},
+                                                                  {"Patch.png", true},
+                                                                  {"Lace.png", false},
+                                                                  {"PocketClosed.png", true},
+                                                                  {"PocketOpen.png", true},
+                                                                  {"String.png", false}}};
+    return pages;
+}
+
 void WorkBenchLayer::registerScene() {
     LoadingLayer::registerScene(LoadingLayer::kWorkBench, [](const LoadingLayer::SceneRequest&) {
         return std::static_pointer_cast<engine::Node>(layer());
@@ -131,6 +162,7 @@ void WorkBenchLayer::postInit() {
     setupGUI();
     setupGestures();
     setupDraggablePatterns();
+    loadDecorations();
     workSurface_->selectContainer(
         static_cast<WorkSurfaceIndex>(GameManager::sharedManager().selectedWorkSurface));
     tutorial_ = std::make_unique<WorkBenchTutorial>(*this);
@@ -263,10 +295,15 @@ void WorkBenchLayer::setupGUI() {
                                           false));
     }
     pages.push_back(ShelfPageCamera::create(std::move(cameraItems), tints[3], tints[4]));
+    const auto& decorations = decorationPages();
     for (int p = 0; p < kDecorationPages; ++p) {
         const std::size_t index = std::size_t(4 + p);
         const bool last = p == kDecorationPages - 1;
-        pages.push_back(ShelfPage::create(ShelfType::Decorations, {}, tints[index],
+        std::vector<std::shared_ptr<ShelfItem>> items;
+        for (const auto& entry : decorations[std::size_t(p)]) {
+            items.push_back(createDecorationWithName(entry.name, entry.flat));
+        }
+        pages.push_back(ShelfPage::create(ShelfType::Decorations, std::move(items), tints[index],
                                           tints[last ? index : index + 1], false, last));
     }
     for (const auto& page : pages) {
@@ -296,6 +333,19 @@ std::vector<std::shared_ptr<ShelfItem>> WorkBenchLayer::createPatternsInList(
             name + "_button.png", "pattern_color_button_shadow.png", name + ".png", self));
     }
     return items;
+}
+
+std::shared_ptr<ShelfItemDecoration> WorkBenchLayer::createDecorationWithName(
+    const std::string& name, bool isFlat) {
+    auto self = std::static_pointer_cast<GameLayer>(shared_from_this());
+    std::shared_ptr<ShelfItemDecoration> item;
+    if (isFlat) {
+        item = ShelfItemDecorationFlat::create(name, self);
+    } else {
+        item = ShelfItemDecoration::create(name, self);
+    }
+    item->setSound(decorationSound(name));
+    return item;
 }
 
 // ---- Touches
@@ -384,6 +434,71 @@ void WorkBenchLayer::renderNewPatternOntoOldPatterns(GarmentContainer& board) {
     print->unloadFullSizeImage();
 }
 
+// ---- Decorations of earlier visits
+
+void WorkBenchLayer::loadDecorations() {
+    const auto& state = GameManager::sharedManager();
+    loadDecorationsFromList(state.decorationsBody, *garmentContainerShirtBody_);
+    loadDecorationsFromList(state.decorationsPants, *garmentContainerPants_);
+    loadDecorationsFromList(state.decorationsLeftArm, *garmentContainerShirtArms_, true);
+    loadDecorationsFromList(state.decorationsRightArm, *garmentContainerShirtArms_, false);
+}
+
+namespace {
+
+// Puts a saved decoration back on `board`, at its saved place in the space of `shading`.
+void restoreDecoration(const std::shared_ptr<ShelfItemDecoration>& d, GarmentContainer& board,
+                       const engine::Node& shading, const std::shared_ptr<GameLayer>& layer) {
+    const auto& container =
+        d->isFlat() ? board.decorationsContainerFlat() : board.decorationsContainer();
+    if (!container) return;
+    const engine::Vec2 world = shading.convertToWorldSpace(d->positionOnWorkBench());
+    d->setPosition(container->convertToNodeSpace(world));
+    d->setGameLayer(layer);
+    // It was part of a worn garment piece in the dressing room.
+    d->removeFromParent(true);
+    container->addChild(d, d->isFlat() ? 0 : ShelfItemDecoration::kOnBoardZOrder);
+    d->setIsThumb(false);
+    d->setIsDragging(false);
+    d->setWasPlaced(true);
+    d->setVisible(true);
+    d->setOpacity(255);
+    board.addLooseItem(d, static_cast<std::int32_t>(board.looseItems().size()));
+    d->setScale(d->scaleInDressingRoom() * board.scaleFactor());
+}
+
+}  // namespace
+
+void WorkBenchLayer::loadDecorationsFromList(
+    const std::vector<std::shared_ptr<ShelfItemDecoration>>& list, GarmentContainer& board) {
+    auto self = std::static_pointer_cast<GameLayer>(shared_from_this());
+    const auto& shading = board.shadowContainer();
+    if (!shading) return;
+    for (const auto& d : list) {
+        if (d) restoreDecoration(d, board, *shading, self);
+    }
+    if (userInteraction()) userInteraction()->sortLooseItems();
+}
+
+void WorkBenchLayer::loadDecorationsFromList(
+    const std::vector<std::shared_ptr<ShelfItemDecoration>>& list, GarmentContainerArms& board,
+    bool left) {
+    auto self = std::static_pointer_cast<GameLayer>(shared_from_this());
+    const auto& sleeve = left ? board.shadowContainerLeft() : board.shadowContainerRight();
+    if (!sleeve) return;
+    auto& invisible = left ? invisibleDecorationsLeft_ : invisibleDecorationsRight_;
+    for (const auto& d : list) {
+        if (!d) continue;
+        restoreDecoration(d, board, *sleeve, self);
+        if (!sleeve->isVisible()) {
+            // On a bare arm: kept, out of sight, for the sleeve it came from.
+            d->setVisible(false);
+            invisible.push_back(d);
+        }
+    }
+    if (userInteraction()) userInteraction()->sortLooseItems();
+}
+
 std::vector<GarmentContainer*> WorkBenchLayer::boardsInSaveOrder() const {
     return {garmentContainerShirtBody_.get(), garmentContainerShirtArms_.get(),
             garmentContainerPants_.get()};
@@ -449,6 +564,7 @@ void WorkBenchLayer::settleLiftedItems(std::function<void()> then, int attemptsL
 
 void WorkBenchLayer::leaveForDressingRoom() {
     savePatterns();
+    saveDecorations();
     auto& state = GameManager::sharedManager();
     state.shirtBodyOutline.reset();
     state.shirtArmsOutline.reset();
@@ -505,6 +621,140 @@ void WorkBenchLayer::savePatterns() {
     for (const auto& print : {state.draggablePatternShirtBody, state.draggablePatternShirtArms,
                               state.draggablePatternPants}) {
         if (print) print->unloadFullSizeImage();
+    }
+}
+
+// ---- Saving the decorations
+
+namespace {
+
+engine::Vec2 worldPositionOf(const engine::Node& node) {
+    return node.parent() ? node.parent()->convertToWorldSpace(node.position()) : node.position();
+}
+
+// The values a saved decoration takes for its next use, `onWorkBench` in the garment's own
+// space (the board's or the sleeve's shading node).
+void keepForNextUse(ShelfItemDecoration& d, const GarmentContainer& board,
+                    engine::Vec2 onWorkBench) {
+    const auto& pattern = board.oldPattern();
+    const float patternScale = pattern && pattern->scaleX() != 0 ? pattern->scaleX() : 1;
+    d.setScaleInDressingRoom(d.scaleX() / patternScale);
+    d.setPositionOnWorkBench(onWorkBench);
+    if (d.isFlat() && pattern) {
+        // Where it is drawn into the pattern texture.
+        d.setPositionInDressingRoom(pattern->convertToNodeSpace(worldPositionOf(d)));
+    } else {
+        d.setPositionInDressingRoom(onWorkBench);
+    }
+    d.setGameLayer(nullptr);
+}
+
+std::vector<std::shared_ptr<ShelfItemDecoration>> decorationsOf(const GarmentContainer& board) {
+    std::vector<std::shared_ptr<ShelfItemDecoration>> found;
+    for (const auto& item : board.looseItems()) {
+        if (auto d = std::dynamic_pointer_cast<ShelfItemDecoration>(item)) found.push_back(d);
+    }
+    return found;
+}
+
+bool contains(const std::vector<std::shared_ptr<ShelfItemDecoration>>& list,
+              const ShelfItemDecoration* d) {
+    return std::any_of(list.begin(), list.end(), [d](const auto& e) { return e.get() == d; });
+}
+
+// Width plus height of the overlap of two rectangles that touch or overlap.
+float overlapExtent(const engine::Rect& a, const engine::Rect& b) {
+    const float w = std::min(a.maxX(), b.maxX()) - std::max(a.minX(), b.minX());
+    const float h = std::min(a.maxY(), b.maxY()) - std::max(a.minY(), b.minY());
+    return w + h;
+}
+
+}  // namespace
+
+WorkBenchLayer::Sleeve WorkBenchLayer::chooseSleeve(const SleeveCandidate& c) {
+    if (c.invisibleLeft) return Sleeve::Left;
+    if (c.invisibleRight) return Sleeve::Right;
+    const bool leftUsable = c.leftShown || c.itemHidden;
+    const bool rightUsable = c.rightShown || c.itemHidden;
+    if (leftUsable && c.sleeveLeft.containsPoint(c.centreLeft)) return Sleeve::Left;
+    if (rightUsable && c.sleeveRight.containsPoint(c.centreRight)) return Sleeve::Right;
+    const bool onLeft = leftUsable && QKGeometryUtils::rectsIntersect(c.boxLeft, c.sleeveLeft);
+    const bool onRight = rightUsable && QKGeometryUtils::rectsIntersect(c.boxRight, c.sleeveRight);
+    if (onLeft && onRight) {
+        return overlapExtent(c.boxRight, c.sleeveRight) > overlapExtent(c.boxLeft, c.sleeveLeft)
+                   ? Sleeve::Right
+                   : Sleeve::Left;
+    }
+    if (onLeft) return Sleeve::Left;
+    if (onRight) return Sleeve::Right;
+    return Sleeve::None;
+}
+
+void WorkBenchLayer::saveDecorations() {
+    auto& state = GameManager::sharedManager();
+    state.decorationsBody.clear();
+    state.decorationsPants.clear();
+    state.decorationsLeftArm.clear();
+    state.decorationsRightArm.clear();
+    saveDecorationsFromContainer(*garmentContainerShirtBody_, state.decorationsBody);
+    saveDecorationsFromContainer(*garmentContainerPants_, state.decorationsPants);
+    saveDecorationsFromArmContainer(*garmentContainerShirtArms_, state.decorationsLeftArm,
+                                    state.decorationsRightArm);
+}
+
+void WorkBenchLayer::saveDecorationsFromContainer(
+    GarmentContainer& board, std::vector<std::shared_ptr<ShelfItemDecoration>>& list) {
+    const auto& shading = board.shadowContainer();
+    for (const auto& d : decorationsOf(board)) {
+        const engine::Vec2 world = worldPositionOf(*d);
+        keepForNextUse(*d, board, shading ? shading->convertToNodeSpace(world) : world);
+        list.push_back(d);
+    }
+}
+
+void WorkBenchLayer::saveDecorationsFromArmContainer(
+    GarmentContainerArms& board, std::vector<std::shared_ptr<ShelfItemDecoration>>& left,
+    std::vector<std::shared_ptr<ShelfItemDecoration>>& right) {
+    const auto& leftSleeve = board.shadowContainerLeft();
+    const auto& rightSleeve = board.shadowContainerRight();
+    if (!leftSleeve || !rightSleeve) return;
+    auto rectOf = [](const engine::Node& sleeve) {
+        return engine::Rect(0, 0, sleeve.contentSize().width, sleeve.contentSize().height);
+    };
+    for (const auto& d : decorationsOf(board)) {
+        const engine::Vec2 world = worldPositionOf(*d);
+        const engine::Size size{d->contentSize().width * d->scaleX(),
+                                d->contentSize().height * d->scaleY()};
+        auto boxAround = [size](engine::Vec2 c) {
+            return engine::Rect(c.x - size.width / 2, c.y - size.height / 2, size.width,
+                                size.height);
+        };
+        SleeveCandidate c;
+        c.centreLeft = leftSleeve->convertToNodeSpace(world);
+        c.centreRight = rightSleeve->convertToNodeSpace(world);
+        c.boxLeft = boxAround(c.centreLeft);
+        c.boxRight = boxAround(c.centreRight);
+        c.sleeveLeft = rectOf(*leftSleeve);
+        c.sleeveRight = rectOf(*rightSleeve);
+        c.leftShown = leftSleeve->isVisible();
+        c.rightShown = rightSleeve->isVisible();
+        c.itemHidden = !d->isVisible();
+        c.invisibleLeft = contains(invisibleDecorationsLeft_, d.get());
+        c.invisibleRight = contains(invisibleDecorationsRight_, d.get());
+        switch (chooseSleeve(c)) {
+            case Sleeve::Left:
+                keepForNextUse(*d, board, c.centreLeft);
+                left.push_back(d);
+                break;
+            case Sleeve::Right:
+                keepForNextUse(*d, board, c.centreRight);
+                right.push_back(d);
+                break;
+            case Sleeve::None:
+                platform::log("Workbench: decoration %s lies on neither sleeve and is not kept",
+                              d->thumbName().c_str());
+                break;
+        }
     }
 }
 

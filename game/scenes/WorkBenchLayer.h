@@ -25,6 +25,7 @@ class GarmentContainer;
 class GarmentContainerArms;
 class ScrollableWorkSurface;
 class ShelfItem;
+class ShelfItemDecoration;
 class ShelfItemPattern;
 class ShelfPage;
 class WorkBenchTutorial;
@@ -46,6 +47,27 @@ public:
     static const std::vector<std::string>& swatchNames();
     // The seven pages' tints (red, green, blue), in page order.
     static const std::vector<engine::Color3B>& pageTints();
+    // The decorations of the three decoration pages in shelf order, with whether each is flat.
+    struct DecorationEntry {
+        const char* name;
+        bool flat;
+    };
+    static const std::vector<std::vector<DecorationEntry>>& decorationPages();
+
+    // Which sleeve a decoration of the sleeves board belongs to when the workbench is left.
+    enum class Sleeve { Left, Right, None };
+    struct SleeveCandidate {
+        // The item's centre and its box (content size times its scale), in each sleeve node's
+        // space, and each sleeve node's rectangle.
+        engine::Vec2 centreLeft, centreRight;
+        engine::Rect boxLeft, boxRight;
+        engine::Rect sleeveLeft, sleeveRight;
+        bool leftShown = true, rightShown = true;
+        bool itemHidden = false;
+        // Restored onto a bare sleeve on this visit.
+        bool invisibleLeft = false, invisibleRight = false;
+    };
+    static Sleeve chooseSleeve(const SleeveCandidate& c);
 
     // Registers the workbench with the loading screen.
     static void registerScene();
@@ -70,10 +92,18 @@ public:
     void setupGUI();
     void setupGestures() override;
     void setupDraggablePatterns();
+    void loadDecorations();
+    void loadDecorationsFromList(const std::vector<std::shared_ptr<ShelfItemDecoration>>& list,
+                                 GarmentContainer& board);
+    void loadDecorationsFromList(const std::vector<std::shared_ptr<ShelfItemDecoration>>& list,
+                                 GarmentContainerArms& board, bool left);
 
     // One print item per atlas name, in order.
     std::vector<std::shared_ptr<ShelfItem>> createPatternsInList(
         const std::vector<std::string>& names);
+    // A raised or flat decoration item for a decoration page, with its pick-up sound.
+    std::shared_ptr<ShelfItemDecoration> createDecorationWithName(const std::string& name,
+                                                                  bool isFlat);
     // Bakes the board's movable print into the board's pattern and takes it off the board.
     void renderNewPatternOntoOldPatterns(GarmentContainer& board) override;
     void cleanUpGestureRecognizers();
@@ -86,6 +116,19 @@ public:
     // ---- Saving and leaving
     void goToDressingRoom(engine::MenuItem* item);
     void savePatterns();
+    // Empties the game state's four decoration lists and fills them from the boards.
+    void saveDecorations();
+    void saveDecorationsFromContainer(GarmentContainer& board,
+                                      std::vector<std::shared_ptr<ShelfItemDecoration>>& list);
+    void saveDecorationsFromArmContainer(GarmentContainerArms& board,
+                                         std::vector<std::shared_ptr<ShelfItemDecoration>>& left,
+                                         std::vector<std::shared_ptr<ShelfItemDecoration>>& right);
+    const std::vector<std::shared_ptr<ShelfItemDecoration>>& invisibleDecorationsLeft() const {
+        return invisibleDecorationsLeft_;
+    }
+    const std::vector<std::shared_ptr<ShelfItemDecoration>>& invisibleDecorationsRight() const {
+        return invisibleDecorationsRight_;
+    }
 
     std::shared_ptr<WorkSurface> workSurface() const override;
     const std::shared_ptr<ScrollableWorkSurface>& scrollableWorkSurface() const {
@@ -138,6 +181,8 @@ private:
     std::vector<std::string> texturesToLoad_;
     std::vector<std::string> texturesToUnload_;
     std::unique_ptr<WorkBenchTutorial> tutorial_;
+    std::vector<std::shared_ptr<ShelfItemDecoration>> invisibleDecorationsLeft_;
+    std::vector<std::shared_ptr<ShelfItemDecoration>> invisibleDecorationsRight_;
 };
 
 }  // namespace game
