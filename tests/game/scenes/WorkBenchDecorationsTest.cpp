@@ -1,0 +1,374 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Director.h"
+#include "engine/nodes/Menu.h"
+#include "game/characters/Character.h"
+#include "game/garments/Shirt.h"
+#include "game/garments/UpperBodyPiece.h"
+#include "game/scenes/DressingRoomLayer.h"
+#include "game/scenes/WorkBenchLayer.h"
+#include "game/shelves/Shelf.h"
+#include "game/shelves/ShelfItemDecoration.h"
+#include "game/shelves/ShelfItemDecorationFlat.h"
+#include "game/shelves/ShelfPage.h"
+#include "game/state/GameManager.h"
+#include "game/workbench/GarmentContainer.h"
+#include "game/workbench/GarmentContainerArms.h"
+#include "game/workbench/OldPattern.h"
+#include "game/workbench/ScrollableWorkSurface.h"
+#include "tests/game/scenes/BenchFixture.h"
+
+namespace {
+
+using engine::Rect;
+using engine::Vec2;
+using game::GameManager;
+using game::ShelfItem;
+using game::ShelfItemDecoration;
+using game::WorkBenchLayer;
+using Sleeve = WorkBenchLayer::Sleeve;
+
+// ---- Which sleeve a decoration of the sleeves board is kept for
+
+TEST(SleeveAssignment, RulesInOrder) {
+    // Both sleeves 40 x 100 in their own spaces; the item is 30 x 20.
+    struct Case {
+        const char* what;
+        Vec2 centreLeft, centreRight;
+        bool leftShown, rightShown, hidden, invisibleLeft, invisibleRight;
+        Sleeve expected;
+    };
+    const Case cases[] = {
+        {"centre on the left", {20, 50}, {-80, 50}, true, true, false, false, false, Sleeve::Left},
+        {"centre on the right",
+         {120, 50},
+         {20, 50},
+         true,
+         true,
+         false,
+         false,
+         false,
+         Sleeve::Right},
+        {"centre on both: left first",
+         {20, 50},
+         {20, 50},
+         true,
+         true,
+         false,
+         false,
+         false,
+         Sleeve::Left},
+        {"across, equal overlaps: left",
+         {45, 50},
+         {-5, 50},
+         true,
+         true,
+         false,
+         false,
+         false,
+         Sleeve::Left},
+        {"across, more on the right",
+         {50, 50},
+         {-3, 50},
+         true,
+         true,
+         false,
+         false,
+         false,
+         Sleeve::Right},
+        {"across, more on the left",
+         {43, 50},
+         {-10, 50},
+         true,
+         true,
+         false,
+         false,
+         false,
+         Sleeve::Left},
+        {"overlapping the left only",
+         {50, 50},
+         {-60, 50},
+         true,
+         true,
+         false,
+         false,
+         false,
+         Sleeve::Left},
+        {"overlapping the right only",
+         {150, 50},
+         {-10, 50},
+         true,
+         true,
+         false,
+         false,
+         false,
+         Sleeve::Right},
+        {"nowhere near", {200, 50}, {100, 50}, true, true, false, false, false, Sleeve::None},
+        {"on a bare left sleeve, touching the right",
+         {20, 50},
+         {-10, 50},
+         false,
+         true,
+         false,
+         false,
+         false,
+         Sleeve::Right},
+        {"on a bare left sleeve, alone",
+         {20, 50},
+         {-80, 50},
+         false,
+         true,
+         false,
+         false,
+         false,
+         Sleeve::None},
+        {"on a bare right sleeve, alone",
+         {-80, 50},
+         {20, 50},
+         true,
+         false,
+         false,
+         false,
+         false,
+         Sleeve::None},
+        {"hidden on a bare left sleeve",
+         {20, 50},
+         {-80, 50},
+         false,
+         true,
+         true,
+         false,
+         false,
+         Sleeve::Left},
+        {"restored onto the bare left",
+         {200, 50},
+         {20, 50},
+         false,
+         true,
+         true,
+         true,
+         false,
+         Sleeve::Left},
+        {"restored onto the bare right",
+         {20, 50},
+         {200, 50},
+         true,
+         false,
+         true,
+         false,
+         true,
+         Sleeve::Right},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WorkBenchLayer::SleeveCandidate candidate;
+        candidate.centreLeft = c.centreLeft;
+        candidate.centreRight = c.centreRight;
+        candidate.boxLeft = Rect(c.centreLeft.x - 15, c.centreLeft.y - 10, 30, 20);
+        candidate.boxRight = Rect(c.centreRight.x - 15, c.centreRight.y - 10, 30, 20);
+        candidate.sleeveLeft = candidate.sleeveRight = Rect(0, 0, 40, 100);
+        candidate.leftShown = c.leftShown;
+        candidate.rightShown = c.rightShown;
+        candidate.itemHidden = c.hidden;
+        candidate.invisibleLeft = c.invisibleLeft;
+        candidate.invisibleRight = c.invisibleRight;
+        EXPECT_EQ(WorkBenchLayer::chooseSleeve(candidate), c.expected);
+    }
+}
+
+// ---- On the boards
+
+class DecorationBenchTest : public testsupport::BenchFixture {
+protected:
+    Vec2 worldOf(const engine::Node& node) const {
+        return node.parent() ? node.parent()->convertToWorldSpace(node.position())
+                             : node.position();
+    }
+    // A finger from `from` to `to` (world points), let go there. It sets off upwards, a little:
+    // a sideways start on the shelf would browse it, and the pull is told from where the
+    // finger is once it has moved.
+    void drag(Vec2 from, Vec2 to) {
+        const float H = director().winSize().height;
+        host->touchBegan(1, from.x, H - from.y);
+        host->step();
+        const Vec2 up = from + Vec2{0, 16};
+        for (int i = 1; i <= 16; ++i) {
+            const Vec2 p =
+                i <= 4 ? from + (up - from) * (float(i) / 4) : up + (to - up) * (float(i - 4) / 12);
+            host->touchMoved(1, p.x, H - p.y);
+            host->step();
+        }
+        host->touchEnded(1, to.x, H - to.y);
+        host->stepSeconds(0.6);
+    }
+    std::shared_ptr<ShelfItem> itemNamed(const game::ShelfPage& page, const std::string& name) {
+        for (const auto& item : page.shelfItems()) {
+            if (item->thumbName() == name) return item;
+        }
+        return nullptr;
+    }
+    int countNamed(const game::ShelfPage& page, const std::string& name) {
+        const auto& items = page.shelfItems();
+        return int(std::count_if(items.begin(), items.end(),
+                                 [&](const auto& item) { return item->thumbName() == name; }));
+    }
+};
+
+TEST_F(DecorationBenchTest, PagesHoldTheDecorationsWithTheirKindsAndSounds) {
+    newGame("girl", true);
+    ASSERT_FALSE(HasFatalFailure());
+    open();
+    ASSERT_FALSE(HasFatalFailure());
+    const auto& pages = bench->shelf()->shelfPages();
+    int withSound = 0;
+    for (std::size_t p = 0; p < 3; ++p) {
+        const auto& expected = WorkBenchLayer::decorationPages()[p];
+        const auto& items = pages[4 + p]->shelfItems();
+        ASSERT_EQ(items.size(), expected.size());
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            SCOPED_TRACE(expected[i].name);
+            EXPECT_EQ(items[i]->thumbName(), expected[i].name);
+            EXPECT_EQ(items[i]->kind(), expected[i].flat ? game::ShelfItemKind::FlatDecoration
+                                                         : game::ShelfItemKind::Decoration);
+            auto d = std::dynamic_pointer_cast<ShelfItemDecoration>(items[i]);
+            ASSERT_TRUE(d);
+            EXPECT_EQ(d->sound(), bench->decorationSound(expected[i].name));
+            if (!d->sound().empty()) ++withSound;
+            EXPECT_EQ(d->gameLayer(), bench);
+        }
+    }
+    EXPECT_EQ(withSound, 24) << "every decoration of the bundle has a pick-up sound";
+}
+
+TEST_F(DecorationBenchTest, DropsStackFlatUnderRaisedAndARedropMakesNoCopy) {
+    newGame("girl", true);
+    ASSERT_FALSE(HasFatalFailure());
+    open();
+    ASSERT_FALSE(HasFatalFailure());
+    auto& state = GameManager::sharedManager();
+    auto& board = *bench->garmentContainerShirtBody();
+    auto print = dropPrint(board, "pattern_clouds", {0, 0});
+    bench->shelf()->selectPage(6, false);
+    host->step(2);
+    const auto& page = *bench->shelf()->shelfPages()[6];
+    auto lace = itemNamed(page, "Lace.png");
+    auto seam = itemNamed(page, "Seam.png");
+    ASSERT_TRUE(lace && seam);
+    const Vec2 centre = board.convertToWorldSpace(
+        {board.contentSize().width / 2, board.contentSize().height * 0.6f});
+
+    // The raised one first, the flat one after it: the flat one still lies under it.
+    drag(worldOf(*lace), centre);
+    drag(worldOf(*seam), centre + Vec2{0, 40});
+    EXPECT_TRUE(state.didAlterGarment);
+    EXPECT_EQ(lace->parent(), board.decorationsContainer().get());
+    EXPECT_EQ(seam->parent(), board.decorationsContainerFlat().get());
+    const std::vector<std::shared_ptr<ShelfItem>> stack{print, seam, lace};
+    EXPECT_EQ(board.looseItems(), stack);
+    EXPECT_FALSE(lace->isDragging());
+    EXPECT_FALSE(seam->isDragging());
+    // A lifted decoration takes the size it has on the board.
+    EXPECT_NEAR(lace->scaleX(), ShelfItemDecoration::kLiftScale * board.oldPattern()->scaleX(),
+                1e-3f);
+
+    // Each left a fresh copy in its spot.
+    EXPECT_EQ(page.shelfItems().size(), 8u);
+    auto laceCopy = itemNamed(page, "Lace.png");
+    ASSERT_TRUE(laceCopy);
+    EXPECT_NE(laceCopy, lace);
+    EXPECT_EQ(laceCopy->homePosition(), lace->homePosition());
+    EXPECT_EQ(std::dynamic_pointer_cast<ShelfItemDecoration>(laceCopy)->sound(),
+              std::dynamic_pointer_cast<ShelfItemDecoration>(lace)->sound());
+    EXPECT_TRUE(
+        std::dynamic_pointer_cast<game::ShelfItemDecorationFlat>(itemNamed(page, "Seam.png")));
+
+    // Moved again on the board, raised and flat alike: no more copies.
+    const Vec2 elsewhere = centre + Vec2{20, 25};
+    drag(worldOf(*lace), elsewhere);
+    EXPECT_NEAR(worldOf(*lace).x, elsewhere.x, 45);
+    EXPECT_EQ(countNamed(page, "Lace.png"), 1);
+    EXPECT_EQ(itemNamed(page, "Lace.png"), laceCopy);
+    EXPECT_EQ(page.shelfItems().size(), 8u);
+    EXPECT_EQ(board.looseItems(), stack);
+    drag(worldOf(*seam), centre + Vec2{-20, 50});
+    EXPECT_EQ(countNamed(page, "Seam.png"), 1);
+    EXPECT_EQ(board.looseItems(), stack);
+}
+
+TEST_F(DecorationBenchTest, RestoredWhereTheyWereAndSavedBackPerPartAndSleeve) {
+    newGame("girl", true);
+    ASSERT_FALSE(HasFatalFailure());
+    auto& state = GameManager::sharedManager();
+    // The right arm is bare this time; its sleeve's node stays on the board, hidden.
+    state.rightArmIsVisible = false;
+    open();
+    ASSERT_FALSE(HasFatalFailure());
+    auto make = [&](const char* name, bool flat, Vec2 onWorkBench, float scale) {
+        auto d = bench->createDecorationWithName(name, flat);
+        d->setPositionOnWorkBench(onWorkBench);
+        d->setScaleInDressingRoom(scale);
+        return d;
+    };
+    const auto& arms = *bench->garmentContainerShirtArms();
+    const engine::Size right = arms.shadowContainerRight()->contentSize();
+    auto heart = make("Heart.png", false, {40, -60}, 0.9f);
+    auto seam = make("Seam.png", true, {30, -90}, 1.2f);
+    auto star = make("Star.png", false, {right.width / 2, right.height / 2}, 1.0f);
+    state.decorationsBody = {heart, seam};
+    state.decorationsRightArm = {star};
+    bench->savePatterns();
+    close();
+    open();
+    ASSERT_FALSE(HasFatalFailure());
+
+    auto& body = *bench->garmentContainerShirtBody();
+    EXPECT_EQ(heart->parent(), body.decorationsContainer().get());
+    EXPECT_EQ(seam->parent(), body.decorationsContainerFlat().get());
+    const Vec2 heartWorld = body.shadowContainer()->convertToWorldSpace({40, -60});
+    EXPECT_NEAR(worldOf(*heart).x, heartWorld.x, 0.01f);
+    EXPECT_NEAR(worldOf(*heart).y, heartWorld.y, 0.01f);
+    EXPECT_NEAR(heart->scaleX(), 0.9f * body.scaleFactor(), 1e-4f);
+    EXPECT_EQ(heart->gameLayer(), bench);
+    const std::vector<std::shared_ptr<ShelfItem>> bodyStack{seam, heart};
+    EXPECT_EQ(body.looseItems(), bodyStack);
+    // On the bare arm: kept, hidden, and remembered for its side.
+    const auto& sleeves = *bench->garmentContainerShirtArms();
+    EXPECT_EQ(star->parent(), sleeves.decorationsContainer().get());
+    EXPECT_FALSE(star->isVisible());
+    ASSERT_EQ(bench->invisibleDecorationsRight().size(), 1u);
+    EXPECT_EQ(bench->invisibleDecorationsRight()[0], star);
+    EXPECT_TRUE(bench->invisibleDecorationsLeft().empty());
+
+    // A visible decoration put on the bare sleeve on this visit is not kept.
+    auto stray = bench->createDecorationWithName("Pearl.png", false);
+    stray->setPosition(sleeves.decorationsContainer()->convertToNodeSpace(
+        sleeves.shadowContainerRight()->convertToWorldSpace({right.width / 2, right.height / 2})));
+    stray->setScale(0.5f);
+    sleeves.decorationsContainer()->addChild(stray);
+    bench->garmentContainerShirtArms()->addLooseItem(stray, 5);
+
+    heart->setScale(heart->scaleX() * 2);
+    bench->saveDecorations();
+    EXPECT_EQ(state.decorationsBody, (game::DecorationList{seam, heart}));
+    EXPECT_TRUE(state.decorationsPants.empty());
+    EXPECT_TRUE(state.decorationsLeftArm.empty());
+    EXPECT_EQ(state.decorationsRightArm, (game::DecorationList{star}));
+    EXPECT_NEAR(heart->positionOnWorkBench().x, 40, 0.01f);
+    EXPECT_NEAR(heart->positionOnWorkBench().y, -60, 0.01f);
+    EXPECT_EQ(heart->positionInDressingRoom(), heart->positionOnWorkBench());
+    EXPECT_NEAR(heart->scaleInDressingRoom(), heart->scaleX() / body.oldPattern()->scaleX(), 1e-4f);
+    // A flat one is placed where it is drawn into the pattern.
+    const Vec2 inPattern = body.oldPattern()->convertToNodeSpace(worldOf(*seam));
+    EXPECT_NEAR(seam->positionInDressingRoom().x, inPattern.x, 0.01f);
+    EXPECT_NEAR(seam->positionInDressingRoom().y, inPattern.y, 0.01f);
+    EXPECT_NEAR(star->positionOnWorkBench().x, right.width / 2, 0.01f);
+    EXPECT_NEAR(star->positionOnWorkBench().y, right.height / 2, 0.01f);
+    for (const auto& d : {heart, seam, star}) EXPECT_FALSE(d->gameLayer());
+}
+
+}  // namespace
