@@ -371,4 +371,105 @@ TEST_F(DecorationBenchTest, RestoredWhereTheyWereAndSavedBackPerPartAndSleeve) {
     for (const auto& d : {heart, seam, star}) EXPECT_FALSE(d->gameLayer());
 }
 
+// ---- There and back by touch, on the three devices
+
+class DecorationRoadTest : public DecorationBenchTest,
+                           public ::testing::WithParamInterface<const char*> {
+protected:
+    std::string deviceName() const override { return GetParam(); }
+};
+
+TEST_P(DecorationRoadTest, DecorationsPlacedOnTheShirtAreWornInTheRoom) {
+    game::DressingRoomLayer::registerScene();
+    WorkBenchLayer::registerScene();
+    auto& state = GameManager::sharedManager();
+    state.selectedFirstCharacter = false;
+    state.resetGame();
+    state.characterName = "girl";
+    director().runWithScene(
+        game::LoadingLayer::transitionToDressingRoomWithColor({255, 255, 255, 255}, true, false));
+    using testsupport::runningLayer;
+    ASSERT_TRUE(stepUntil([&] {
+        auto room = runningLayer<game::DressingRoomLayer>(director());
+        return room && room->character();
+    }));
+    host->stepSeconds(1);
+    const float H = director().winSize().height;
+    auto tap = [&](Vec2 world) {
+        host->touchBegan(1, world.x, H - world.y);
+        host->step(2);
+        host->touchEnded(1, world.x, H - world.y);
+        host->step(2);
+    };
+    auto room = runningLayer<game::DressingRoomLayer>(director());
+    const auto& box = *room->detailViewMenu();
+    tap(box.convertToWorldSpace(box.children().front()->position()));
+    room.reset();
+    ASSERT_TRUE(stepUntil([&] {
+        auto found = runningLayer<WorkBenchLayer>(director());
+        return found && found->shelf();
+    }));
+    host->stepSeconds(1);
+    bench = runningLayer<WorkBenchLayer>(director());
+    const auto& board = *bench->garmentContainerShirtBody();
+    auto onBoard = [&](float fx, float fy) {
+        return board.convertToWorldSpace(
+            {board.contentSize().width * fx, board.contentSize().height * fy});
+    };
+
+    // Raised ones from the first decoration page, flat ones from the last.
+    std::vector<std::shared_ptr<ShelfItem>> placed;
+    const std::pair<int, std::vector<std::pair<const char*, Vec2>>> pulls[] = {
+        {4, {{"Star.png", {0.42f, 0.64f}}, {"Heart.png", {0.6f, 0.55f}}}},
+        {6, {{"Patch.png", {0.4f, 0.52f}}, {"Zipper.png", {0.62f, 0.64f}}}},
+    };
+    for (const auto& [pageIndex, items] : pulls) {
+        bench->shelf()->selectPage(pageIndex, false);
+        host->step(2);
+        const auto& page = *bench->shelf()->shelfPages()[std::size_t(pageIndex)];
+        for (const auto& [name, where] : items) {
+            SCOPED_TRACE(name);
+            auto item = itemNamed(page, name);
+            ASSERT_TRUE(item);
+            drag(worldOf(*item), onBoard(where.x, where.y));
+            ASSERT_EQ(item->isDragging(), false);
+            ASSERT_TRUE(item->parent() == board.decorationsContainer().get() ||
+                        item->parent() == board.decorationsContainerFlat().get());
+            placed.push_back(item);
+        }
+    }
+    host->stepSeconds(0.5);
+    EXPECT_TRUE(host->screenshot(std::string("decorations_bench_") + GetParam() + ".png"));
+
+    const auto& back = *bench->backMenu();
+    tap(back.convertToWorldSpace(back.children().front()->position()));
+    bench.reset();
+    ASSERT_TRUE(stepUntil([&] {
+        auto again = runningLayer<game::DressingRoomLayer>(director());
+        return again && again->character();
+    }));
+    host->stepSeconds(1);
+    room = runningLayer<game::DressingRoomLayer>(director());
+    ASSERT_EQ(state.decorationsBody.size(), 4u);
+    const auto& piece = *room->character()->shirt()->upperBody();
+    EXPECT_EQ(piece.decorations().size(), 4u);
+    for (const auto& d : state.decorationsBody) {
+        SCOPED_TRACE(d->thumbName());
+        if (d->isFlat()) {
+            EXPECT_FALSE(d->parent());
+        } else {
+            EXPECT_EQ(d->parent(), &piece) << "the raised one fell off or never came back";
+        }
+    }
+    EXPECT_TRUE(host->screenshot(std::string("decorations_room_") + GetParam() + ".png"));
+    room.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, DecorationRoadTest,
+                         ::testing::Values("phone", "phone-tall", "tablet"), [](const auto& info) {
+                             std::string name = info.param;
+                             std::erase(name, '-');
+                             return name;
+                         });
+
 }  // namespace
