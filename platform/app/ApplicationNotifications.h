@@ -11,4 +11,9 @@ inline constexpr const char* kApplicationDidBecomeActiveNotification =
 inline constexpr const char* kApplicationDidEnterBackgroundNotification =
     "application.didEnterBackground";
 
+// The device turned; the user info is its orientation as an int (1 portrait, 2 portrait
+// upside down, 3 and 4 the landscapes).
+inline constexpr const char* kDeviceOrientationDidChangeNotification =
+    "device.orientationDidChange";
+
 }  // namespace platform

@@ -9,6 +9,7 @@ class Files;
 struct DeviceProfile;
 class AnalyticsClient;
 class SearchAdsClient;
+class MovieView;
 
 // The platform services the running program uses. The host (or a test) owns them and
 // installs them for the time they live; game and engine code reach them through current().
@@ -20,6 +21,7 @@ struct Services {
     const DeviceProfile* device = nullptr;  // the screen the game runs on
     AnalyticsClient* analytics = nullptr;   // usage events
     SearchAdsClient* searchAds = nullptr;   // search-ads attribution
+    MovieView* movie = nullptr;             // the full-screen movie over the game
 
     static Services& current();
 };
