@@ -3,9 +3,11 @@
 #include "engine/Director.h"
 #include "engine/textures/formats/ResourceFormats.h"
 #include "game/app/CrossPromotion.h"
-#include "game/app/FirstScene.h"
+#include "game/app/IntroMovie.h"
 #include "game/render/QKRenderUtils.h"
+#include "game/scenes/CharacterMenu.h"
 #include "game/scenes/DressingRoomLayer.h"
+#include "game/scenes/MainMenuLayer.h"
 #include "game/scenes/WorkBenchLayer.h"
 #include "platform/app/ApplicationNotifications.h"
 #include "platform/app/DeviceProfile.h"
@@ -97,9 +99,15 @@ void AppDelegate::didFinishLaunching() {
     QKRenderUtils::setupShaders();
     DressingRoomLayer::registerScene();
     WorkBenchLayer::registerScene();
+    DressingRoomLayer::setCharacterMenuSceneMaker([] { return CharacterMenu::scene(); });
 
-    viewController_->runWithScene(outside_.firstScene ? outside_.firstScene()
-                                                      : FirstScene::scene());
+    if (outside_.firstScene) {
+        viewController_->runWithScene(outside_.firstScene());
+        return;
+    }
+    // The title is built first, so its art and sounds are loaded before the movie starts.
+    auto title = MainMenuLayer::scene();
+    viewController_->runWithScene(IntroMovie::sceneWithMovieFile(kIntroMovieFile, title));
 }
 
 void AppDelegate::willResignActive() {
@@ -144,6 +152,7 @@ void AppDelegate::willTerminate() {
     if (terminated_) return;
     terminated_ = true;
     platform::log("Terminating: ending the director");
+    if (outside_.host) outside_.host->removeDirectorView();
     if (viewController_) viewController_->end();
 }
 

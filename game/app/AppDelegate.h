@@ -27,6 +27,9 @@ public:
     virtual void makeWindow() = 0;
     // Null when there is no GL context for it (the host says why).
     virtual engine::Director* makeDirector() = 0;
+    // Takes the director's view out of the window at termination; the window and the layer of
+    // platform views stay for what still stands in them until the director has ended.
+    virtual void removeDirectorView() {}
 };
 
 // Interface orientations, as bits of a mask.
@@ -49,10 +52,12 @@ public:
         const platform::Settings* settings = nullptr;
         // Null: CrossPromotion::sharedInstance().
         CrossPromotion* crossPromotion = nullptr;
-        // The scene the director runs first. Empty: FirstScene, which stands in for the intro
-        // movie and the title screen.
+        // The scene the director runs first. Empty: the intro movie, with the title screen
+        // built before it as the scene that follows.
         std::function<std::shared_ptr<engine::Scene>()> firstScene = nullptr;
     };
+
+    static constexpr const char* kIntroMovieFile = "intromovie.mp4";
 
     // The setting that holds the install-attribution app token.
     static constexpr const char* kAttributionTokenSetting = "attribution_app_token";

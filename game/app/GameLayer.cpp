@@ -6,6 +6,7 @@
 #include "engine/input/LongPressGestureRecognizer.h"
 #include "engine/input/PanGestureRecognizer.h"
 #include "engine/input/TapGestureRecognizer.h"
+#include "engine/nodes/Sprite.h"
 #include "game/interaction/UserInteraction.h"
 #include "game/render/QKFileUtils.h"
 #include "game/shelves/Shelf.h"
@@ -146,6 +147,16 @@ void GameLayer::loadSpriteFrames(const std::string& sheetName) {
         return;
     }
     loadedSpriteFrames_.push_back(resolved);
+}
+
+std::shared_ptr<engine::Sprite> GameLayer::frameSprite(const std::string& frameName) {
+    auto* director = engine::Director::current();
+    auto frame = director ? director->spriteFrameCache().spriteFrameByName(frameName) : nullptr;
+    if (!frame) {
+        platform::log("Scene layer: no sprite frame %s", frameName.c_str());
+        return nullptr;
+    }
+    return engine::Sprite::createWithSpriteFrame(std::move(frame));
 }
 
 void GameLayer::unloadAllSpriteFrames() {

@@ -13,6 +13,7 @@ namespace engine {
 class GestureRecognizer;
 class LongPressGestureRecognizer;
 class PanGestureRecognizer;
+class Sprite;
 class TapGestureRecognizer;
 }  // namespace engine
 
@@ -58,6 +59,8 @@ public:
     // Removes the frames of every sheet loaded through loadSpriteFrames, in order.
     void unloadAllSpriteFrames();
     const std::vector<std::string>& loadedSpriteFrames() const { return loadedSpriteFrames_; }
+    // A sprite of the cached frame of that name; null, with a log line, when there is none.
+    static std::shared_ptr<engine::Sprite> frameSprite(const std::string& frameName);
 
     // Set by a scene when a button starts something that must not start twice; its button
     // handlers do nothing while it is set.

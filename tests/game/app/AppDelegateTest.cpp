@@ -9,10 +9,13 @@
 #include "engine/Director.h"
 #include "engine/nodes/Scene.h"
 #include "game/app/CrossPromotion.h"
+#include "game/app/IntroMovie.h"
+#include "game/scenes/MainMenuLayer.h"
 #include "platform/app/DeviceProfile.h"
 #include "platform/app/Services.h"
 #include "platform/attribution/AttributionClient.h"
 #include "platform/crash/CrashReporter.h"
+#include "platform/movie/RecordingMovieView.h"
 #include "platform/settings/Settings.h"
 #include "platform/sound/RecordingSoundEngine.h"
 #include "tests/platform/Support.h"
@@ -66,10 +69,15 @@ struct JournalHost : game::AppHost {
         journal.push_back("director");
         return &director;
     }
+    void removeDirectorView() override {
+        journal.push_back("view removed");
+        directorRunningWhenViewRemoved = bool(director.runningScene());
+    }
     Journal& journal;
     engine::Director& director;
     const platform::UserDefaults& defaults;
     bool snapshotsRegisteredBeforeWindow = false;
+    bool directorRunningWhenViewRemoved = false;
 };
 
 class AppDelegateTest : public testsupport::GLTest {
@@ -138,15 +146,38 @@ TEST_F(AppDelegateTest, WithoutATokenTheAttributionClientIsStartedWithAnEmptyOne
     EXPECT_EQ(attribution.starts[0].appToken, "");
 }
 
-TEST_F(AppDelegateTest, TheDefaultFirstSceneRunsWithoutASeam) {
+TEST_F(AppDelegateTest, TheIntroMovieRunsFirstWithTheTitleAlreadyBuiltBehindIt) {
     useBuiltBundle();
+    platform::RecordingSoundEngine sound;
+    platform::ScopedSoundEngine installed(sound);
+    platform::RecordingMovieView movie;
+    platform::Services::current().movie = &movie;
     auto parts = outside();
     parts.firstScene = nullptr;
     game::AppDelegate app(parts);
     app.didFinishLaunching();
     host->step();
-    ASSERT_TRUE(director().runningScene());
-    EXPECT_FALSE(director().runningScene()->children().empty());
+
+    auto intro = std::dynamic_pointer_cast<game::IntroMovie>(director().runningScene());
+    ASSERT_TRUE(intro);
+    ASSERT_EQ(movie.plays.size(), 1u);
+    EXPECT_EQ(movie.plays[0], files->bundleFile(game::AppDelegate::kIntroMovieFile));
+    ASSERT_TRUE(intro->nextScene());
+    auto title =
+        std::dynamic_pointer_cast<game::MainMenuLayer>(intro->nextScene()->children().at(0));
+    ASSERT_TRUE(title);
+    EXPECT_FALSE(title->loadedSpriteFrames().empty()) << "its art is in before the movie ends";
+    EXPECT_EQ(sound.preloadCount(game::MainMenuLayer::kDoorbell), 1);
+
+    movie.tap();
+    host->stepSeconds(0.4);
+    EXPECT_EQ(director().runningScene(), intro->nextScene());
+    intro.reset();
+
+    app.willTerminate();
+    EXPECT_EQ(journal.back(), "view removed");
+    EXPECT_TRUE(hostDouble->directorRunningWhenViewRemoved) << "the view goes first";
+    EXPECT_FALSE(director().runningScene());
 }
 
 struct SoundCase {

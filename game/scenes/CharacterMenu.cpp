@@ -1,0 +1,229 @@
+#include "game/scenes/CharacterMenu.h"
+
+#include <array>
+
+#include "engine/Director.h"
+#include "engine/actions/Actions.h"
+#include "engine/base/Random.h"
+#include "engine/nodes/Menu.h"
+#include "engine/nodes/Scene.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/nodes/Transition.h"
+#include "game/MivoSpriggle/QKMixpanel.h"
+#include "game/app/LoadingLayer.h"
+#include "game/scenes/MainMenuLayer.h"
+#include "game/state/GameManager.h"
+#include "platform/log/Log.h"
+#include "platform/sound/SoundEngine.h"
+
+namespace game {
+
+namespace {
+
+struct Card {
+    const char* name;
+    int tag;
+    float rotation;
+    engine::Vec2 phone, tablet;
+    float time;
+};
+
+// Dealt in this order, so the sloth's card lies on top.
+constexpr std::array<Card, 4> kCards{{
+    {"girl", 1, -170, {81, 115}, {186, 230}, 0.85f},
+    {"guy", 2, -150, {-80, 95}, {-184, 190}, 0.72f},
+    {"Lynx", 4, -160, {-80, -105}, {-184, -210}, 0.5f},
+    {"Sloth", 3, -160, {77, -128}, {178, -256}, 0.55f},
+}};
+
+constexpr double kDealDelay = 0.01;
+constexpr float kCardWait = 0.35f;
+
+void emptyCaches() {
+    auto* director = engine::Director::current();
+    if (!director) return;
+    director->spriteFrameCache().removeAllSpriteFrames();
+    director->textureCache().removeAllTextures();
+}
+
+bool tablet() {
+    auto* director = engine::Director::current();
+    return director && director->isTablet();
+}
+
+void replaceWith(std::shared_ptr<engine::Scene> scene, engine::Color3B through) {
+    auto* director = engine::Director::current();
+    if (!director || !scene) return;
+    director->replaceScene(engine::TransitionFade::create(0.3f, std::move(scene), through));
+}
+
+}  // namespace
+
+std::shared_ptr<engine::Scene> CharacterMenu::scene() {
+    auto scene = engine::Scene::create();
+    scene->addChild(create());
+    return scene;
+}
+
+std::shared_ptr<CharacterMenu> CharacterMenu::create() {
+    auto layer = std::make_shared<CharacterMenu>();
+    layer->init();
+    return layer;
+}
+
+void CharacterMenu::init() {
+    initWithColor({0, 0, 0, 0});
+    // What the title screen and any scene before cached goes; sprites that still draw keep
+    // their own frames and textures.
+    emptyCaches();
+    loadSpriteFrames("character_viewPhotos.plist");
+    loadSpriteFrames("character_viewBackground.plist");
+    loadSpriteFrames("character_viewGUI.plist");
+
+    auto* director = engine::Director::current();
+    const engine::Size win = director ? director->winSize() : engine::Size{320, 480};
+    if (auto background = frameSprite("character_viewBackground.png")) {
+        background->setPosition({win.width / 2, win.height / 2});
+        addChild(background);
+    }
+
+    menu_ = engine::Menu::create();
+    if (auto normal = frameSprite("home_button.png")) {
+        auto pressed = frameSprite("home_button_big.png");
+        home_ = engine::MenuItemSprite::create(
+            normal, pressed ? pressed : frameSprite("home_button.png"),
+            [this](engine::MenuItem* sender) { goToTitleMenu(sender); });
+        const engine::Rect box = home_->boundingBox();
+        const float margin = tablet() ? 10 : 5;
+        home_->setPosition({-win.width / 2 + box.size.width / 2 + margin,
+                            win.height / 2 - box.size.height / 2 - margin});
+        menu_->addChild(home_, 10);
+    }
+    addChild(menu_, 10);
+}
+
+CharacterMenu::~CharacterMenu() {
+    platform::SoundEngine::shared().unloadEffect(kCardSlide);
+    stopAllActions();
+    removeAllChildren(true);
+    // The sheets go with the caches; nothing is left to unload by name.
+    unloadAllSpriteFrames();
+    emptyCaches();
+}
+
+void CharacterMenu::onEnterTransitionDidFinish() {
+    GameLayer::onEnterTransitionDidFinish();
+    callAfter(kDealDelay, [this] { showCards(); });
+}
+
+void CharacterMenu::showCards() {
+    if (dealt_) return;
+    dealt_ = true;
+    const bool pad = tablet();
+    const engine::Vec2 start = pad ? engine::Vec2{-100, -840} : engine::Vec2{-50, -420};
+    for (const Card& card : kCards) {
+        const std::string frame = std::string(card.name) + "_photo.png";
+        auto normal = frameSprite(frame);
+        if (!normal) continue;
+        auto pressed = frameSprite(frame);
+        pressed->setScale(0.95f);
+        auto item = engine::MenuItemSprite::create(
+            normal, pressed, [this](engine::MenuItem* sender) { characterSelected(sender); });
+        item->setTag(card.tag);
+        item->setRotation(card.rotation);
+        item->setPosition(start);
+        menu_->addChild(item);
+        cards_.push_back(item);
+        animateCard(*item, pad ? card.tablet : card.phone, card.time);
+    }
+    runAction(engine::Sequence::create(
+        engine::DelayTime::create(0.5f), engine::CallFunc::create([] {
+            platform::SoundEngine::shared().playEffect(kCardSlide, 1.0f, 0, 1.0f);
+        })));
+}
+
+void CharacterMenu::animateCard(engine::MenuItem& card, engine::Vec2 position, float time) {
+    card.setScale(1.5f);
+    card.runAction(engine::Sequence::create(
+        engine::DelayTime::create(kCardWait),
+        engine::Spawn::create(
+            engine::EaseSineOut::create(engine::MoveTo::create(time, position)),
+            engine::EaseSineOut::create(engine::RotateTo::create(time, 0)),
+            engine::EaseSineIn::create(engine::ScaleTo::create(0.72f * time, 1.0f)))));
+}
+
+void CharacterMenu::afterHandOverDelay(std::function<void()> fn) {
+    runAction(engine::Sequence::create(engine::DelayTime::create(float(kHandOverDelay)),
+                                       engine::CallFunc::create(std::move(fn))));
+}
+
+void CharacterMenu::characterSelected(engine::MenuItem* sender) {
+    if (!menu_->isEnabled()) return;
+    menu_->setEnabled(false);
+    const std::string name = getCharacterNameFromTag(sender ? sender->tag() : 0);
+    QKMixpanel::trackEvent(kSelectedEvent, platform::Json{{"name", name}});
+
+    auto& sound = platform::SoundEngine::shared();
+    const std::string voice = getSoundToCharacter(name);
+    if (!voice.empty()) sound.playEffect(voice, 1.0f, 0, 1.0f);
+    sound.setBackgroundMusicVolume(1.0f);
+    sound.playBackgroundMusic(kRoomTone, true);
+
+    if (sender) {
+        sender->setScale(0.95f);
+        sender->runAction(engine::EaseSineOut::create(engine::ScaleTo::create(1.6f, 1.0f)));
+    }
+    afterHandOverDelay([name] {
+        GameManager::sharedManager().characterName = name;
+        auto next =
+            LoadingLayer::transitionToDressingRoomWithColor({255, 255, 255, 255}, true, true);
+        if (!next) {
+            platform::log("Character menu: the dressing room cannot be reached; staying");
+            return;
+        }
+        replaceWith(std::move(next), {255, 255, 255});
+    });
+}
+
+void CharacterMenu::goToTitleMenu(engine::MenuItem* /*sender*/) {
+    if (!menu_->isEnabled()) return;
+    platform::SoundEngine::shared().playEffect(kButtonPress);
+    menu_->setEnabled(false);
+    afterHandOverDelay([] { replaceWith(MainMenuLayer::scene(), {0, 0, 0}); });
+}
+
+std::string CharacterMenu::getCharacterNameFromTag(std::int32_t tag) {
+    switch (tag) {
+        case 2:
+            return "guy";
+        case 3:
+            return "Sloth";
+        case 4:
+            return "Lynx";
+        default:
+            return "girl";
+    }
+}
+
+std::string CharacterMenu::getSoundToCharacter(const std::string& name) {
+    std::vector<std::string> numbers;
+    if (name == "girl") {
+        numbers = {"4", "6", "3"};
+    } else if (name == "guy") {
+        numbers = {"4", "6", "9"};
+    } else if (name == "Lynx") {
+        numbers = {"3", "5", "6"};
+    } else if (name == "Sloth") {
+        numbers = {"3", "4", "6"};
+    } else {
+        return "";
+    }
+    return name + "_" + getRandomStringFromArray(numbers) + ".caf";
+}
+
+std::string CharacterMenu::getRandomStringFromArray(const std::vector<std::string>& list) {
+    if (list.empty()) return "";
+    return list[engine::Random::index(std::uint32_t(list.size()))];
+}
+
+}  // namespace game

@@ -1,0 +1,277 @@
+#include "game/scenes/MainMenuLayer.h"
+
+#include "engine/Director.h"
+#include "engine/actions/Actions.h"
+#include "engine/nodes/Menu.h"
+#include "engine/nodes/Scene.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/nodes/Transition.h"
+#include "game/MivoSpriggle/QKMixpanel.h"
+#include "game/render/QKFileUtils.h"
+#include "game/scenes/CharacterMenu.h"
+#include "platform/app/ApplicationNotifications.h"
+#include "platform/app/Services.h"
+#include "platform/defaults/UserDefaults.h"
+#include "platform/log/Log.h"
+#include "platform/sound/SoundEngine.h"
+
+namespace game {
+
+namespace {
+
+constexpr float kEntranceWait = 0.7f;
+constexpr double kPlayHandOver = 0.7;
+constexpr double kStopDelay = 0.2;
+
+bool flag(const char* key) {
+    auto* defaults = platform::Services::current().defaults;
+    return defaults && defaults->boolForKey(key);
+}
+
+template <typename Ease, typename Inner>
+std::shared_ptr<Ease> ease(std::shared_ptr<Inner> inner) {
+    return Ease::create(std::move(inner));
+}
+
+}  // namespace
+
+std::shared_ptr<engine::Scene> MainMenuLayer::scene() {
+    auto scene = engine::Scene::create();
+    scene->addChild(create());
+    return scene;
+}
+
+std::shared_ptr<MainMenuLayer> MainMenuLayer::create() {
+    auto layer = std::make_shared<MainMenuLayer>();
+    layer->init();
+    return layer;
+}
+
+void MainMenuLayer::init() {
+    initWithColor({0, 0, 0, 0});
+    auto* director = engine::Director::current();
+    const engine::Size win = director ? director->winSize() : engine::Size{320, 480};
+    const float u = director && director->isTablet() ? 2.f : 1.f;
+    const engine::Vec2 centre{win.width / 2, win.height / 2};
+
+    loadSpriteFrames("title_screen.plist");
+    platform::SoundEngine::shared().setMute(!flag("sound_enabled"));
+
+    const std::string backgroundFile = QKFileUtils::fullName("title_background.jpg");
+    background_ = backgroundFile.empty() ? nullptr : engine::Sprite::create(backgroundFile);
+    if (background_) {
+        background_->setPosition(centre);
+        addChild(background_, 0);
+    } else {
+        platform::log("Title screen: no background picture");
+    }
+
+    auto playImage = frameSprite("play_button.png");
+    if (playImage) {
+        playButton_ =
+            engine::MenuItemSprite::create(playImage, frameSprite("play_button.png"),
+                                           [this](engine::MenuItem* sender) { playGame(sender); });
+        playButton_->setPosition(centre + engine::Vec2{0, 40 * u});
+    }
+
+    // Made now, while the sheet is surely in the frame cache; shown once the way in has ended.
+    titleHolder_ = engine::Node::create();
+    titleHolder_->setPosition(centre + engine::Vec2{-16 * u, -18 * u});
+    title_ = frameSprite("title.png");
+    if (title_) {
+        title_->setAnchorPoint({0.5f, 0});
+        title_->setPosition({0, win.height + 80 * u});
+        titleHolder_->addChild(title_);
+    }
+    auto parentsImage = frameSprite("parents_button.png");
+    if (parentsImage) {
+        auto pressed = frameSprite("parents_button_pressed.png");
+        parents_ = engine::MenuItemSprite::create(
+            parentsImage, pressed ? pressed : frameSprite("parents_button.png"),
+            [this](engine::MenuItem*) { forParents(); });
+    }
+
+    auto& sound = platform::SoundEngine::shared();
+    sound.preloadEffect(kDoorbell);
+    sound.preloadBackgroundMusic(kRoomTone);
+    sound.preloadEffect(kSoundLogo);
+}
+
+MainMenuLayer::~MainMenuLayer() {
+    stopAllActions();
+    if (playButton_) playButton_->stopAllActions();
+    if (titleHolder_) titleHolder_->removeAllChildren(true);
+    removeAllChildren(true);
+    unloadAllSpriteFrames();
+    if (auto* director = engine::Director::current()) director->textureCache().removeAllTextures();
+    auto& sound = platform::SoundEngine::shared();
+    sound.unloadEffect(kSoundLogo);
+    sound.unloadEffect(kDoorbell);
+}
+
+void MainMenuLayer::onEnter() {
+    GameLayer::onEnter();
+    auto& sound = platform::SoundEngine::shared();
+    bgSound_ = sound.createSource(kSoundLogo);
+    bgSound_->setLooping(false);
+    bgSound_->play();
+    if (!backgroundMusicStarted_) {
+        sound.setBackgroundMusicVolume(1.0f);
+        sound.playBackgroundMusic(kRoomTone, true);
+        backgroundMusicStarted_ = true;
+    } else {
+        sound.resumeBackgroundMusic();
+    }
+    if (built_) return;
+    built_ = true;
+
+    auto* director = engine::Director::current();
+    const engine::Size win = director ? director->winSize() : engine::Size{320, 480};
+    const float u = director && director->isTablet() ? 2.f : 1.f;
+    if (parents_) {
+        const engine::Size s = parents_->contentSize();
+        parents_->setPosition({s.width / 2, win.height - s.height / 2 - 2 * u});
+    }
+    menu_ = engine::Menu::create();
+    if (playButton_) menu_->addChild(playButton_);
+    if (parents_) menu_->addChild(parents_);
+    menu_->setPosition({0, 0});
+    addChild(menu_, 100);
+    showParentsButtonFromSettings();
+    if (playButton_) playButton_->setScaleY(0);
+}
+
+void MainMenuLayer::showParentsButtonFromSettings() {
+    if (parents_) parents_->setVisible(flag("for_parents_enabled"));
+}
+
+void MainMenuLayer::onEnterTransitionDidFinish() {
+    GameLayer::onEnterTransitionDidFinish();
+    auto* director = engine::Director::current();
+    const engine::Size win = director ? director->winSize() : engine::Size{320, 480};
+    const float u = director && director->isTablet() ? 2.f : 1.f;
+    const engine::Vec2 centre{win.width / 2, win.height / 2};
+
+    if (!titleHolder_->parent()) addChild(titleHolder_, 1);
+
+    if (playButton_) {
+        playButton_->runAction(engine::Sequence::create(
+            engine::DelayTime::create(kEntranceWait),
+            engine::Spawn::create(ease<engine::EaseSineOut>(engine::ScaleTo::create(0.5f, 1, 1)),
+                                  ease<engine::EaseBackOut>(engine::MoveTo::create(
+                                      0.5f, centre + engine::Vec2{0, -86 * u}))),
+            engine::CallFunc::create([this] { animatePlayButton(); })));
+    }
+
+    callAfter(0.8, [] { platform::SoundEngine::shared().playEffect(kDetailOpen); });
+    callAfter(1.3, [] { platform::SoundEngine::shared().playEffect(kDetailOpen, 0.9f, 0, 1.0f); });
+
+    if (title_) {
+        title_->runAction(engine::Sequence::create(
+            engine::DelayTime::create(kEntranceWait),
+            ease<engine::EaseSineIn>(engine::MoveTo::create(0.6f, {0, -17 * u})),
+            ease<engine::EaseSineOut>(engine::ScaleTo::create(0.3f, 1, 0.5f)),
+            engine::EaseElasticOut::create(engine::ScaleTo::create(1.6f, 1, 1)),
+            engine::CallFunc::create([this] { animatePlayButton(); })));
+    }
+    titleHolder_->runAction(engine::Sequence::create(
+        engine::DelayTime::create(kEntranceWait),
+        ease<engine::EaseSineOut>(engine::ScaleTo::create(0.3f, 1.25f, 1)),
+        engine::EaseElasticOut::create(engine::ScaleTo::create(1.5f, 1, 1))));
+
+    addObserver(platform::kApplicationWillResignActiveNotification,
+                [this](const platform::Notification&) { applicationWillResignActive(); });
+    addObserver(platform::kApplicationDidBecomeActiveNotification,
+                [this](const platform::Notification&) { applicationDidBecomeActive(); });
+    showPromoTile();
+}
+
+void MainMenuLayer::animatePlayButton() {
+    if (!playButton_) return;
+    auto grow = ease<engine::EaseSineInOut>(engine::ScaleBy::create(2.0f, 1.1f));
+    auto pulse = engine::RepeatForever::create(engine::Sequence::create(
+        grow, std::static_pointer_cast<engine::ActionInterval>(grow->reverse())));
+    pulse->setTag(kPulseTag);
+    playButton_->runAction(pulse);
+}
+
+void MainMenuLayer::showPromoTile() {
+    platform::log("Title screen: no cross-promotion tile to show yet");
+}
+
+void MainMenuLayer::hidePromoTile() {
+    platform::log("Title screen: no cross-promotion tile to hide");
+}
+
+void MainMenuLayer::pauseEngine() {
+    auto& sound = platform::SoundEngine::shared();
+    sound.pauseBackgroundMusic();
+    if (pendingStop_) {
+        if (auto* loop = platform::Services::current().runLoop) loop->cancel(pendingStop_);
+    }
+    pendingStop_ = callAfter(kStopDelay, [this] {
+        pendingStop_ = 0;
+        stopAnimation();
+    });
+    if (bgSound_) bgSound_->setGain(0);
+}
+
+void MainMenuLayer::resumeEngine() {
+    if (pendingStop_) {
+        if (auto* loop = platform::Services::current().runLoop) loop->cancel(pendingStop_);
+        pendingStop_ = 0;
+    }
+    if (auto* director = engine::Director::current()) director->startAnimation();
+    if (bgSound_) bgSound_->setGain(1.0f);
+    platform::SoundEngine::shared().resumeBackgroundMusic();
+}
+
+void MainMenuLayer::stopAnimation() {
+    if (auto* director = engine::Director::current()) director->stopAnimation();
+}
+
+void MainMenuLayer::applicationWillResignActive() {
+    hidePromoTile();
+}
+
+void MainMenuLayer::applicationDidBecomeActive() {
+    showPromoTile();
+    showParentsButtonFromSettings();
+}
+
+void MainMenuLayer::playGame(engine::MenuItem* /*sender*/) {
+    if (pressedMenuButton()) return;
+    setPressedMenuButton(true);
+    hidePromoTile();
+    auto& sound = platform::SoundEngine::shared();
+    if (bgSound_) bgSound_->stop();
+    sound.playEffect(kDoorbell);
+
+    if (playButton_) {
+        playButton_->stopAllActions();
+        playButton_->setEnabled(false);
+        playButton_->runAction(
+            engine::Spawn::create(ease<engine::EaseBackIn>(engine::ScaleTo::create(0.4f, 0)),
+                                  ease<engine::EaseSineIn>(engine::RotateBy::create(0.4f, 360))));
+    }
+    if (parents_) parents_->setEnabled(false);
+    sound.setBackgroundMusicVolume(1.0f);
+
+    callAfter(kPlayHandOver, [] {
+        auto* director = engine::Director::current();
+        if (!director) return;
+        director->replaceScene(engine::TransitionFade::create(0.3f, CharacterMenu::scene()));
+    });
+}
+
+void MainMenuLayer::forParents() {
+    QKMixpanel::trackEvent(kParentsClickEvent);
+    platform::log("Title screen: the parental gate and the parents' page are not in the game yet");
+}
+
+void MainMenuLayer::onExit() {
+    hidePromoTile();
+    GameLayer::onExit();
+}
+
+}  // namespace game

@@ -1,0 +1,176 @@
+#include "game/scenes/MainMenuLayer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "engine/nodes/Menu.h"
+#include "engine/nodes/Sprite.h"
+#include "game/scenes/CharacterMenu.h"
+#include "platform/app/ApplicationNotifications.h"
+#include "tests/game/scenes/MenuFixture.h"
+
+namespace {
+
+using engine::Vec2;
+using game::MainMenuLayer;
+
+class TitleTest : public testsupport::MenuFixture {
+protected:
+    std::shared_ptr<MainMenuLayer> start() {
+        run(MainMenuLayer::scene());
+        return runningLayer<MainMenuLayer>();
+    }
+    // A tap at a point of the window (GL coordinates).
+    void tapAt(Vec2 p) {
+        host->touchBegan(1, p.x, win().height - p.y);
+        host->touchEnded(1, p.x, win().height - p.y);
+    }
+    // Once the button has grown, its only actions are the pulses, each with the pulse's tag.
+    std::size_t pulses(const MainMenuLayer& title) {
+        auto* button = title.playButton().get();
+        auto& actions = director().actionManager();
+        if (!actions.getActionByTag(MainMenuLayer::kPulseTag, button)) return 0;
+        return actions.numberOfRunningActionsInTarget(button);
+    }
+};
+
+class TitleDeviceTest : public TitleTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    std::string deviceName() const override { return GetParam(); }
+};
+
+TEST_P(TitleDeviceTest, TheEntranceRunsOnItsTimeline) {
+    defaults.setBool("sound_enabled", true);
+    auto title = start();
+    ASSERT_TRUE(title && title->playButton() && title->title() && title->background());
+    const float u = pad() ? 2 : 1;
+    const Vec2 M{win().width / 2, win().height / 2};
+
+    EXPECT_EQ(title->background()->position(), M);
+    EXPECT_EQ(title->titleHolder()->position(), M + Vec2(-16 * u, -18 * u));
+    EXPECT_EQ(title->titleHolder()->zOrder(), 1);
+    EXPECT_EQ(title->menu()->zOrder(), 100);
+    EXPECT_EQ(title->title()->anchorPoint(), Vec2(0.5f, 0));
+    EXPECT_EQ(title->title()->position(), Vec2(0, win().height + 80 * u));
+    EXPECT_EQ(title->playButton()->position(), M + Vec2(0, 40 * u));
+    EXPECT_EQ(title->playButton()->scaleY(), 0) << "flat until it grows";
+    EXPECT_EQ(title->playButton()->scaleX(), 1);
+    const auto parents = title->parents()->contentSize();
+    EXPECT_EQ(title->parents()->position(),
+              Vec2(parents.width / 2, win().height - parents.height / 2 - 2 * u));
+
+    // Sounds of the way in: the logo once, the room tone looping.
+    ASSERT_FALSE(sound.sources.empty());
+    EXPECT_EQ(sound.sources.back()->file(), MainMenuLayer::kSoundLogo);
+    EXPECT_EQ(sound.sources.back()->playCount(), 1);
+    EXPECT_FALSE(sound.sources.back()->isLooping());
+    EXPECT_EQ(sound.music.file, MainMenuLayer::kRoomTone);
+    EXPECT_TRUE(sound.music.loop);
+    EXPECT_EQ(sound.music.volume, 1.0f);
+    EXPECT_FALSE(sound.muted);
+
+    wait(0.65);
+    EXPECT_EQ(title->playButton()->scaleY(), 0);
+    EXPECT_EQ(title->title()->position(), Vec2(0, win().height + 80 * u));
+    EXPECT_TRUE(sound.effectsPlayed(MainMenuLayer::kDetailOpen).empty());
+
+    wait(0.2);  // 0.85 s
+    ASSERT_EQ(sound.effectsPlayed(MainMenuLayer::kDetailOpen).size(), 1u);
+    EXPECT_EQ(sound.effectsPlayed(MainMenuLayer::kDetailOpen)[0].pitch, 1.0f);
+
+    wait(0.4);  // 1.25 s: the button stands in place and pulses once
+    EXPECT_NEAR(title->playButton()->position().y, M.y - 86 * u, 0.5f);
+    EXPECT_EQ(pulses(*title), 1u);
+
+    wait(0.1);  // 1.35 s: the title has landed and squashes
+    EXPECT_EQ(title->title()->position(), Vec2(0, -17 * u));
+    const auto second = sound.effectsPlayed(MainMenuLayer::kDetailOpen);
+    ASSERT_EQ(second.size(), 2u);
+    EXPECT_FLOAT_EQ(second[1].pitch, 0.9f);
+    EXPECT_EQ(second[1].pan, 0);
+    EXPECT_EQ(second[1].gain, 1.0f);
+
+    wait(1.9);  // 3.25 s: the title settles and the second pulse starts
+    EXPECT_EQ(title->title()->scaleY(), 1);
+    EXPECT_EQ(title->titleHolder()->scaleX(), 1);
+    EXPECT_EQ(pulses(*title), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, TitleDeviceTest,
+                         ::testing::Values("phone", "phone-tall", "tablet"));
+
+TEST_F(TitleTest, TheDoublePulseStaysBounded) {
+    auto title = start();
+    float lowest = 10, highest = 0;
+    for (int i = 0; i < 600; ++i) {
+        wait(1);
+        lowest = std::min(lowest, title->playButton()->scaleX());
+        highest = std::max(highest, title->playButton()->scaleX());
+    }
+    EXPECT_GE(lowest, 1 / 1.1f / 1.1f - 0.01f);
+    EXPECT_LE(highest, 1.1f * 1.1f + 0.01f);
+    EXPECT_GT(highest, 1.05f) << "it does pulse";
+}
+
+TEST_F(TitleTest, PlaySpinsTheButtonAwayAndFadesToTheCharacterMenuOnce) {
+    auto title = start();
+    wait(1.3);
+    const Vec2 play = title->playButton()->position();
+    tapAt(play);
+    EXPECT_EQ(sound.effectsPlayed(MainMenuLayer::kDoorbell).size(), 1u);
+    EXPECT_FALSE(title->playButton()->isEnabled());
+    EXPECT_FALSE(title->parents()->isEnabled());
+    EXPECT_EQ(sound.sources.front()->stopCount(), 1) << "the sound logo stops";
+    EXPECT_EQ(pulses(*title), 0u);
+    tapAt(play);
+    EXPECT_EQ(sound.effectsPlayed(MainMenuLayer::kDoorbell).size(), 1u) << "a second press";
+
+    wait(0.45);
+    EXPECT_EQ(title->playButton()->scaleX(), 0);
+    EXPECT_FLOAT_EQ(title->playButton()->rotation(), 360);
+    EXPECT_EQ(runningLayer<MainMenuLayer>(), title) << "still the title before 0.7 s";
+    wait(0.3 + 0.35);
+    EXPECT_TRUE(runningLayer<game::CharacterMenu>());
+    EXPECT_TRUE(sound.music.playing) << "the room tone goes on into the menu";
+}
+
+TEST_F(TitleTest, TheParentsButtonFollowsItsSetting) {
+    defaults.setBool("for_parents_enabled", false);
+    auto title = start();
+    EXPECT_FALSE(title->parents()->isVisible());
+    defaults.setBool("for_parents_enabled", true);
+    notifications.post(platform::kApplicationDidBecomeActiveNotification);
+    EXPECT_TRUE(title->parents()->isVisible());
+
+    tapAt(title->parents()->position());
+    EXPECT_EQ(tracked(MainMenuLayer::kParentsClickEvent), 1);
+    EXPECT_EQ(runningLayer<MainMenuLayer>(), title);
+}
+
+TEST_F(TitleTest, ACoveringPageStopsTheFrameLoopAfterAFifthOfASecondUnlessItClosesFirst) {
+    auto title = start();
+    title->pauseEngine();
+    EXPECT_TRUE(sound.music.paused);
+    EXPECT_EQ(title->bgSound()->gain(), 0);
+    wait(0.1);
+    title->resumeEngine();
+    EXPECT_EQ(title->bgSound()->gain(), 1.0f);
+    EXPECT_FALSE(sound.music.paused);
+    wait(0.3);
+    EXPECT_TRUE(director().isAnimating()) << "closed within 0.2 s: the stop is cancelled";
+
+    title->pauseEngine();
+    wait(0.25);
+    EXPECT_FALSE(director().isAnimating());
+    title->resumeEngine();
+    EXPECT_TRUE(director().isAnimating());
+}
+
+TEST_F(TitleTest, BuiltWithSoundSwitchedOffTheGameIsMuted) {
+    defaults.setBool("sound_enabled", false);
+    start();
+    EXPECT_TRUE(sound.muted);
+}
+
+}  // namespace

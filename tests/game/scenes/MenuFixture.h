@@ -1,0 +1,67 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/Director.h"
+#include "engine/nodes/Scene.h"
+#include "engine/textures/formats/ResourceFormats.h"
+#include "game/MivoSpriggle/QKMixpanel.h"
+#include "platform/analytics/AnalyticsClient.h"
+#include "platform/app/DeviceProfile.h"
+#include "platform/sound/RecordingSoundEngine.h"
+#include "tests/support/GLTest.h"
+
+namespace testsupport {
+
+// The title screen and the character menu on the built bundle's art, with the sounds and
+// usage events recorded, on the device the test names.
+class MenuFixture : public GLTest {
+protected:
+    virtual std::string deviceName() const { return "phone"; }
+    platform::DeviceProfile profile() const override {
+        return *platform::DeviceProfile::named(deviceName(), 1);
+    }
+    void SetUp() override {
+        GLTest::SetUp();
+        if (HasFatalFailure()) return;
+        useBuiltBundle();
+        platform::Services::current().analytics = &analytics;
+        engine::installResourceFormats();
+        game::QKMixpanel::resetForTests();
+        game::QKMixpanel::initializeMixpanelWithToken("token");
+    }
+    void TearDown() override {
+        director().end();
+        game::QKMixpanel::resetForTests();
+        GLTest::TearDown();
+    }
+
+    // Runs the scene; its way in ends in this first frame.
+    void run(const std::shared_ptr<engine::Scene>& scene) {
+        director().runWithScene(scene);
+        host->step();
+    }
+    // Steps frames for `seconds` of virtual time.
+    void wait(double seconds) { host->stepSeconds(seconds); }
+    template <typename Layer>
+    std::shared_ptr<Layer> runningLayer() {
+        const auto& scene = director().runningScene();
+        if (!scene || scene->children().empty()) return nullptr;
+        return std::dynamic_pointer_cast<Layer>(scene->children().front());
+    }
+    int tracked(const std::string& event) const {
+        int n = 0;
+        for (const auto& call : analytics.calls)
+            n += call.operation == "track" && call.name == event;
+        return n;
+    }
+    bool pad() { return director().isTablet(); }
+    engine::Size win() { return director().winSize(); }
+
+    platform::RecordingSoundEngine sound;
+    platform::ScopedSoundEngine installedSound{sound};
+    platform::RecordingAnalyticsClient analytics;
+};
+
+}  // namespace testsupport
