@@ -31,12 +31,12 @@ std::string executableDir() {
 }
 
 LinuxServices::LinuxServices(platform::RunLoop& runLoop, const platform::DeviceProfile& device,
-                             const std::string& bundleOverride)
+                             const std::string& bundleOverride, platform::MovieView* movie)
     : defaults_(defaultsPath()),
       files_(bundleOverride, executableDir()),
       device_(device),
       installed_(platform::Services{&runLoop, &notifications_, &defaults_, &files_, &device_,
-                                    &analytics_, &searchAds_}),
+                                    &analytics_, &searchAds_, movie}),
       installedSound_(sound_),
       crashReporter_(files_.cachesPath()),
       settings_(files_.bundleFile("settings.ini"), platform::KeyFileSettings::userFile()),

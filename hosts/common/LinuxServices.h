@@ -24,8 +24,9 @@ namespace hosts {
 // The run loop is the host's own (GLib in the window, virtual when headless).
 class LinuxServices {
 public:
+    // `movie`: the host's movie view, or null for none.
     LinuxServices(platform::RunLoop& runLoop, const platform::DeviceProfile& device,
-                  const std::string& bundleOverride);
+                  const std::string& bundleOverride, platform::MovieView* movie = nullptr);
     ~LinuxServices();
     LinuxServices(const LinuxServices&) = delete;
     LinuxServices& operator=(const LinuxServices&) = delete;

@@ -12,6 +12,7 @@
 #include "engine/base/Random.h"
 #include "game/app/AppDelegate.h"
 #include "hosts/common/LinuxServices.h"
+#include "hosts/gtk/GtkMovieView.h"
 #include "platform/app/Identity.h"
 #include "platform/log/Log.h"
 #include "platform/runloop/linux/GLibRunLoop.h"
@@ -91,7 +92,9 @@ int GtkHost::run(const char* argv0) {
     if (options_.seed) engine::Random::seed(*options_.seed);
     runLoop_ = std::make_unique<platform::GLibRunLoop>();
     runLoop_->setBeforeCallback([this] { makeCurrent(); });
-    services_ = std::make_unique<LinuxServices>(*runLoop_, options_.profile, options_.bundle);
+    movie_ = std::make_unique<GtkMovieView>([this] { makeCurrent(); });
+    services_ =
+        std::make_unique<LinuxServices>(*runLoop_, options_.profile, options_.bundle, movie_.get());
 
     app_ = gtk_application_new(platform::kApplicationId, G_APPLICATION_NON_UNIQUE);
     g_signal_connect(app_, "activate", G_CALLBACK(onActivate), this);
@@ -141,6 +144,7 @@ void GtkHost::makeWindow() {
     GtkWidget* platformViews = gtk_fixed_new();
     gtk_widget_set_size_request(platformViews, width, height);
     gtk_overlay_set_child(GTK_OVERLAY(overlay), platformViews);
+    platformViews_ = platformViews;
 
     area_ = gtk_gl_area_new();
     gtk_gl_area_set_use_es(GTK_GL_AREA(area_), TRUE);
@@ -152,6 +156,8 @@ void GtkHost::makeWindow() {
     gtk_overlay_add_overlay(GTK_OVERLAY(overlay), area_);
     g_signal_connect(area_, "unrealize", G_CALLBACK(onUnrealize), this);
     g_signal_connect(area_, "render", G_CALLBACK(onRender), this);
+    // The movie goes over the GL area, in front of the game.
+    movie_->attach(overlay, width, height);
 
     GtkEventController* events = gtk_event_controller_legacy_new();
     g_signal_connect(events, "event", G_CALLBACK(onEvent), this);
@@ -192,6 +198,11 @@ engine::Director* GtkHost::makeDirector() {
         platform::log("Logging touches");
     }
     return director_.get();
+}
+
+void GtkHost::removeDirectorView() {
+    // Hidden, not destroyed: its GL context must live until the director has ended.
+    if (area_) gtk_widget_set_visible(area_, FALSE);
 }
 
 void GtkHost::onUnrealize(GtkWidget* area, void* data) {

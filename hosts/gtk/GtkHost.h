@@ -23,6 +23,7 @@ class ApplicationDelegate;
 
 namespace hosts {
 
+class GtkMovieView;
 class LinuxServices;
 
 // The game in a GTK window: one portrait window of the device profile's size, with a
@@ -51,6 +52,7 @@ private:
 
     void makeWindow() override;
     engine::Director* makeDirector() override;
+    void removeDirectorView() override;
 
     void makeCurrent();
     int touchId(GdkEventSequence* sequence);
@@ -65,7 +67,11 @@ private:
     GtkApplication* app_ = nullptr;
     GtkWidget* window_ = nullptr;
     GtkWidget* area_ = nullptr;
+    // The layer under the GL area for platform views that stand behind the game.
+    GtkWidget* platformViews_ = nullptr;
     std::unique_ptr<platform::GLibRunLoop> runLoop_;
+    // Goes after the services that hand it to the game.
+    std::unique_ptr<GtkMovieView> movie_;
     std::unique_ptr<LinuxServices> services_;
     std::unique_ptr<engine::Director> director_;
     std::unique_ptr<platform::ApplicationDelegate> delegate_;

@@ -10,6 +10,7 @@
 #include "platform/camera/CameraQuery.h"
 #include "platform/files/Files.h"
 #include "platform/log/Log.h"
+#include "platform/movie/linux/HeadlessMovieView.h"
 
 namespace hosts {
 
@@ -47,7 +48,24 @@ int runHeadless(const CommandLine& options) {
         std::fprintf(stderr, "dressup: no headless OpenGL ES context could be made\n");
         return 1;
     }
-    LinuxServices services(host->runLoop(), options.profile, options.bundle);
+    // Nothing is shown of the movie, but it takes its time and a tap skips it.
+    platform::HeadlessMovieView movie(host->runLoop());
+    host->setTouchOverlay([&movie](engine::TouchPhase phase) {
+        switch (phase) {
+            case engine::TouchPhase::Began:
+                return movie.touchBegan();
+            case engine::TouchPhase::Ended:
+                movie.touchEnded();
+                break;
+            case engine::TouchPhase::Cancelled:
+                movie.touchCancelled();
+                break;
+            case engine::TouchPhase::Moved:
+                break;
+        }
+        return true;
+    });
+    LinuxServices services(host->runLoop(), options.profile, options.bundle, &movie);
     // A headless run is the same on every machine: no camera, whatever is plugged in.
     platform::CameraQuery::setProbe({});
     platform::log("Running headless as %s at scale %d (%dx%d pixels), bundle %s",

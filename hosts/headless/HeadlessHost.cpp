@@ -61,16 +61,28 @@ void HeadlessHost::stepSeconds(double seconds) {
 }
 
 void HeadlessHost::touchBegan(int id, float x, float y) {
+    if (overlay_ && overlay_(engine::TouchPhase::Began)) {
+        overlayTouches_.insert(id);
+        return;
+    }
     makeCurrent();
     director_->touchDispatcher().touchBegan(id, {x, y}, runLoop_.now());
 }
 
 void HeadlessHost::touchMoved(int id, float x, float y) {
+    if (overlayTouches_.count(id)) {
+        overlay_(engine::TouchPhase::Moved);
+        return;
+    }
     makeCurrent();
     director_->touchDispatcher().touchMoved(id, {x, y}, runLoop_.now());
 }
 
 void HeadlessHost::touchEnded(int id, float x, float y) {
+    if (overlayTouches_.erase(id)) {
+        overlay_(engine::TouchPhase::Ended);
+        return;
+    }
     makeCurrent();
     director_->touchDispatcher().touchEnded(id, {x, y}, runLoop_.now());
 }

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "engine/Director.h"
+#include "engine/input/Touch.h"
 #include "engine/textures/Image.h"
 #include "hosts/headless/EglContext.h"
 #include "platform/app/DeviceProfile.h"
@@ -42,6 +45,10 @@ public:
     void touchBegan(int id, float x, float y);
     void touchMoved(int id, float x, float y);
     void touchEnded(int id, float x, float y);
+    // A platform view over the game (the movie) sees each touch first: when it takes the
+    // touch's beginning, the rest of that touch goes to it too, and none of it to the game.
+    using TouchOverlay = std::function<bool(engine::TouchPhase phase)>;
+    void setTouchOverlay(TouchOverlay overlay) { overlay_ = std::move(overlay); }
 
     // The window's pixels, top row first, straight alpha.
     engine::Image readPixels();
@@ -59,6 +66,8 @@ private:
     std::unique_ptr<OffscreenFramebuffer> framebuffer_;
     platform::VirtualRunLoop runLoop_;
     std::unique_ptr<engine::Director> director_;
+    TouchOverlay overlay_;
+    std::set<int> overlayTouches_;
 };
 
 }  // namespace hosts

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 #include <fstream>
+#include <utility>
+#include <vector>
 
 #include "engine/textures/Image.h"
 #include "tests/support/GLTest.h"
@@ -35,24 +37,30 @@ void writeFile(const std::string& path, const std::string& text) {
 
 TEST(DressupProgramTest, HeadlessScriptWritesScreenshotsOfTheProfileSize) {
     testsupport::TempDir dir;
-    writeFile(dir.file("s.txt"), "wait 0.1\nscreenshot first\n");
+    writeFile(dir.file("s.txt"),
+              "wait 0.1\nscreenshot first\ntap 160 240\nwait 1\nscreenshot title\n");
     const ProgramRun run =
         runDressup(dir, "--headless --frames 5 --seed 1 --screenshot-dir '" + dir.file("shots") +
                             "' --script '" + dir.file("s.txt") + "'");
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find(dir.file("shots")), std::string::npos) << "says where";
 
+    // The intro movie shows nothing headless: white over the whole window.
     auto shot = engine::Image::loadPNG(dir.file("shots/first.png"));
     ASSERT_TRUE(shot);
     EXPECT_EQ(shot->width, 640);
     EXPECT_EQ(shot->height, 960);
-    // The first scene drew: an opaque backdrop and the emblem in the middle.
-    EXPECT_EQ(shot->pixel(5, 5)[3], 255);
-    int blue = 0;
-    for (int y = 430; y < 530; ++y) {
-        for (int x = 270; x < 370; ++x) blue += shot->pixel(x, y)[2] > shot->pixel(x, y)[0] + 40;
+    for (auto [x, y] : {std::pair{5, 5}, std::pair{320, 480}, std::pair{630, 950}}) {
+        const auto* p = shot->pixel(x, y);
+        EXPECT_EQ(std::vector<int>(p, p + 4), (std::vector<int>{255, 255, 255, 255}))
+            << x << "," << y;
     }
-    EXPECT_GT(blue, 100 * 100 / 3) << "the blue shirt sits in the middle";
+    // A tap skipped it: the title's sky stands behind everything.
+    auto title = engine::Image::loadPNG(dir.file("shots/title.png"));
+    ASSERT_TRUE(title);
+    const auto* sky = title->pixel(320, 60);
+    EXPECT_EQ(sky[3], 255);
+    EXPECT_GT(int(sky[2]), int(sky[0]) + 20) << "blue sky, not white";
 }
 
 TEST(DressupProgramTest, BadScriptsAndArgumentsExitWithStatusTwo) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/Director.h"
 #include "engine/nodes/Scene.h"
@@ -96,6 +97,33 @@ TEST_F(HeadlessHostTest, ScriptedGesturesBecomeTouches) {
     // the centre (view y grows downwards).
     EXPECT_NEAR(second.x, 100, 0.01);
     EXPECT_NEAR(second.y, 160, 0.01);
+    director().touchDispatcher().removeHandler(&r);
+}
+
+TEST_F(HeadlessHostTest, AnOverlayThatTakesATouchGetsAllOfItAndTheGameNone) {
+    director().runWithScene(engine::Scene::create());
+    Recorder r;
+    director().touchDispatcher().addHandler(&r);
+    bool covering = true;
+    std::vector<TouchPhase> seen;
+    host->setTouchOverlay([&](TouchPhase phase) {
+        seen.push_back(phase);
+        return covering;
+    });
+
+    host->touchBegan(1, 10, 10);
+    covering = false;  // the overlay goes away under a finger that is already down
+    host->touchMoved(1, 20, 20);
+    host->touchEnded(1, 20, 20);
+    EXPECT_EQ(seen,
+              (std::vector<TouchPhase>{TouchPhase::Began, TouchPhase::Moved, TouchPhase::Ended}));
+    EXPECT_TRUE(r.events.empty());
+
+    host->touchBegan(2, 30, 30);
+    host->touchEnded(2, 30, 30);
+    EXPECT_EQ(r.count(TouchPhase::Began), 1u) << "a touch the overlay declined reaches the game";
+    EXPECT_EQ(r.count(TouchPhase::Ended), 1u);
+    host->setTouchOverlay(nullptr);
     director().touchDispatcher().removeHandler(&r);
 }
 
