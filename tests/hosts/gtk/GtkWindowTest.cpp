@@ -144,6 +144,8 @@ protected:
         window = std::make_unique<Window>(dir);
         ASSERT_TRUE(window->started());
         ASSERT_TRUE(window->waitForLog("Logging touches", 30)) << window->log();
+        // The intro movie stands over the game and takes the pointer until it is over.
+        ASSERT_TRUE(window->waitForLog("Intro movie over", 60)) << window->log();
         id = output("timeout 20 xdotool search --sync --onlyvisible --pid " +
                     std::to_string(window->pid()) + " | head -n 1");
         while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
