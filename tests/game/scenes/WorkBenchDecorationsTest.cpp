@@ -300,6 +300,39 @@ TEST_F(DecorationBenchTest, DropsStackFlatUnderRaisedAndARedropMakesNoCopy) {
     EXPECT_EQ(board.looseItems(), stack);
 }
 
+TEST_F(DecorationBenchTest, CarriedToAnotherBoardItLeavesTheFirstAndMakesNoCopy) {
+    newGame("girl", true);
+    ASSERT_FALSE(HasFatalFailure());
+    open();
+    ASSERT_FALSE(HasFatalFailure());
+    auto& body = *bench->garmentContainerShirtBody();
+    auto& pants = *bench->garmentContainerPants();
+    bench->shelf()->selectPage(4, false);
+    host->step(2);
+    const auto& page = *bench->shelf()->shelfPages()[4];
+    auto button = itemNamed(page, "Button.png");
+    ASSERT_TRUE(button);
+    drag(worldOf(*button), body.convertToWorldSpace(
+                               {body.contentSize().width / 2, body.contentSize().height * 0.6f}));
+    ASSERT_EQ(body.looseItems().size(), 1u);
+    auto copy = itemNamed(page, "Button.png");
+
+    // Held while the surface pages to the pants, and let go there.
+    const Vec2 centre{director().winSize().width / 2, director().winSize().height * 0.6f};
+    button->dragBegan(worldOf(*button), {}, 1);
+    bench->scrollableWorkSurface()->selectContainer(game::WorkSurfacePants);
+    host->stepSeconds(0.6);
+    button->setPosition(bench->convertToNodeSpace(centre));
+    button->dragEnded();
+    host->step(2);
+    EXPECT_EQ(button->parent(), pants.decorationsContainer().get());
+    EXPECT_TRUE(body.looseItems().empty());
+    ASSERT_EQ(pants.looseItems().size(), 1u);
+    EXPECT_EQ(pants.looseItems()[0], button);
+    EXPECT_EQ(countNamed(page, "Button.png"), 1);
+    EXPECT_EQ(itemNamed(page, "Button.png"), copy);
+}
+
 TEST_F(DecorationBenchTest, RestoredWhereTheyWereAndSavedBackPerPartAndSleeve) {
     newGame("girl", true);
     ASSERT_FALSE(HasFatalFailure());
