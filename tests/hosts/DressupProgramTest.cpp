@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -77,6 +79,54 @@ TEST(DressupProgramTest, BadScriptsAndArgumentsExitWithStatusTwo) {
     const ProgramRun missing =
         runDressup(dir, "--headless --script '" + dir.file("none.txt") + "'");
     EXPECT_EQ(missing.status, 2);
+}
+
+// Mean brightness of a screenshot's pixels, 0 to 255.
+double brightness(const engine::Image& shot) {
+    double sum = 0;
+    for (int y = 0; y < shot.height; ++y) {
+        for (int x = 0; x < shot.width; ++x) {
+            const std::uint8_t* p = shot.pixel(x, y);
+            sum += (p[0] + p[1] + p[2]) / 3.0;
+        }
+    }
+    return sum / (double(shot.width) * shot.height);
+}
+
+TEST(DressupProgramTest, AFreshInstallShowsTheRoomsDemonstrationOnceAndEndsInAUsableRoom) {
+    testsupport::TempDir home;
+    // Past the intro and the title to the first character, then the room every two seconds.
+    constexpr int kShots = 20;
+    std::string script = "wait 0.5\ntap 160 240\nwait 4\ntap 160 326\nwait 3\ntap 241 125\n";
+    for (int i = 0; i < kShots; ++i) script += "wait 2\nscreenshot room" + std::to_string(i) + "\n";
+    writeFile(home.file("s.txt"), script);
+
+    struct Looks {
+        double darkest = 255, last = 0;
+    };
+    auto play = [&](const std::string& shots) {
+        const ProgramRun run =
+            runDressup(home, "--headless --seed 1 --screenshot-dir '" + home.file(shots) +
+                                 "' --script '" + home.file("s.txt") + "'");
+        EXPECT_EQ(run.status, 0) << run.output;
+        Looks looks;
+        for (int i = 0; i < kShots; ++i) {
+            const auto shot =
+                engine::Image::loadPNG(home.file(shots + "/room" + std::to_string(i) + ".png"));
+            EXPECT_TRUE(shot) << shots << " " << i;
+            if (!shot) break;
+            looks.last = brightness(*shot);
+            looks.darkest = std::min(looks.darkest, looks.last);
+        }
+        return looks;
+    };
+    // The first launch dims the room while the hand shows what the garments do and ends in the
+    // bright room; the second launch, from the same folders, never dims it.
+    const Looks first = play("first");
+    EXPECT_LT(first.darkest, 0.75 * first.last);
+    const Looks second = play("second");
+    EXPECT_GT(second.darkest, 0.85 * second.last);
+    EXPECT_GT(second.last, 0.85 * first.last);
 }
 
 }  // namespace
