@@ -20,6 +20,7 @@
 #include "game/garments/UpperBodyPiece.h"
 #include "game/render/QKGeometryUtils.h"
 #include "game/scenes/DressingRoomLayer.h"
+#include "game/scenes/TimedSteps.h"
 #include "game/shelves/Shelf.h"
 #include "platform/log/Log.h"
 #include "platform/sound/SoundEngine.h"
@@ -114,7 +115,7 @@ void DressingRoomHints::start() {
         if (body) stretchGarment(*body, scale, seconds, 0);
     };
 
-    const std::vector<std::pair<float, std::function<void()>>> steps = {
+    const std::vector<TimedSteps::Step> steps = {
         {0.0f, [this] { glideTo(Spot::Shirt, 0.8f); }},
         {kPressShirt, [this] { pressHandDown(); }},
         {kFirstStretch,
@@ -184,14 +185,7 @@ void DressingRoomHints::start() {
         {kButtonsFade, [this] { fadeButtonsIn(); }},
         {kDone, [this] { makeRoomUsable(); }},
     };
-    std::vector<std::shared_ptr<engine::FiniteTimeAction>> sequence;
-    float at = 0;
-    for (const auto& [time, run] : steps) {
-        if (time > at) sequence.push_back(engine::DelayTime::create(time - at));
-        sequence.push_back(engine::CallFunc::create(run));
-        at = time;
-    }
-    auto action = engine::Sequence::create(std::move(sequence));
+    auto action = TimedSteps::sequence(steps);
     action->setTag(kSequenceTag);
     room_.runAction(action);
 }

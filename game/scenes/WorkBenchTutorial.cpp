@@ -13,6 +13,7 @@
 #include "engine/nodes/LayerColor.h"
 #include "engine/nodes/Menu.h"
 #include "engine/nodes/Sprite.h"
+#include "game/scenes/TimedSteps.h"
 #include "game/scenes/WorkBenchLayer.h"
 #include "game/shelves/Shelf.h"
 #include "game/shelves/ShelfItemPattern.h"
@@ -149,7 +150,7 @@ void WorkBenchTutorial::showFirstTimeHints() {
 
     const float h = kHandsStart;
     const float k = idiom();
-    const std::vector<std::pair<float, std::function<void()>>> steps = {
+    const std::vector<TimedSteps::Step> steps = {
         {slide + 0.5f,
          [this] {
              if (const auto& s = bench_.shelf()) s->selectPage(0, false);
@@ -220,14 +221,7 @@ void WorkBenchTutorial::showFirstTimeHints() {
         {kControlsBack, [this] { handBackControls(); }},
         {kControlsShown, [this] { fadeControlsIn(); }},
     };
-    std::vector<std::shared_ptr<engine::FiniteTimeAction>> sequence;
-    float at = 0;
-    for (const auto& [time, run] : steps) {
-        if (time > at) sequence.push_back(engine::DelayTime::create(time - at));
-        sequence.push_back(engine::CallFunc::create(run));
-        at = time;
-    }
-    auto action = engine::Sequence::create(std::move(sequence));
+    auto action = TimedSteps::sequence(steps);
     action->setTag(kSequenceTag);
     bench_.runAction(action);
 }

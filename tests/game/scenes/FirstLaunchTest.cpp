@@ -26,6 +26,7 @@
 #include "game/workbench/GarmentContainer.h"
 #include "platform/defaults/linux/KeyFileUserDefaults.h"
 #include "platform/files/Files.h"
+#include "tests/game/scenes/BenchFixture.h"
 #include "tests/support/GLTest.h"
 
 namespace {
@@ -35,6 +36,7 @@ using game::DressingRoomLayer;
 using game::GameManager;
 using game::WorkBenchLayer;
 using game::WorkBenchTutorial;
+using testsupport::runningLayer;
 
 // A first launch in a process of its own: the launch count and the game state start from an
 // empty configuration folder, and the room comes through the loading screen as the character
@@ -144,17 +146,6 @@ TEST_F(FirstLaunch, TheDemonstrationLeadsToAUsableRoomAndComesOnce) {
     host->stepSeconds(1);
     EXPECT_FALSE(again->hints());
     EXPECT_TRUE(again->character()->isAllowedToReact());
-}
-
-// Finds the running scene's layer of the given kind; none during a transition.
-template <typename Layer>
-std::shared_ptr<Layer> runningLayer(engine::Director& director) {
-    const auto& scene = director.runningScene();
-    if (!scene) return nullptr;
-    for (const auto& child : scene->children()) {
-        if (auto layer = std::dynamic_pointer_cast<Layer>(child)) return layer;
-    }
-    return nullptr;
 }
 
 TEST_F(FirstLaunch, TheWorkbenchLessonLeadsToAUsableWorkbenchAndComesOnce) {

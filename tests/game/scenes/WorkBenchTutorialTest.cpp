@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "engine/Director.h"
@@ -28,6 +29,7 @@
 #include "game/workbench/ScrollableWorkSurface.h"
 #include "platform/app/DeviceProfile.h"
 #include "platform/camera/CameraQuery.h"
+#include "tests/game/scenes/BenchFixture.h"
 #include "tests/support/GLTest.h"
 
 namespace {
@@ -36,12 +38,8 @@ using engine::Vec2;
 using game::GameManager;
 using game::WorkBenchLayer;
 using game::WorkBenchTutorial;
+using testsupport::Loaded;
 using Kind = WorkBenchTutorial::Kind;
-
-struct Loaded : game::PreloadTarget {
-    void preloadedTextures() override { done = true; }
-    bool done = false;
-};
 
 // A workbench opened straight after a new game, with the launch count and the visit count the
 // test chooses.
@@ -160,6 +158,11 @@ struct GateCase {
     bool scrolledShelf;
     Kind expected;
 };
+
+void PrintTo(const GateCase& c, std::ostream* os) {
+    *os << "launches " << c.launches << ", visit " << c.visits << (c.seenLesson ? ", seen" : "")
+        << (c.scrolledShelf ? ", paged" : "");
+}
 
 class TutorialGateTest : public TutorialFixture, public ::testing::WithParamInterface<GateCase> {};
 
