@@ -12,6 +12,7 @@
 #include "engine/textures/formats/ResourceFormats.h"
 #include "game/app/LoadingLayer.h"
 #include "game/characters/Character.h"
+#include "game/garments/GarmentMask.h"
 #include "game/garments/LegPiece.h"
 #include "game/garments/Pants.h"
 #include "game/garments/Shirt.h"
@@ -342,6 +343,19 @@ TEST_F(RoomTest, WaysOut) {
         director().runWithScene(engine::Scene::create());
         host->step(40);
     }
+}
+
+// Leaving while a stretched shirt still bounces keeps the length it settles at.
+TEST_F(RoomTest, LeavingMidBounceSavesTheSettledLength) {
+    build("guy", false);
+    ASSERT_FALSE(HasFatalFailure());
+    auto& body = *room->character()->shirt()->upperBody();
+    body.stretchToScale(6);
+    body.stretchEnded();
+    host->step(3);
+    ASSERT_NE(body.middle()->scaleY(), 6.f) << "the bounce should be under way";
+    room->saveCharacterSettings();
+    EXPECT_FLOAT_EQ(GameManager::sharedManager().bodyScaleY, 6.f);
 }
 
 TEST_F(RoomTest, AnOpenAccessoryBoxClosesBeforeTheWorkbench) {
