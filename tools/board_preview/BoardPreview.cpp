@@ -9,14 +9,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/Director.h"
-#include "engine/nodes/Scene.h"
 #include "engine/textures/SpriteFrameCache.h"
 #include "engine/textures/Texture2D.h"
-#include "engine/textures/formats/ResourceFormats.h"
 #include "game/garments/ArmPiece.h"
 #include "game/garments/Arms.h"
 #include "game/garments/LegPiece.h"
@@ -29,8 +28,8 @@
 #include "game/workbench/GarmentContainer.h"
 #include "game/workbench/GarmentContainerArms.h"
 #include "game/workbench/ScrollableWorkSurface.h"
-#include "hosts/common/LinuxServices.h"
-#include "hosts/headless/HeadlessHost.h"
+#include "tools/preview_support/PreviewHost.h"
+#include "tools/preview_support/PreviewOptions.h"
 
 namespace {
 
@@ -95,58 +94,43 @@ std::shared_ptr<engine::Texture2D> tiledPrint(engine::Director& director,
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s OUT.png [options]\n", argv[0]);
-        return 2;
-    }
-    std::string out = argv[1], device = "phone", print = "pattern_clouds";
-    int scale = 2, page = 1, body = 7, left = 1, right = 1, pants = 3;
+    tools::PreviewOptions options;
+    std::string print = "pattern_clouds";
+    int page = 1, body = 7, left = 1, right = 1, pants = 3;
     float pull = 0;
     bool slim = false;
-    for (int i = 2; i < argc; ++i) {
-        const std::string a = argv[i];
-        auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
-        if (a == "--device")
-            device = next();
-        else if (a == "--scale")
-            scale = std::atoi(next().c_str());
-        else if (a == "--page")
-            page = std::atoi(next().c_str());
-        else if (a == "--pull")
-            pull = float(std::atof(next().c_str()));
-        else if (a == "--body")
-            body = std::atoi(next().c_str());
-        else if (a == "--left")
-            left = std::atoi(next().c_str());
-        else if (a == "--right")
-            right = std::atoi(next().c_str());
-        else if (a == "--pants")
-            pants = std::atoi(next().c_str());
-        else if (a == "--slim")
-            slim = true;
-        else if (a == "--print")
-            print = next();
-        else {
-            std::fprintf(stderr, "unknown option %s\n", a.c_str());
-            return 2;
-        }
-    }
-    auto profile = platform::DeviceProfile::named(device, scale);
-    if (!profile) {
-        std::fprintf(stderr, "unknown device or scale\n");
-        return 2;
-    }
-    auto host = hosts::HeadlessHost::create(*profile);
-    if (!host) return 1;
-    hosts::LinuxServices services(host->runLoop(), *profile, "");
-    engine::installResourceFormats();
-    auto& director = host->director();
-    auto scene = engine::Scene::create();
-    director.runWithScene(scene);
-    host->step();
+    const bool parsed = options.parse(
+        argc, argv, "OUT.png", [&](const std::string& a, const std::function<std::string()>& next) {
+            if (a == "--page")
+                page = std::atoi(next().c_str());
+            else if (a == "--pull")
+                pull = float(std::atof(next().c_str()));
+            else if (a == "--body")
+                body = std::atoi(next().c_str());
+            else if (a == "--left")
+                left = std::atoi(next().c_str());
+            else if (a == "--right")
+                right = std::atoi(next().c_str());
+            else if (a == "--pants")
+                pants = std::atoi(next().c_str());
+            else if (a == "--slim")
+                slim = true;
+            else if (a == "--print")
+                print = next();
+            else
+                return false;
+            return true;
+        });
+    if (!parsed) return 2;
+    const auto profile = options.profile();
+    if (!profile) return 2;
+    auto preview = tools::PreviewHost::create(*profile);
+    if (!preview) return 1;
+    auto& host = preview->host();
+    auto& director = preview->director();
+    auto scene = preview->runScene();
     for (const char* sheet : {"workbench_background.plist", "workbench_GUI.plist"}) {
-        const std::string resolved = game::QKFileUtils::fullName(sheet);
-        if (resolved.empty() || !director.spriteFrameCache().addSpriteFramesWithFile(resolved)) {
+        if (!preview->loadSheet(sheet)) {
             std::fprintf(stderr, "sheet %s missing (is the bundle there?)\n", sheet);
         }
     }
@@ -179,13 +163,13 @@ int main(int argc, char** argv) {
     auto surface = game::ScrollableWorkSurface::create(boards);
     scene->addChild(surface);
     surface->selectPage(page, false);
-    host->stepSeconds(0.3);
+    host.stepSeconds(0.3);
     // The pull in strokes of 10 points, a frame apart, as a finger would move it.
     const float step = pull > 0 ? 10.f : -10.f;
     for (int n = int(std::abs(pull) / 10); n > 0; --n) {
         surface->dragWithTranslation({step, 0}, {step * 30, 0});
-        host->step();
+        host.step();
     }
-    host->stepSeconds(0.3);
-    return host->screenshot(out) ? 0 : 1;
+    host.stepSeconds(0.3);
+    return host.screenshot(options.out) ? 0 : 1;
 }

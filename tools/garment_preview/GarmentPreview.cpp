@@ -7,6 +7,7 @@
 // middle's scale. With --outlines it writes the workbench outlines instead.
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "engine/Director.h"
@@ -15,7 +16,6 @@
 #include "engine/nodes/Scene.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/textures/Texture2D.h"
-#include "engine/textures/formats/ResourceFormats.h"
 #include "game/garments/ArmPiece.h"
 #include "game/garments/Arms.h"
 #include "game/garments/Garment.h"
@@ -25,9 +25,9 @@
 #include "game/garments/UpperBodyPiece.h"
 #include "game/render/QKRenderUtils.h"
 #include "game/state/GameManager.h"
-#include "hosts/common/LinuxServices.h"
-#include "hosts/headless/HeadlessHost.h"
 #include "platform/files/Files.h"
+#include "tools/preview_support/PreviewHost.h"
+#include "tools/preview_support/PreviewOptions.h"
 
 namespace {
 
@@ -53,54 +53,40 @@ std::shared_ptr<engine::Texture2D> checkedPattern(engine::Director& director) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s OUT.png [options]\n", argv[0]);
-        return 2;
-    }
-    std::string out = argv[1], device = "phone";
-    int scale = 2, body = 7, left = 1, right = 1, pants = 3;
+    tools::PreviewOptions options;
+    int body = 7, left = 1, right = 1, pants = 3;
     float length = 0;  // the starting lengths
     bool slim = false, outlines = false;
-    for (int i = 2; i < argc; ++i) {
-        const std::string a = argv[i];
-        auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
-        if (a == "--device")
-            device = next();
-        else if (a == "--scale")
-            scale = std::atoi(next().c_str());
-        else if (a == "--body")
-            body = std::atoi(next().c_str());
-        else if (a == "--left")
-            left = std::atoi(next().c_str());
-        else if (a == "--right")
-            right = std::atoi(next().c_str());
-        else if (a == "--pants")
-            pants = std::atoi(next().c_str());
-        else if (a == "--length")
-            length = float(std::atof(next().c_str()));
-        else if (a == "--slim")
-            slim = true;
-        else if (a == "--outlines")
-            outlines = true;
-        else {
-            std::fprintf(stderr, "unknown option %s\n", a.c_str());
-            return 2;
-        }
-    }
-    auto profile = platform::DeviceProfile::named(device, scale);
-    if (!profile) {
-        std::fprintf(stderr, "unknown device or scale\n");
-        return 2;
-    }
-    auto host = hosts::HeadlessHost::create(*profile);
-    if (!host) return 1;
-    hosts::LinuxServices services(host->runLoop(), *profile, "");
-    engine::installResourceFormats();
-    auto& director = host->director();
+    const bool parsed = options.parse(
+        argc, argv, "OUT.png", [&](const std::string& a, const std::function<std::string()>& next) {
+            if (a == "--body")
+                body = std::atoi(next().c_str());
+            else if (a == "--left")
+                left = std::atoi(next().c_str());
+            else if (a == "--right")
+                right = std::atoi(next().c_str());
+            else if (a == "--pants")
+                pants = std::atoi(next().c_str());
+            else if (a == "--length")
+                length = float(std::atof(next().c_str()));
+            else if (a == "--slim")
+                slim = true;
+            else if (a == "--outlines")
+                outlines = true;
+            else
+                return false;
+            return true;
+        });
+    if (!parsed) return 2;
+    const auto profile = options.profile();
+    if (!profile) return 2;
+    auto preview = tools::PreviewHost::create(*profile);
+    if (!preview) return 1;
+    auto& host = preview->host();
+    auto& director = preview->director();
     auto scene = engine::Scene::create();
     scene->addChild(engine::LayerColor::create({255, 236, 200, 255}), -10);
-    director.runWithScene(scene);
-    host->step();
+    preview->runScene(scene);
 
     auto& state = game::GameManager::sharedManager();
     state.bodyShape = body;
@@ -150,6 +136,6 @@ int main(int argc, char** argv) {
         shoulders->addChild(armsGarment->rightArm());
         scene->addChild(shoulders);
     }
-    host->stepSeconds(0.5);
-    return host->screenshot(out) ? 0 : 1;
+    host.stepSeconds(0.5);
+    return host.screenshot(options.out) ? 0 : 1;
 }

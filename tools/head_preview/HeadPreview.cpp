@@ -11,6 +11,7 @@
 // the seed (cuts and colours), or the cut numbers of --outfit (a sleeve of 7 is the bare arm).
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "engine/Director.h"
@@ -18,15 +19,13 @@
 #include "engine/nodes/LayerColor.h"
 #include "engine/nodes/Scene.h"
 #include "engine/nodes/Sprite.h"
-#include "engine/textures/formats/ResourceFormats.h"
 #include "game/characters/Character.h"
 #include "game/characters/FaceAnimationData.h"
 #include "game/characters/Head.h"
 #include "game/characters/HeadFactory.h"
-#include "game/render/QKFileUtils.h"
 #include "game/state/GameManager.h"
-#include "hosts/common/LinuxServices.h"
-#include "hosts/headless/HeadlessHost.h"
+#include "tools/preview_support/PreviewHost.h"
+#include "tools/preview_support/PreviewOptions.h"
 
 namespace {
 
@@ -35,74 +34,62 @@ std::string lower(std::string s) {
     return s;
 }
 
-bool loadSheet(engine::Director& director, const std::string& name) {
-    const std::string file = game::QKFileUtils::fullName(name);
-    return !file.empty() && director.spriteFrameCache().addSpriteFramesWithFile(file);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s OUT [options]\n", argv[0]);
-        return 2;
-    }
-    std::string out = argv[1], device = "phone", character = "girl", animation, bundle;
-    int scale = 2, count = 0;
+    tools::PreviewOptions options;
+    std::string character = "girl", animation, bundle;
+    int count = 0;
     float every = 1.0f / 15, zoom = 1;
     bool body = true, look = false, dressed = false;
     int seed = 1, outfit[4] = {-1, -1, -1, -1};
     engine::Vec2 lookAt;
-    for (int i = 2; i < argc; ++i) {
-        const std::string a = argv[i];
-        auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
-        if (a == "--device") {
-            device = next();
-        } else if (a == "--scale") {
-            scale = std::atoi(next().c_str());
-        } else if (a == "--character") {
-            character = next();
-        } else if (a == "--animation") {
-            animation = next();
-        } else if (a == "--every") {
-            every = float(std::atof(next().c_str()));
-        } else if (a == "--count") {
-            count = std::atoi(next().c_str());
-        } else if (a == "--zoom") {
-            zoom = float(std::atof(next().c_str()));
-        } else if (a == "--look") {
-            look = std::sscanf(next().c_str(), "%f,%f", &lookAt.x, &lookAt.y) == 2;
-        } else if (a == "--bundle") {
-            bundle = next();
-        } else if (a == "--figure") {
-            dressed = true;
-        } else if (a == "--seed") {
-            seed = std::atoi(next().c_str());
-        } else if (a == "--outfit") {
-            dressed = std::sscanf(next().c_str(), "%d,%d,%d,%d", &outfit[0], &outfit[1], &outfit[2],
-                                  &outfit[3]) == 4;
-        } else if (a == "--no-body") {
-            body = false;
-        } else {
-            std::fprintf(stderr, "unknown option %s\n", a.c_str());
-            return 2;
-        }
-    }
-    auto profile = platform::DeviceProfile::named(device, scale);
+    const bool parsed = options.parse(
+        argc, argv, "OUT", [&](const std::string& a, const std::function<std::string()>& next) {
+            if (a == "--character") {
+                character = next();
+            } else if (a == "--animation") {
+                animation = next();
+            } else if (a == "--every") {
+                every = float(std::atof(next().c_str()));
+            } else if (a == "--count") {
+                count = std::atoi(next().c_str());
+            } else if (a == "--zoom") {
+                zoom = float(std::atof(next().c_str()));
+            } else if (a == "--look") {
+                look = std::sscanf(next().c_str(), "%f,%f", &lookAt.x, &lookAt.y) == 2;
+            } else if (a == "--bundle") {
+                bundle = next();
+            } else if (a == "--figure") {
+                dressed = true;
+            } else if (a == "--seed") {
+                seed = std::atoi(next().c_str());
+            } else if (a == "--outfit") {
+                dressed = std::sscanf(next().c_str(), "%d,%d,%d,%d", &outfit[0], &outfit[1],
+                                      &outfit[2], &outfit[3]) == 4;
+            } else if (a == "--no-body") {
+                body = false;
+            } else {
+                return false;
+            }
+            return true;
+        });
+    if (!parsed) return 2;
+    const std::string& out = options.out;
+    auto profile = platform::DeviceProfile::named(options.device, options.scale);
     if (!profile || every <= 0 || zoom <= 0) {
         std::fprintf(stderr, "unknown device or scale, or a bad --every or --zoom\n");
         return 2;
     }
-    auto host = hosts::HeadlessHost::create(*profile);
-    if (!host) return 1;
-    hosts::LinuxServices services(host->runLoop(), *profile, bundle);
-    engine::installResourceFormats();
-    auto& director = host->director();
-    if (!loadSheet(director, character + "_face.plist")) {
+    auto preview = tools::PreviewHost::create(*profile, bundle);
+    if (!preview) return 1;
+    auto& host = preview->host();
+    auto& director = preview->director();
+    if (!preview->loadSheet(character + "_face.plist")) {
         std::fprintf(stderr, "no face sheet for %s (is the bundle there?)\n", character.c_str());
         return 1;
     }
-    const bool hasBody = body && loadSheet(director, character + "_body.plist");
+    const bool hasBody = body && preview->loadSheet(character + "_body.plist");
 
     const engine::Size win = director.winSize();
     auto scene = engine::Scene::create();
@@ -156,14 +143,13 @@ int main(int argc, char** argv) {
     figure->setPosition({win.width / 2, win.height / 2});
     figure->setScale(zoom);
     scene->addChild(figure);
-    director.runWithScene(scene);
-    host->step();
+    preview->runScene(scene);
     if (!dressed) head->postInit();
     head->setPlaySounds(false);
     if (look) head->faceAndEyesToPoint(lookAt, 10);
-    host->stepSeconds(look ? 0.6 : 0.05);
+    host.stepSeconds(look ? 0.6 : 0.05);
 
-    if (animation.empty()) return host->screenshot(out + ".png") ? 0 : 1;
+    if (animation.empty()) return host.screenshot(out + ".png") ? 0 : 1;
 
     head->playAnimationWithName(animation);
     if (count <= 0) {
@@ -174,8 +160,8 @@ int main(int argc, char** argv) {
     for (int i = 0; i < count; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "_%03d.png", i);
-        if (!host->screenshot(out + name)) return 1;
-        host->stepSeconds(every);
+        if (!host.screenshot(out + name)) return 1;
+        host.stepSeconds(every);
     }
     return 0;
 }

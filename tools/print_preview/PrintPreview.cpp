@@ -6,14 +6,11 @@
 // shirt), OUT_PREFIX-dropped.png (let go: it lies on the board) and OUT_PREFIX-baked.png (a
 // second, smaller print dropped: the first one is baked into the garment's pattern).
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "engine/Director.h"
-#include "engine/nodes/Scene.h"
 #include "engine/textures/Texture2D.h"
-#include "engine/textures/formats/ResourceFormats.h"
 #include "game/app/GameLayer.h"
 #include "game/garments/Pants.h"
 #include "game/garments/Shirt.h"
@@ -25,8 +22,9 @@
 #include "game/state/GameManager.h"
 #include "game/workbench/GarmentContainer.h"
 #include "game/workbench/ScrollableWorkSurface.h"
-#include "hosts/common/LinuxServices.h"
 #include "hosts/headless/HeadlessHost.h"
+#include "tools/preview_support/PreviewHost.h"
+#include "tools/preview_support/PreviewOptions.h"
 
 namespace {
 
@@ -123,37 +121,16 @@ void pullTo(hosts::HeadlessHost& host, game::ShelfItemPattern& print, engine::Ve
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s OUT_PREFIX [options]\n", argv[0]);
-        return 2;
-    }
-    std::string out = argv[1], device = "phone";
-    int scale = 2;
-    for (int i = 2; i < argc; ++i) {
-        const std::string a = argv[i];
-        auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
-        if (a == "--device") {
-            device = next();
-        } else if (a == "--scale") {
-            scale = std::atoi(next().c_str());
-        } else {
-            std::fprintf(stderr, "unknown option %s\n", a.c_str());
-            return 2;
-        }
-    }
-    auto profile = platform::DeviceProfile::named(device, scale);
-    if (!profile) {
-        std::fprintf(stderr, "unknown device or scale\n");
-        return 2;
-    }
-    auto host = hosts::HeadlessHost::create(*profile);
-    if (!host) return 1;
-    hosts::LinuxServices services(host->runLoop(), *profile, "");
-    engine::installResourceFormats();
-    auto& director = host->director();
-    auto scene = engine::Scene::create();
-    director.runWithScene(scene);
-    host->step();
+    tools::PreviewOptions options;
+    if (!options.parse(argc, argv, "OUT_PREFIX")) return 2;
+    const auto profile = options.profile();
+    if (!profile) return 2;
+    auto preview = tools::PreviewHost::create(*profile);
+    if (!preview) return 1;
+    auto& host = preview->host();
+    auto& director = preview->director();
+    auto scene = preview->runScene();
+    const std::string& out = options.out;
 
     // The outfit the dressing room would leave: a tee and wide pants.
     auto& state = game::GameManager::sharedManager();
@@ -193,32 +170,32 @@ int main(int argc, char** argv) {
     router->addScrollableWorkSurface(layer->surface);
     layer->setUserInteraction(router);
     shelf->selectPage(0, false);
-    host->step(2);
-    bool ok = host->screenshot(out + "-shelf.png");
+    host.step(2);
+    bool ok = host.screenshot(out + "-shelf.png");
 
     const engine::Vec2 centre = garmentCentre(*layer->surface);
     auto leopard = printNamed(*shelf, "pattern_leopard_button.png");
     if (!leopard) return 1;
-    pullTo(*host, *leopard, centre);
+    pullTo(host, *leopard, centre);
     leopard->rotateByDegrees(-8);
-    host->stepSeconds(0.3);
-    ok = host->screenshot(out + "-dragging.png") && ok;
+    host.stepSeconds(0.3);
+    ok = host.screenshot(out + "-dragging.png") && ok;
 
     leopard->dragEnded();
-    host->stepSeconds(0.5);
-    ok = host->screenshot(out + "-dropped.png") && ok;
+    host.stepSeconds(0.5);
+    ok = host.screenshot(out + "-dropped.png") && ok;
 
     // A smaller print of dots over the lower half: the leopard is baked underneath it.
     auto dots = printNamed(*shelf, "pattern_polkaDots_button.png");
     if (!dots) return 1;
     const float u = director.isTablet() ? 2.f : 1.f;
-    pullTo(*host, *dots, centre + engine::Vec2{0, -60 * u});
-    host->stepSeconds(0.3);
+    pullTo(host, *dots, centre + engine::Vec2{0, -60 * u});
+    host.stepSeconds(0.3);
     dots->zoomOrRotationBegan();
     dots->scaleBy(dots->scaleX() * 0.55f);
     dots->rotateByDegrees(20);
     dots->dragEnded();
-    host->stepSeconds(0.6);
-    ok = host->screenshot(out + "-baked.png") && ok;
+    host.stepSeconds(0.6);
+    ok = host.screenshot(out + "-baked.png") && ok;
     return ok ? 0 : 1;
 }

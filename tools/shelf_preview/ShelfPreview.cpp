@@ -7,20 +7,18 @@
 // the workbench's horizontal shelf of prints and decorations; --vertical shows the dressing
 // room's accessory tiles.
 #include <cstdio>
-#include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/Director.h"
 #include "engine/nodes/LayerColor.h"
-#include "engine/nodes/Scene.h"
-#include "engine/textures/formats/ResourceFormats.h"
 #include "game/app/GameLayer.h"
 #include "game/shelves/Shelf.h"
 #include "game/shelves/ShelfItem.h"
 #include "game/shelves/ShelfPage.h"
-#include "hosts/common/LinuxServices.h"
-#include "hosts/headless/HeadlessHost.h"
+#include "tools/preview_support/PreviewHost.h"
+#include "tools/preview_support/PreviewOptions.h"
 
 namespace {
 
@@ -90,40 +88,23 @@ std::shared_ptr<game::Shelf> accessoryShelf(const std::shared_ptr<game::GameLaye
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s OUT_PREFIX [options]\n", argv[0]);
-        return 2;
-    }
-    std::string out = argv[1], device = "phone";
-    int scale = 2;
+    tools::PreviewOptions options;
     bool vertical = false;
-    for (int i = 2; i < argc; ++i) {
-        const std::string a = argv[i];
-        auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
-        if (a == "--device") {
-            device = next();
-        } else if (a == "--scale") {
-            scale = std::atoi(next().c_str());
-        } else if (a == "--vertical") {
+    const bool parsed = options.parse(
+        argc, argv, "OUT_PREFIX", [&](const std::string& a, const std::function<std::string()>&) {
+            if (a != "--vertical") return false;
             vertical = true;
-        } else {
-            std::fprintf(stderr, "unknown option %s\n", a.c_str());
-            return 2;
-        }
-    }
-    auto profile = platform::DeviceProfile::named(device, scale);
-    if (!profile) {
-        std::fprintf(stderr, "unknown device or scale\n");
-        return 2;
-    }
-    auto host = hosts::HeadlessHost::create(*profile);
-    if (!host) return 1;
-    hosts::LinuxServices services(host->runLoop(), *profile, "");
-    engine::installResourceFormats();
-    auto& director = host->director();
-    auto scene = engine::Scene::create();
-    director.runWithScene(scene);
-    host->step();
+            return true;
+        });
+    if (!parsed) return 2;
+    const auto profile = options.profile();
+    if (!profile) return 2;
+    auto preview = tools::PreviewHost::create(*profile);
+    if (!preview) return 1;
+    auto& host = preview->host();
+    auto& director = preview->director();
+    auto scene = preview->runScene();
+    const std::string& out = options.out;
 
     auto layer = game::GameLayer::create({236, 214, 182, 255});
     scene->addChild(layer);
@@ -136,19 +117,19 @@ int main(int argc, char** argv) {
     layer->addChild(shelf);
     layer->setShelf(shelf);
     shelf->selectPage(0, false);
-    host->step(2);
-    bool ok = host->screenshot(out + "-settled.png");
+    host.step(2);
+    bool ok = host.screenshot(out + "-settled.png");
 
     const engine::Size page = shelf->pageSize();
     const engine::Vec2 swipe =
         vertical ? engine::Vec2(0, page.height * 0.45f) : engine::Vec2(-page.width * 0.45f, 0);
     const engine::Vec2 velocity = vertical ? engine::Vec2(0, -60) : engine::Vec2(-60, 0);
     shelf->dragWithTranslation(swipe, velocity);
-    host->step();
-    ok = host->screenshot(out + "-midpage.png") && ok;
+    host.step();
+    ok = host.screenshot(out + "-midpage.png") && ok;
 
     shelf->dragEndedWithTranslation(swipe, {velocity.x * 4, velocity.y * 4});
-    host->stepSeconds(1);
-    ok = host->screenshot(out + "-next.png") && ok;
+    host.stepSeconds(1);
+    ok = host.screenshot(out + "-next.png") && ok;
     return ok ? 0 : 1;
 }
