@@ -127,9 +127,9 @@ TEST(Files, MakeFoldersIsLikeMkdirP) {
 }
 
 TEST(Files, JoinsNamesOntoTheFolders) {
-    RootedFiles files("/root", "/bundle/");
+    RootedFiles files("/home/child", "/bundle/");
     EXPECT_EQ(files.bundleFile("images/shirt.png"), "/bundle/images/shirt.png");
-    EXPECT_EQ(files.documentsFile("wardrobe.json"), "/root/Documents/wardrobe.json");
+    EXPECT_EQ(files.documentsFile("wardrobe.json"), "/home/child/Documents/wardrobe.json");
 }
 
 }  // namespace
