@@ -59,11 +59,19 @@ void Director::setNextScene() {
     }
     running_->onEnter();
     running_->onEnterTransitionDidFinish();
+    if (!dynamic_cast<TransitionScene*>(running_.get())) sceneShown(*running_);
+}
+
+void Director::sceneShown(const Scene& scene) {
+    shownSceneName_ = scene.name();
+    ++scenesShown_;
+    if (!scene.name().empty()) platform::log("Showing scene %s", scene.name().c_str());
 }
 
 void Director::transitionFinished(TransitionScene* transition, std::shared_ptr<Scene> in) {
     if (running_.get() != transition || !in) return;
     running_ = std::move(in);
+    sceneShown(*running_);
 }
 
 void Director::mainLoop(double dt) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "engine/actions/ActionManager.h"
 #include "engine/base/Geometry.h"
@@ -55,6 +56,10 @@ public:
     const std::shared_ptr<Scene>& runningScene() const { return running_; }
     // A transition that ended hands the running place to its incoming scene.
     void transitionFinished(TransitionScene* transition, std::shared_ptr<Scene> in);
+    // The scene that last stood alone on screen (not a transition), and how many times one
+    // did: scripted runs wait for a scene by its name and a count that moved on.
+    const std::string& shownSceneName() const { return shownSceneName_; }
+    unsigned scenesShown() const { return scenesShown_; }
 
     // One frame: the host calls this once per display refresh while animating.
     void mainLoop(double dt);
@@ -92,6 +97,7 @@ public:
 
 private:
     void setNextScene();
+    void sceneShown(const Scene& scene);
 
     std::uint64_t id_;
     Size winSize_;
@@ -107,6 +113,8 @@ private:
     GestureView gestureView_{touches_};
     std::shared_ptr<Scene> running_;
     std::shared_ptr<Scene> next_;
+    std::string shownSceneName_;
+    unsigned scenesShown_ = 0;
     Color4F clearColor_{0, 0, 0, 0};
     double animationInterval_ = 1.0 / 60;
     bool paused_ = false;

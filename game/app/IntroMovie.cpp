@@ -31,6 +31,7 @@ std::string IntroMovie::movieFileForDevice(const std::string& file) {
 
 void IntroMovie::initWithMovieFile(const std::string& file, std::shared_ptr<engine::Scene> next) {
     next_ = std::move(next);
+    setName("Intro");
     if (auto* director = engine::Director::current()) setContentSize(director->winSize());
     addChild(engine::LayerColor::create({255, 255, 255, 255}));
 

@@ -47,7 +47,7 @@ std::shared_ptr<LoadingLayer> loadingLayerFor(const std::string& name, engine::C
 
 std::shared_ptr<engine::Scene> sceneWith(const std::shared_ptr<LoadingLayer>& layer) {
     if (!layer) return nullptr;
-    auto scene = engine::Scene::create();
+    auto scene = engine::Scene::create("Loading");
     scene->addChild(layer);
     return scene;
 }
@@ -171,7 +171,7 @@ void LoadingLayer::transitionToNextScene() {
     auto* director = engine::Director::current();
     if (!nextDelegate_ || !director) return;
     nextDelegate_->postInit();
-    auto scene = engine::Scene::create();
+    auto scene = engine::Scene::create(nextSceneName_);
     scene->addChild(nextLayer_);
     director->replaceScene(engine::TransitionCrossFade::create(kCrossFadeSeconds, scene));
 }

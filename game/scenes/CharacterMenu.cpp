@@ -60,7 +60,7 @@ void replaceWith(std::shared_ptr<engine::Scene> scene, engine::Color3B through) 
 }  // namespace
 
 std::shared_ptr<engine::Scene> CharacterMenu::scene() {
-    auto scene = engine::Scene::create();
+    auto scene = engine::Scene::create("CharacterMenu");
     scene->addChild(create());
     return scene;
 }

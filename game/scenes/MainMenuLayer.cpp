@@ -36,7 +36,7 @@ std::shared_ptr<Ease> ease(std::shared_ptr<Inner> inner) {
 }  // namespace
 
 std::shared_ptr<engine::Scene> MainMenuLayer::scene() {
-    auto scene = engine::Scene::create();
+    auto scene = engine::Scene::create("Title");
     scene->addChild(create());
     return scene;
 }

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/Director.h"
 #include "engine/nodes/LayerColor.h"
 #include "engine/nodes/Transition.h"
+#include "tests/platform/Support.h"
 #include "tests/support/GLTest.h"
 
 namespace {
@@ -103,6 +106,29 @@ TEST_F(TransitionTest, CrossFadeBlendsBothScenes) {
     const auto* p = shot.pixel(10, 10);
     EXPECT_NEAR(p[0], 128, 12);
     EXPECT_NEAR(p[2], 128, 12);
+}
+
+TEST_F(TransitionTest, AScenesNameIsShownOnceItStandsAloneNotDuringItsTransition) {
+    platform::testsupport::CapturedLog logged;
+    director().runWithScene(engine::Scene::create("First"));
+    host->step();
+    EXPECT_EQ(director().shownSceneName(), "First");
+    const unsigned shown = director().scenesShown();
+
+    director().replaceScene(engine::TransitionFade::create(0.3f, engine::Scene::create("Second")));
+    host->step();
+    EXPECT_EQ(director().shownSceneName(), "First") << "still in the transition";
+    EXPECT_EQ(director().scenesShown(), shown);
+    host->stepSeconds(0.5);
+    EXPECT_EQ(director().shownSceneName(), "Second");
+    EXPECT_EQ(director().scenesShown(), shown + 1);
+
+    // The same scene name again still counts as a new showing.
+    director().replaceScene(engine::Scene::create("Second"));
+    host->step();
+    EXPECT_EQ(director().scenesShown(), shown + 2);
+    EXPECT_EQ(std::count(logged.lines.begin(), logged.lines.end(), "Showing scene Second"), 2);
+    director().end();
 }
 
 }  // namespace
