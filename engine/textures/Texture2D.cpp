@@ -1,5 +1,7 @@
 #include "engine/textures/Texture2D.h"
 
+#include <atomic>
+
 #include "engine/Director.h"
 #include "engine/gl/GLStateCache.h"
 #include "platform/log/Log.h"
@@ -7,11 +9,28 @@
 namespace engine {
 
 namespace {
+std::atomic<std::size_t> gLiveCount{0};
+std::atomic<std::uint64_t> gLiveBytes{0};
+
 std::uint64_t currentDirectorId() {
     auto* director = Director::current();
     return director ? director->id() : 0;
 }
 }  // namespace
+
+Texture2D::Texture2D(GLuint name, int width, int height, std::uint64_t director)
+    : name_(name), width_(width), height_(height), director_(director) {
+    ++gLiveCount;
+    gLiveBytes += std::uint64_t(width) * std::uint64_t(height) * 4;
+}
+
+std::size_t Texture2D::liveCount() {
+    return gLiveCount;
+}
+
+std::uint64_t Texture2D::liveBytes() {
+    return gLiveBytes;
+}
 
 std::shared_ptr<Texture2D> Texture2D::fromImage(Image image, GLStateCache& state) {
     if (image.width <= 0 || image.height <= 0 ||
@@ -74,6 +93,8 @@ void Texture2D::setAliasTexParameters() {
 }
 
 Texture2D::~Texture2D() {
+    --gLiveCount;
+    gLiveBytes -= std::uint64_t(width_) * std::uint64_t(height_) * 4;
     auto* director = Director::current();
     if (!director || director->id() != director_) return;  // its context is gone already
     director->glState().textureDeleted(name_);

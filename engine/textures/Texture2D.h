@@ -33,13 +33,15 @@ public:
         return {width_ / contentScale, height_ / contentScale};
     }
     bool hasPremultipliedAlpha() const { return true; }
+    // Textures alive in the process and their pixels' bytes, for memory reports.
+    static std::size_t liveCount();
+    static std::uint64_t liveBytes();
     // Smooth (linear) or crisp (nearest) sampling.
     void setAntiAliasTexParameters();
     void setAliasTexParameters();
 
 private:
-    Texture2D(GLuint name, int width, int height, std::uint64_t director)
-        : name_(name), width_(width), height_(height), director_(director) {}
+    Texture2D(GLuint name, int width, int height, std::uint64_t director);
 
     GLuint name_;
     int width_, height_;

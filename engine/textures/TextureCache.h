@@ -48,6 +48,12 @@ public:
     // Drops the textures nobody else holds.
     void removeUnusedTextures();
     std::size_t count() const { return textures_.size(); }
+    // Each cached texture with its key (memory reports).
+    void forEach(const std::function<void(const std::string& key, const Texture2D&)>& fn) const {
+        for (const auto& [key, texture] : textures_) {
+            if (texture) fn(key, *texture);
+        }
+    }
 
     static std::string fullPath(const std::string& name);
 

@@ -27,6 +27,7 @@
 #include "platform/defaults/UserDefaults.h"
 #include "platform/files/Files.h"
 #include "platform/notifications/NotificationCenter.h"
+#include "tools/bench/BenchSupport.h"
 
 namespace {
 
@@ -89,11 +90,6 @@ private:
 std::string atlasOf(const std::string& base) {
     const std::string pvr = base + ".pvr.ccz";
     return game::QKFileUtils::fullName(pvr).empty() ? base + ".png" : pvr;
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
 }
 
 }  // namespace
@@ -219,12 +215,12 @@ int main(int argc, char** argv) {
         "(median)\n",
         device.c_str(), scale, room.size(), bench.size(), switches);
     std::printf("  tap to first frame of the next scene: %.1f ms virtual, %.1f ms wall\n",
-                median(firstVirtual), median(firstWall));
+                bench::median(firstVirtual), bench::median(firstWall));
     std::printf("  tap to the next scene alone:          %.1f ms virtual, %.1f ms wall\n",
-                median(shownVirtual), median(shownWall));
+                bench::median(shownVirtual), bench::median(shownWall));
     // Frames run back to back here, so the virtual clock counts the frames drawn while the
     // atlases load (1/60 s each); the longest frame is how long the main thread ever stalled.
-    std::printf("  frames drawn per switch: %.0f; longest frame: %.1f ms wall\n", median(frames),
-                median(longestFrame));
+    std::printf("  frames drawn per switch: %.0f; longest frame: %.1f ms wall\n",
+                bench::median(frames), bench::median(longestFrame));
     return 0;
 }

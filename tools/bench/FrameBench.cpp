@@ -1,0 +1,430 @@
+// The frame budget of the game's main road, headless: the title, the character menu, the
+// dressing room with the figure idling and the workbench with a print held up full size. Per
+// scene it reports the median and 95th percentile of the whole frame (update, draw and
+// glFinish) and of our own part (update and the draw calls we submit, without waiting for the
+// rasteriser); then the time from launch to the title's first frame (the movie skipped by a
+// tap), from a tap on a character card to the dressing room's first frame, and the peak
+// resident set with where it goes.
+//
+// The game is played as a child would, with taps and drags on the headless host, as a
+// returning player (no lessons). Each device runs in a process of its own, so that each peak
+// memory figure is that device's alone.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/Director.h"
+#include "engine/nodes/Menu.h"
+#include "engine/nodes/Scene.h"
+#include "engine/nodes/Transition.h"
+#include "engine/textures/Texture2D.h"
+#include "game/app/AppDelegate.h"
+#include "game/scenes/CharacterMenu.h"
+#include "game/scenes/DressingRoomLayer.h"
+#include "game/scenes/MainMenuLayer.h"
+#include "game/scenes/WorkBenchLayer.h"
+#include "game/shelves/Shelf.h"
+#include "game/shelves/ShelfItemPattern.h"
+#include "game/shelves/ShelfPage.h"
+#include "hosts/common/LinuxServices.h"
+#include "hosts/headless/HeadlessHost.h"
+#include "platform/app/Services.h"
+#include "platform/camera/CameraQuery.h"
+#include "platform/defaults/UserDefaults.h"
+#include "platform/log/Log.h"
+#include "platform/movie/linux/HeadlessMovieView.h"
+#include "tools/bench/BenchSupport.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+struct Options {
+    int frames = 300;
+    std::string bundle;
+};
+
+struct SceneFigures {
+    std::string name;
+    std::vector<double> own, whole;
+    unsigned drawCalls = 0, quads = 0;
+};
+
+// The headless window hands itself over as the game's window and director.
+class BenchLaunch : public game::AppHost {
+public:
+    explicit BenchLaunch(hosts::HeadlessHost& host) : host_(host) {}
+    void makeWindow() override {}
+    engine::Director* makeDirector() override { return &host_.director(); }
+
+private:
+    hosts::HeadlessHost& host_;
+};
+
+// Whether the frame drawn now shows the scene `name`, alone or coming in through a transition.
+bool drawsScene(const engine::Scene* scene, const std::string& name) {
+    if (!scene) return false;
+    if (scene->name() == name) return true;
+    const auto* transition = dynamic_cast<const engine::TransitionScene*>(scene);
+    return transition && drawsScene(transition->inScene().get(), name);
+}
+
+template <typename T>
+T* findNode(engine::Node* node) {
+    if (!node) return nullptr;
+    if (auto* found = dynamic_cast<T*>(node)) return found;
+    for (const auto& child : node->children()) {
+        if (auto* found = findNode<T>(child.get())) return found;
+    }
+    return nullptr;
+}
+
+class Road {
+public:
+    Road(hosts::HeadlessHost& host, platform::HeadlessMovieView& movie) : host_(host) {
+        host_.setTouchOverlay([&movie](engine::TouchPhase phase) {
+            if (phase == engine::TouchPhase::Began) return movie.touchBegan();
+            if (phase == engine::TouchPhase::Ended) movie.touchEnded();
+            if (phase == engine::TouchPhase::Cancelled) movie.touchCancelled();
+            return true;
+        });
+    }
+
+    engine::Director& director() { return host_.director(); }
+
+    // One frame as the host steps it, timed in two parts. Paced, frames start no faster than
+    // a 60 Hz display shows them, so real threads (the loading screen's) take real time.
+    struct Timing {
+        double own, whole;
+    };
+    Timing frame(bool paced = false) {
+        if (paced) {
+            const auto now = Clock::now();
+            if (nextFrame_ > now) std::this_thread::sleep_until(nextFrame_);
+            nextFrame_ = std::max(now, nextFrame_) +
+                         std::chrono::microseconds(long(hosts::HeadlessHost::kFrameDt * 1e6));
+        }
+        host_.makeCurrent();
+        const auto start = Clock::now();
+        director().mainLoop(hosts::HeadlessHost::kFrameDt);
+        const auto submitted = Clock::now();
+        glFinish();
+        const auto finished = Clock::now();
+        host_.runLoop().advance(hosts::HeadlessHost::kFrameDt);
+        return {ms(submitted - start), ms(finished - start)};
+    }
+
+    void frames(int count, bool paced = false) {
+        for (int i = 0; i < count; ++i) frame(paced);
+    }
+    void seconds(double s) { frames(int(s / hosts::HeadlessHost::kFrameDt + 0.5)); }
+
+    // Steps until the scene stands alone on screen; false after `limit` virtual seconds.
+    bool waitForScene(const std::string& name, double limit = 30) {
+        const double until = host_.runLoop().now() + limit;
+        while (director().shownSceneName() != name) {
+            if (host_.runLoop().now() > until) {
+                std::fprintf(stderr, "bench: the %s scene never showed\n", name.c_str());
+                return false;
+            }
+            frame(true);
+        }
+        return true;
+    }
+
+    // The view point (origin top left) of a node's centre.
+    engine::Vec2 viewPoint(const engine::Node& node) {
+        const engine::Size size = node.contentSize();
+        const engine::Vec2 world = node.convertToWorldSpace({size.width / 2, size.height / 2});
+        return {world.x, director().winSize().height - world.y};
+    }
+
+    void touchDown(engine::Vec2 p) { host_.touchBegan(0, p.x, p.y); }
+    void touchMove(engine::Vec2 p) { host_.touchMoved(0, p.x, p.y); }
+    void touchUp(engine::Vec2 p) { host_.touchEnded(0, p.x, p.y); }
+    // A tap: the finger rests one frame. Answers when it lifted.
+    Clock::time_point tap(engine::Vec2 p) {
+        touchDown(p);
+        frame(true);
+        touchUp(p);
+        return Clock::now();
+    }
+
+    SceneFigures measure(const std::string& name, int count) {
+        SceneFigures figures{name, {}, {}, 0, 0};
+        frames(3);  // first-use costs go before counting
+        for (int i = 0; i < count; ++i) {
+            const Timing t = frame();
+            figures.own.push_back(t.own);
+            figures.whole.push_back(t.whole);
+        }
+        figures.drawCalls = director().renderer().drawCalls();
+        figures.quads = director().renderer().quadsDrawn();
+        return figures;
+    }
+
+    template <typename T>
+    T* layer() {
+        return findNode<T>(director().runningScene().get());
+    }
+
+private:
+    hosts::HeadlessHost& host_;
+    Clock::time_point nextFrame_ = Clock::now();
+};
+
+struct MemoryMark {
+    std::string where;
+    long rssKiB;
+    std::uint64_t textureBytes;
+    std::size_t textures;
+};
+
+MemoryMark memoryAt(const std::string& where) {
+    return {where, bench::statusKiB("VmRSS"), engine::Texture2D::liveBytes(),
+            engine::Texture2D::liveCount()};
+}
+
+double mib(double bytes) {
+    return bytes / (1024.0 * 1024.0);
+}
+
+// The texture cache's largest entries, by pixel bytes.
+void printLargestTextures(engine::Director& director, int count) {
+    std::multimap<std::uint64_t, std::string, std::greater<>> bySize;
+    director.textureCache().forEach([&](const std::string& key, const engine::Texture2D& t) {
+        const auto bytes = std::uint64_t(t.pixelsWide()) * std::uint64_t(t.pixelsHigh()) * 4;
+        bySize.emplace(bytes, std::filesystem::path(key).filename().string() + " " +
+                                  std::to_string(t.pixelsWide()) + "x" +
+                                  std::to_string(t.pixelsHigh()));
+    });
+    for (const auto& [bytes, what] : bySize) {
+        if (count-- <= 0) break;
+        std::printf("      %6.1f MiB  %s\n", mib(double(bytes)), what.c_str());
+    }
+}
+
+int runDevice(const platform::DeviceProfile& profile, const Options& options) {
+    const auto launched = Clock::now();
+    // The game's log lines are kept, not written while frames are timed; a failed run shows
+    // them.
+    std::vector<std::string> logLines;
+    platform::setLogSink([&logLines](const std::string& line) { logLines.push_back(line); });
+    std::vector<MemoryMark> memory{memoryAt("before the GL context (code and libraries)")};
+    // A home of its own: the player's settings and documents stay untouched.
+    std::string home = (std::filesystem::temp_directory_path() / "dressup-bench-XXXXXX").string();
+    if (!mkdtemp(home.data())) {
+        std::fprintf(stderr, "bench: no temporary home\n");
+        return 1;
+    }
+    for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
+        setenv(variable, home.c_str(), 1);
+    }
+
+    auto host = hosts::HeadlessHost::create(profile);
+    if (!host) {
+        std::fprintf(stderr, "bench: no headless GL context\n");
+        return 1;
+    }
+    memory.push_back(memoryAt("GL context made"));
+    platform::HeadlessMovieView movie(host->runLoop());
+    Road road(*host, movie);
+    int status = 0;
+    std::vector<SceneFigures> scenes;
+    double launchMs = -1, switchMs = -1, switchVirtualMs = -1;
+    {
+        hosts::LinuxServices services(host->runLoop(), profile, options.bundle, &movie);
+        platform::CameraQuery::setProbe({});
+        // A returning player: no first-visit lessons stand in the way.
+        if (auto* defaults = platform::Services::current().defaults) {
+            defaults->setInteger("number_of_launches", 10);
+        }
+        BenchLaunch launch(*host);
+        game::AppDelegate app({.host = &launch,
+                               .crashReporter = &services.crashReporter(),
+                               .attribution = &services.attribution(),
+                               .settings = &services.settings()});
+        host->makeCurrent();
+        app.didFinishLaunching();
+        app.didBecomeActive();
+
+        auto run = [&]() -> bool {
+            // The intro: skipped by a tap as soon as it shows.
+            road.frame();
+            road.tap({profile.widthPoints / 2.f, profile.heightPoints / 2.f});
+            while (!drawsScene(road.director().runningScene().get(), "Title")) {
+                if (ms(Clock::now() - launched) > 60000) return false;
+                road.frame();
+            }
+            launchMs = ms(Clock::now() - launched);
+            if (!road.waitForScene("Title")) return false;
+            road.seconds(3);  // the title drops in and the button settles
+            memory.push_back(memoryAt("title"));
+            scenes.push_back(road.measure("title", options.frames));
+
+            auto* title = road.layer<game::MainMenuLayer>();
+            if (!title || !title->playButton()) return false;
+            road.tap(road.viewPoint(*title->playButton()));
+            if (!road.waitForScene("CharacterMenu")) return false;
+            road.seconds(3);  // the cards are dealt
+            memory.push_back(memoryAt("character menu"));
+            scenes.push_back(road.measure("character menu", options.frames));
+
+            auto* menu = road.layer<game::CharacterMenu>();
+            if (!menu || menu->cards().empty()) return false;
+            const double tapVirtual = host->runLoop().now();
+            const auto tapped = road.tap(road.viewPoint(*menu->cards().front()));
+            while (!drawsScene(road.director().runningScene().get(), "DressingRoom")) {
+                if (ms(Clock::now() - tapped) > 60000) return false;
+                road.frame(true);
+            }
+            switchMs = ms(Clock::now() - tapped);
+            switchVirtualMs = (host->runLoop().now() - tapVirtual) * 1000;
+            if (!road.waitForScene("DressingRoom")) return false;
+            road.seconds(2);
+            memory.push_back(memoryAt("dressing room"));
+            scenes.push_back(road.measure("dressing room", options.frames));
+
+            auto* room = road.layer<game::DressingRoomLayer>();
+            if (!room || !room->detailViewMenu() || room->detailViewMenu()->children().empty())
+                return false;
+            road.tap(road.viewPoint(*room->detailViewMenu()->children().front()));
+            if (!road.waitForScene("WorkBench")) return false;
+            road.seconds(1);
+            auto* bench = road.layer<game::WorkBenchLayer>();
+            if (!bench || !bench->shelf()) return false;
+            const auto& pages = bench->shelf()->shelfPages();
+            const int page = bench->shelf()->currentPage();
+            std::shared_ptr<game::ShelfItemPattern> print;
+            if (page >= 0 && page < int(pages.size())) {
+                for (const auto& item : pages[std::size_t(page)]->shelfItems()) {
+                    print = std::dynamic_pointer_cast<game::ShelfItemPattern>(item);
+                    if (print) break;
+                }
+            }
+            if (!print) return false;
+            // Lifted off the shelf and held still over the board.
+            const engine::Vec2 from = road.viewPoint(*print);
+            const engine::Vec2 to{profile.widthPoints / 2.f, profile.heightPoints * 0.4f};
+            road.touchDown(from);
+            road.frame();
+            for (int i = 1; i <= 20; ++i) {
+                const float t = i / 20.f;
+                road.touchMove(from + (to - from) * t);
+                road.frame();
+            }
+            road.seconds(1);
+            if (!print->scaledToFullSize()) {
+                std::fprintf(stderr, "bench: the print did not grow to full size\n");
+                return false;
+            }
+            memory.push_back(memoryAt("workbench, a print lifted"));
+            scenes.push_back(road.measure("workbench, print lifted", options.frames));
+            road.touchUp(to);
+            road.frames(2);
+            return true;
+        };
+        if (!run()) {
+            std::fprintf(stderr, "bench: the road stopped on %s@%d\n", profile.name.c_str(),
+                         profile.scale);
+            status = 1;
+            for (const auto& line : logLines) std::fprintf(stderr, "%s\n", line.c_str());
+        }
+        std::printf("%s@%d (%dx%d pixels), %d frames a scene, ms:\n", profile.name.c_str(),
+                    profile.scale, profile.widthPixels(), profile.heightPixels(), options.frames);
+        std::printf("  %-26s %8s %8s %8s %8s %6s %6s\n", "scene", "own med", "own p95", "whole med",
+                    "whole p95", "draws", "quads");
+        for (const auto& s : scenes) {
+            std::printf("  %-26s %8.3f %8.3f %9.3f %9.3f %6u %6u\n", s.name.c_str(),
+                        bench::median(s.own), bench::percentile(s.own, 0.95),
+                        bench::median(s.whole), bench::percentile(s.whole, 0.95), s.drawCalls,
+                        s.quads);
+        }
+        std::printf("  launch to the title's first frame (movie skipped): %.0f ms\n", launchMs);
+        std::printf(
+            "  tap on a card to the dressing room's first frame: %.0f ms wall at 60 Hz "
+            "(%.0f ms of frames)\n",
+            switchMs, switchVirtualMs);
+        std::printf("  memory along the road (resident, live textures):\n");
+        for (const auto& m : memory) {
+            std::printf("    %-44s %7.1f MiB  %3zu textures %6.1f MiB\n", m.where.c_str(),
+                        m.rssKiB / 1024.0, m.textures, mib(double(m.textureBytes)));
+        }
+        std::printf("    largest textures in the cache now:\n");
+        printLargestTextures(road.director(), 8);
+        host->makeCurrent();
+        app.willTerminate();
+    }
+    std::printf("  peak resident set: %.1f MiB\n", bench::statusKiB("VmHWM") / 1024.0);
+    std::error_code error;
+    std::filesystem::remove_all(home, error);
+    platform::setLogSink({});
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    std::vector<std::pair<std::string, int>> devices;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
+        if (a == "--device") {
+            const std::string device = next();
+            devices.emplace_back(device, 2);
+        } else if (a == "--scale" && !devices.empty()) {
+            devices.back().second = std::atoi(next().c_str());
+        } else if (a == "--bundle") {
+            options.bundle = next();
+        } else if (a == "--frames") {
+            options.frames = std::atoi(next().c_str());
+        } else {
+            std::fprintf(stderr,
+                         "usage: %s [--frames N] [--device D [--scale S]]... [--bundle DIR]\n",
+                         argv[0]);
+            return 2;
+        }
+    }
+    if (options.frames <= 0) options.frames = 300;
+    if (devices.empty()) devices = {{"phone", 2}, {"tablet", 2}};
+    if (options.bundle.empty()) {
+        const char* env = std::getenv("DRESSUP_BUNDLE");
+        options.bundle = env && *env ? env : hosts::executableDir() + "/../../bundle";
+    }
+
+    int status = 0;
+    for (const auto& [name, scale] : devices) {
+        const auto profile = platform::DeviceProfile::named(name, scale);
+        if (!profile) {
+            std::fprintf(stderr, "unknown device %s at scale %d\n", name.c_str(), scale);
+            return 2;
+        }
+        std::fflush(stdout);
+        const pid_t child = fork();
+        if (child == 0) {
+            const int result = runDevice(*profile, options);
+            std::fflush(stdout);
+            _exit(result);
+        }
+        int childStatus = 0;
+        if (child < 0 || waitpid(child, &childStatus, 0) < 0 || !WIFEXITED(childStatus) ||
+            WEXITSTATUS(childStatus) != 0) {
+            status = 1;
+        }
+    }
+    return status;
+}
