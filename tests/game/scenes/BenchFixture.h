@@ -8,18 +8,13 @@
 #include "engine/Director.h"
 #include "engine/nodes/Scene.h"
 #include "engine/textures/Texture2D.h"
-#include "engine/textures/formats/ResourceFormats.h"
 #include "game/app/LoadingLayer.h"
-#include "game/render/PreloadTarget.h"
-#include "game/render/QKRenderUtils.h"
-#include "game/scenes/DressingRoomLayer.h"
 #include "game/scenes/WorkBenchLayer.h"
 #include "game/shelves/ShelfItemPattern.h"
 #include "game/state/GameManager.h"
 #include "game/workbench/GarmentContainer.h"
-#include "platform/app/DeviceProfile.h"
 #include "platform/camera/CameraQuery.h"
-#include "tests/support/GLTest.h"
+#include "tests/game/scenes/SceneFixture.h"
 
 namespace testsupport {
 
@@ -28,11 +23,6 @@ using game::GameManager;
 using game::LoadingLayer;
 using game::ShelfItemPattern;
 using game::WorkBenchLayer;
-
-struct Loaded : game::PreloadTarget {
-    void preloadedTextures() override { done = true; }
-    bool done = false;
-};
 
 // Counts the pixels of a texture that differ from another of the same size.
 inline int differingPixels(const engine::Texture2D& a, const engine::Texture2D& b) {
@@ -53,18 +43,11 @@ inline int differingPixels(const engine::Texture2D& a, const engine::Texture2D& 
 
 // A workbench on the built bundle's art, reached the way the dressing room leaves for it: the
 // room renders the garments' outlines and saves the outfit first.
-class BenchFixture : public testsupport::GLTest {
+class BenchFixture : public SceneFixture {
 protected:
-    virtual std::string deviceName() const { return "phone"; }
-    platform::DeviceProfile profile() const override {
-        return *platform::DeviceProfile::named(deviceName(), 1);
-    }
     void SetUp() override {
-        GLTest::SetUp();
+        SceneFixture::SetUp();
         if (HasFatalFailure()) return;
-        useBuiltBundle();
-        engine::installResourceFormats();
-        game::QKRenderUtils::setupShaders();
         platform::CameraQuery::setCameraAvailable(false);
         // A later run: neither the first visit's lesson nor the shelf hint gets in the way.
         defaults.setInteger("number_of_launches", 2);
@@ -85,7 +68,7 @@ protected:
         LoadingLayer::unregisterScene(LoadingLayer::kWorkBench);
         LoadingLayer::unregisterScene(LoadingLayer::kDressingRoom);
         platform::CameraQuery::setCameraAvailable(std::nullopt);
-        GLTest::TearDown();
+        SceneFixture::TearDown();
     }
 
     // A new game for `name`, dressed with sleeves or bare arms, handed to a new workbench.
@@ -97,29 +80,13 @@ protected:
         if (!sleeves) {
             state.leftArmShape = state.rightArmShape = std::int32_t(state.armShapes.size());
         }
-        auto room = game::DressingRoomLayer::layerWithCharacter(name);
-        auto target = std::make_shared<Loaded>();
-        room->preloadTexturesWithTarget(target);
-        ASSERT_TRUE(GLTest::stepUntil([&] { return target->done; }));
-        room->postInit();
-        auto roomScene = engine::Scene::create();
-        roomScene->addChild(room);
-        director().runWithScene(roomScene);
-        host->step(2);
-        room->prepareToLeaveScene();
-        director().runWithScene(engine::Scene::create());
-        host->step(2);
+        leaveRoomForBench(name);
     }
 
     void open() {
         bench = WorkBenchLayer::layer();
-        auto target = std::make_shared<Loaded>();
-        bench->preloadTexturesWithTarget(target);
-        ASSERT_TRUE(GLTest::stepUntil([&] { return target->done; }));
-        bench->postInit();
-        scene = engine::Scene::create();
-        scene->addChild(bench);
-        director().runWithScene(scene);
+        scene = show(bench);
+        ASSERT_TRUE(scene);
         host->step(2);
     }
 

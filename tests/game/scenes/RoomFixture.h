@@ -5,36 +5,20 @@
 #include <string>
 
 #include "engine/nodes/Scene.h"
-#include "engine/textures/formats/ResourceFormats.h"
 #include "game/app/LoadingLayer.h"
-#include "game/render/PreloadTarget.h"
-#include "game/render/QKRenderUtils.h"
 #include "game/scenes/DressingRoomLayer.h"
 #include "game/state/GameManager.h"
-#include "platform/app/DeviceProfile.h"
 #include "platform/camera/CameraQuery.h"
-#include "tests/support/GLTest.h"
+#include "tests/game/scenes/SceneFixture.h"
 
 namespace testsupport {
 
 // The dressing room on the built bundle's art, on the device `deviceName` names.
-class RoomFixture : public GLTest {
+class RoomFixture : public SceneFixture {
 protected:
-    struct Loaded : game::PreloadTarget {
-        void preloadedTextures() override { done = true; }
-        bool done = false;
-    };
-
-    virtual std::string deviceName() const { return "phone"; }
-    platform::DeviceProfile profile() const override {
-        return *platform::DeviceProfile::named(deviceName(), 1);
-    }
     void SetUp() override {
-        GLTest::SetUp();
+        SceneFixture::SetUp();
         if (HasFatalFailure()) return;
-        useBuiltBundle();
-        engine::installResourceFormats();
-        game::QKRenderUtils::setupShaders();
         platform::CameraQuery::setCameraAvailable(std::nullopt);
     }
     void TearDown() override {
@@ -45,7 +29,7 @@ protected:
         game::LoadingLayer::unregisterScene(game::LoadingLayer::kWorkBench);
         game::LoadingLayer::unregisterScene(game::LoadingLayer::kCharacterPhoto);
         game::GameManager::sharedManager().selectedFirstCharacter = false;
-        GLTest::TearDown();
+        SceneFixture::TearDown();
     }
 
     // A new game for the character and its room, entered at once (no transition).
@@ -59,13 +43,8 @@ protected:
     // The room for the game as it stands.
     void enter(const std::string& name) {
         room = game::DressingRoomLayer::layerWithCharacter(name);
-        auto target = std::make_shared<Loaded>();
-        room->preloadTexturesWithTarget(target);
-        ASSERT_TRUE(GLTest::stepUntil([&] { return target->done; }));
-        room->postInit();
-        scene = engine::Scene::create();
-        scene->addChild(room);
-        director().runWithScene(scene);
+        scene = show(room);
+        ASSERT_TRUE(scene);
         host->step(2);
     }
     // Replaces the room's scene with an empty one and lets the room go.

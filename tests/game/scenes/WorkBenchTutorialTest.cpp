@@ -13,11 +13,7 @@
 #include "engine/nodes/Menu.h"
 #include "engine/nodes/Scene.h"
 #include "engine/nodes/Sprite.h"
-#include "engine/textures/formats/ResourceFormats.h"
 #include "game/app/LoadingLayer.h"
-#include "game/render/PreloadTarget.h"
-#include "game/render/QKRenderUtils.h"
-#include "game/scenes/DressingRoomLayer.h"
 #include "game/scenes/WorkBenchLayer.h"
 #include "game/scenes/WorkBenchTutorial.h"
 #include "game/shelves/Shelf.h"
@@ -27,9 +23,8 @@
 #include "game/workbench/GarmentContainer.h"
 #include "game/workbench/OldPattern.h"
 #include "game/workbench/ScrollableWorkSurface.h"
-#include "platform/app/DeviceProfile.h"
 #include "platform/camera/CameraQuery.h"
-#include "tests/game/scenes/BenchFixture.h"
+#include "tests/game/scenes/SceneFixture.h"
 #include "tests/support/GLTest.h"
 
 namespace {
@@ -38,23 +33,15 @@ using engine::Vec2;
 using game::GameManager;
 using game::WorkBenchLayer;
 using game::WorkBenchTutorial;
-using testsupport::Loaded;
 using Kind = WorkBenchTutorial::Kind;
 
 // A workbench opened straight after a new game, with the launch count and the visit count the
 // test chooses.
-class TutorialFixture : public testsupport::GLTest {
+class TutorialFixture : public testsupport::SceneFixture {
 protected:
-    virtual std::string deviceName() const { return "phone"; }
-    platform::DeviceProfile profile() const override {
-        return *platform::DeviceProfile::named(deviceName(), 1);
-    }
     void SetUp() override {
-        GLTest::SetUp();
+        SceneFixture::SetUp();
         if (HasFatalFailure()) return;
-        useBuiltBundle();
-        engine::installResourceFormats();
-        game::QKRenderUtils::setupShaders();
         platform::CameraQuery::setCameraAvailable(false);
         auto& state = GameManager::sharedManager();
         state.selectedFirstCharacter = false;
@@ -76,34 +63,18 @@ protected:
         state.selectedShelfPage = 0;
         state.selectedWorkSurface = 1;
         platform::CameraQuery::setCameraAvailable(std::nullopt);
-        GLTest::TearDown();
+        SceneFixture::TearDown();
     }
 
     // The dressing room renders the outlines and saves the outfit, then the bench opens.
     void open(std::int64_t launches, int visits) {
         defaults.setInteger("number_of_launches", launches);
-        auto room = game::DressingRoomLayer::layerWithCharacter("girl");
-        auto roomLoaded = std::make_shared<Loaded>();
-        room->preloadTexturesWithTarget(roomLoaded);
-        ASSERT_TRUE(stepUntil([&] { return roomLoaded->done; }));
-        room->postInit();
-        auto roomScene = engine::Scene::create();
-        roomScene->addChild(room);
-        director().runWithScene(roomScene);
-        host->step(2);
-        room->prepareToLeaveScene();
-        director().runWithScene(engine::Scene::create());
-        host->step(2);
+        leaveRoomForBench("girl");
 
         GameManager::sharedManager().numberOfVisitsToWorkbench = visits;
         bench = WorkBenchLayer::layer();
-        auto loaded = std::make_shared<Loaded>();
-        bench->preloadTexturesWithTarget(loaded);
-        ASSERT_TRUE(stepUntil([&] { return loaded->done; }));
-        bench->postInit();
-        scene = engine::Scene::create();
-        scene->addChild(bench);
-        director().runWithScene(scene);
+        scene = show(bench);
+        ASSERT_TRUE(scene);
     }
 
     bool anyRecognizerEnabled() const {
