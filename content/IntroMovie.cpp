@@ -103,8 +103,9 @@ struct Sting {
         }
         place(cr, title, cx, y, 0.5, 1, sx, sy, 0, 1);
 
-        // The four friends pop up in a row below it, one after another.
-        const double spacing = std::min(screenW / 4.2, 86.0);
+        // The four friends pop up in a row below it, one after another, close enough that a
+        // tall phone, which fills its screen by cutting the movie's sides, still shows them all.
+        const double spacing = std::min(screenW / 4.8, 86.0);
         for (std::size_t i = 0; i < cards.size(); ++i) {
             const double start = 1.2 + 0.15 * double(i);
             const double k = clamp01((t - start) / 0.45);
