@@ -117,6 +117,8 @@ bool HeadlessHost::play(const ScriptStep& s, const std::string& screenshotDir) {
         case Kind::Wait:
             step(frames);
             return true;
+        case Kind::WaitFor:
+            return waitForScene(s);
         case Kind::Tap:
             touchBegan(0, s.x, s.y);
             step(3);
@@ -179,6 +181,23 @@ bool HeadlessHost::play(const ScriptStep& s, const std::string& screenshotDir) {
         case Kind::Screenshot:
             return screenshot(screenshotDir + "/" + s.name + ".png");
     }
+    return false;
+}
+
+bool HeadlessHost::waitForScene(const ScriptStep& s) {
+    const int limit = framesFor(s.seconds);
+    for (int waited = 0;; ++waited) {
+        const unsigned shown = director_->scenesShown();
+        if (shown > waitedShowing_ && director_->shownSceneName() == s.name) {
+            waitedShowing_ = shown;
+            return true;
+        }
+        if (waited >= limit) break;
+        step(1);
+    }
+    const std::string& showing = director_->shownSceneName();
+    platform::log("Script line %d: scene %s was not shown within %g seconds (showing %s)", s.line,
+                  s.name.c_str(), s.seconds, showing.empty() ? "no named scene" : showing.c_str());
     return false;
 }
 

@@ -54,11 +54,15 @@ public:
     engine::Image readPixels();
     bool screenshot(const std::string& path);
 
-    // Plays one script step; screenshots go into `screenshotDir`.
+    // Plays one script step; screenshots go into `screenshotDir`. A wait for a scene steps
+    // frames until the scene stands alone on screen in a showing newer than the one the last
+    // such wait saw, so waiting twice for one scene needs it shown again in between.
     bool play(const ScriptStep& step, const std::string& screenshotDir);
     bool play(const Script& script, const std::string& screenshotDir);
 
 private:
+    bool waitForScene(const ScriptStep& step);
+
     HeadlessHost(const platform::DeviceProfile& profile, std::unique_ptr<EglContext> context);
 
     platform::DeviceProfile profile_;
@@ -68,6 +72,7 @@ private:
     std::unique_ptr<engine::Director> director_;
     TouchOverlay overlay_;
     std::set<int> overlayTouches_;
+    unsigned waitedShowing_ = 0;
 };
 
 }  // namespace hosts

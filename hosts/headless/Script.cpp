@@ -34,6 +34,16 @@ bool validName(const std::string& name) {
     return true;
 }
 
+// A scene's name as the engine gives it: a word of letters and digits.
+bool validSceneName(const std::string& name) {
+    if (name.empty() || name.size() > 100) return false;
+    for (char c : name) {
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!ok) return false;
+    }
+    return true;
+}
+
 // A scripted run reads nothing larger than this.
 constexpr std::uint64_t kMaxScriptBytes = 1 << 20;
 
@@ -68,6 +78,7 @@ struct Form {
 
 const Form kForms[] = {
     {"wait", ScriptStep::Kind::Wait, 1, "wait SECONDS"},
+    {"waitfor", ScriptStep::Kind::WaitFor, 1, "waitfor SCENE SECONDS"},
     {"tap", ScriptStep::Kind::Tap, 2, "tap X Y"},
     {"drag", ScriptStep::Kind::Drag, 5, "drag X1 Y1 X2 Y2 SECONDS"},
     {"longpress", ScriptStep::Kind::LongPress, 3, "longpress X Y SECONDS"},
@@ -100,9 +111,15 @@ std::optional<Script> Script::parse(const std::string& text, std::string& error)
         ScriptStep step;
         step.kind = form->kind;
         step.line = lineNumber;
-        const std::size_t expected =
-            1 + (form->kind == ScriptStep::Kind::Screenshot ? 1 : form->numbers);
+        const bool named =
+            form->kind == ScriptStep::Kind::Screenshot || form->kind == ScriptStep::Kind::WaitFor;
+        const std::size_t expected = 1 + (named ? 1 : 0) + form->numbers;
         if (w.size() != expected) return fail(std::string("expected ") + form->shape);
+        if (form->kind == ScriptStep::Kind::WaitFor) {
+            if (!validSceneName(w[1])) return fail("a scene name is letters and digits");
+            step.name = w[1];
+            w.erase(w.begin() + 1);
+        }
         if (form->kind == ScriptStep::Kind::Screenshot) {
             if (!validName(w[1])) {
                 return fail(
@@ -120,6 +137,7 @@ std::optional<Script> Script::parse(const std::string& text, std::string& error)
         const double seconds = n.back();
         switch (form->kind) {
             case ScriptStep::Kind::Wait:
+            case ScriptStep::Kind::WaitFor:
                 break;
             case ScriptStep::Kind::Tap:
                 step.x = float(n[0]);

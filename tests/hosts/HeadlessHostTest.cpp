@@ -6,7 +6,9 @@
 
 #include "engine/Director.h"
 #include "engine/nodes/Scene.h"
+#include "engine/nodes/Transition.h"
 #include "hosts/headless/Script.h"
+#include "tests/platform/Support.h"
 #include "tests/support/GLTest.h"
 
 namespace {
@@ -125,6 +127,46 @@ TEST_F(HeadlessHostTest, AnOverlayThatTakesATouchGetsAllOfItAndTheGameNone) {
     EXPECT_EQ(r.count(TouchPhase::Ended), 1u);
     host->setTouchOverlay(nullptr);
     director().touchDispatcher().removeHandler(&r);
+}
+
+// The road's scripts wait for scenes instead of fixed times: a scene counts once it stands
+// alone (a transition into it has ended), and only in a showing newer than the last wait saw.
+TEST_F(HeadlessHostTest, WaitingForASceneStepsUntilItStandsAloneInANewShowing) {
+    std::string error;
+    auto script = hosts::Script::parse(
+        "waitfor Title 1\n"
+        "waitfor Menu 5\n"
+        "waitfor Menu 0.5\n"
+        "waitfor Title 2\n",
+        error);
+    ASSERT_TRUE(script) << error;
+    director().runWithScene(engine::Scene::create("Title"));
+    host->step();
+    // The menu fades in over half a second, starting a second from now.
+    host->runLoop().callAfter(1.0, nullptr, [this] {
+        director().replaceScene(
+            engine::TransitionFade::create(0.5f, engine::Scene::create("Menu")));
+    });
+
+    const unsigned start = director().frameCount();
+    ASSERT_TRUE(host->play(script->steps[0], temp.path())) << "shown at launch";
+    EXPECT_EQ(director().frameCount(), start) << "already there: no frame stepped";
+
+    ASSERT_TRUE(host->play(script->steps[1], temp.path()));
+    EXPECT_EQ(director().shownSceneName(), "Menu");
+    const double shownAt = director().totalTime();
+    EXPECT_GT(shownAt, 1.45) << "not while the fade still runs";
+    EXPECT_LT(shownAt, 1.6) << "nor long after it ended";
+
+    platform::testsupport::CapturedLog log;
+    const unsigned before = director().frameCount();
+    EXPECT_FALSE(host->play(script->steps[2], temp.path())) << "the same showing counts once";
+    EXPECT_EQ(director().frameCount() - before, 30u) << "half a second of frames, then it gives up";
+    EXPECT_FALSE(host->play(script->steps[3], temp.path())) << "a scene no longer shown";
+    ASSERT_EQ(log.lines.size(), 2u);
+    EXPECT_NE(log.lines[0].find("line 3"), std::string::npos) << log.lines[0];
+    EXPECT_NE(log.lines[1].find("line 4: scene Title"), std::string::npos) << log.lines[1];
+    EXPECT_NE(log.lines[1].find("showing Menu"), std::string::npos) << log.lines[1];
 }
 
 class ProfileSizeTest : public testsupport::GLTest,

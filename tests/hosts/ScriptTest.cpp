@@ -18,10 +18,11 @@ TEST(ScriptTest, ParsesEveryStepSkippingBlanksAndComments) {
         "longpress 5 6 1\n"
         "pinch 100 200 1.5 0.5\n"
         "rotate 100 200 -45 0.5\n"
-        "screenshot first-shot_1\n",
+        "screenshot first-shot_1\n"
+        "waitfor DressingRoom 30\n",
         error);
     ASSERT_TRUE(script) << error;
-    ASSERT_EQ(script->steps.size(), 7u);
+    ASSERT_EQ(script->steps.size(), 8u);
     EXPECT_EQ(script->steps[0].kind, Kind::Wait);
     EXPECT_DOUBLE_EQ(script->steps[0].seconds, 0.5);
     EXPECT_EQ(script->steps[1].kind, Kind::Tap);
@@ -30,6 +31,9 @@ TEST(ScriptTest, ParsesEveryStepSkippingBlanksAndComments) {
     EXPECT_FLOAT_EQ(script->steps[4].amount, 1.5f);
     EXPECT_FLOAT_EQ(script->steps[5].amount, -45);
     EXPECT_EQ(script->steps[6].name, "first-shot_1");
+    EXPECT_EQ(script->steps[7].kind, Kind::WaitFor);
+    EXPECT_EQ(script->steps[7].name, "DressingRoom");
+    EXPECT_DOUBLE_EQ(script->steps[7].seconds, 30);
 }
 
 TEST(ScriptTest, ABadLineIsNamedInTheError) {
@@ -49,6 +53,13 @@ TEST(ScriptTest, ABadLineIsNamedInTheError) {
         {"screenshot ../escape", "screenshot name"},
         {"screenshot a/b", "screenshot name"},
         {"screenshot", "expected screenshot NAME"},
+        {"waitfor Title", "expected waitfor SCENE SECONDS"},
+        {"waitfor 5", "expected waitfor SCENE SECONDS"},
+        {"waitfor Title soon", "'soon' is not a number"},
+        {"waitfor Title -1", "seconds must be between"},
+        {"waitfor Title 601", "seconds must be between"},
+        {"waitfor ../Title 5", "scene name"},
+        {"waitfor Work_Bench 5", "scene name"},
     };
     for (const Case& c : cases) {
         std::string error;
