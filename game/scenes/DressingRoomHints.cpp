@@ -37,6 +37,7 @@ constexpr float kFollowSeconds = 5.0f;
 constexpr float kPressDistance = 3;
 constexpr float kBoxShift = 200;
 constexpr double kPantsCheckDelay = 0.5;
+constexpr float kGarmentLift = 32;
 
 float idiom() {
     auto* director = engine::Director::current();
@@ -80,6 +81,9 @@ engine::Vec2 DressingRoomHints::handPosition(Spot spot) {
             offset = {14, -30};
             break;
     }
+    // Our figure wears its garments higher than these offsets were laid out for: without the
+    // lift the fingertip presses below the shirt's hem and on the wrists.
+    if (spot != Spot::Start) offset.y += kGarmentLift;
     return QKGeometryUtils::centerOfScreen() + offset * idiom();
 }
 

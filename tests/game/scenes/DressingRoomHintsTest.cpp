@@ -102,7 +102,7 @@ TEST_P(HintsOnDevices, TheHandVisitsEveryPieceAtItsTime) {
     const float k = idiom();
     const Vec2 c = game::QKGeometryUtils::centerOfScreen();
     EXPECT_EQ(DressingRoomHints::handPosition(Spot::Start), c + Vec2(290, -80) * k);
-    EXPECT_EQ(DressingRoomHints::handPosition(Spot::ShirtAgain), c + Vec2(14, -30) * k);
+    EXPECT_EQ(DressingRoomHints::handPosition(Spot::ShirtAgain), c + Vec2(14, 2) * k);
 
     const auto& hand = *hints().hand();
     EXPECT_EQ(hand.parent(), room.get());
@@ -197,6 +197,42 @@ TEST_P(HintsOnDevices, TheRoomIsFullyUsableAtTheEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, HintsOnDevices, ::testing::Values("phone", "tablet"));
+
+class HintsOnEveryScreen : public HintsOnDevices {};
+
+// The hand's fingertip (where the press mark shows) is on the piece it works: on the shirt as
+// the stretch lets go, on each other piece just before its tap. A press beside the garment
+// would show a child the wrong place to touch.
+TEST_P(HintsOnEveryScreen, EachPressLandsOnThePieceItChanges) {
+    for (const char* name : {"girl", "Sloth"}) {
+        SCOPED_TRACE(name);
+        startDemonstration(name);
+        ASSERT_FALSE(HasFatalFailure());
+        const game::Character& dressed = figure();
+        const struct {
+            double time;
+            const game::GarmentPiece* piece;
+            const char* what;
+        } presses[] = {
+            {3.7, dressed.shirt()->upperBody().get(), "shirt"},
+            {5.15, dressed.arms()->rightArm().get(), "right sleeve"},
+            {7.25, dressed.arms()->leftArm().get(), "left sleeve"},
+            {9.35, dressed.pants()->legs().get(), "pants"},
+            {11.45, dressed.shirt()->upperBody().get(), "shirt again"},
+        };
+        for (const auto& press : presses) {
+            at(press.time);
+            const auto& mark = *hints().click();
+            const Vec2 tip = mark.parent()->convertToWorldSpace(mark.position());
+            EXPECT_EQ(dressed.garmentPieceAtPosition(tip).get(), press.piece)
+                << press.what << " at " << tip.x << "," << tip.y;
+        }
+        leaveRoom();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, HintsOnEveryScreen,
+                         ::testing::Values("phone", "phone-tall", "tablet"));
 
 // ---- The figure during the demonstration
 
