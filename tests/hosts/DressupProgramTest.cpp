@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -9,29 +8,12 @@
 #include <vector>
 
 #include "engine/textures/Image.h"
-#include "tests/support/GLTest.h"
+#include "tests/hosts/ProgramRun.h"
 
 namespace {
 
-struct ProgramRun {
-    int status;
-    std::string output;
-};
-
-// Runs the built program with its user folders inside `home`.
-ProgramRun runDressup(const testsupport::TempDir& home, const std::string& args) {
-    const std::string command = "env XDG_CONFIG_HOME='" + home.file("config") +
-                                "' XDG_DATA_HOME='" + home.file("data") + "' XDG_CACHE_HOME='" +
-                                home.file("cache") + "' '" DRESSUP_PROGRAM "' " + args + " 2>&1";
-    ProgramRun run{-1, {}};
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buf[4096];
-    while (std::size_t n = fread(buf, 1, sizeof buf, pipe)) run.output.append(buf, n);
-    const int raw = pclose(pipe);
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return run;
-}
+using testsupport::ProgramRun;
+using testsupport::runDressup;
 
 void writeFile(const std::string& path, const std::string& text) {
     std::ofstream(path) << text;

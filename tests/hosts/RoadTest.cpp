@@ -1,0 +1,279 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdlib>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/textures/Image.h"
+#include "tests/hosts/ProgramRun.h"
+
+namespace {
+
+using testsupport::ProgramRun;
+using testsupport::runDressup;
+
+// Words in a log line that tell of a fault: a frame, sheet, sound, shader or file the run
+// could not find or read. Compared without regard to case.
+const char* const kFaultWords[] = {"missing",   "cannot",    "can't",    "could not", "no such",
+                                   "not found", "failed",    "no frame", "no sheet",  "no texture",
+                                   "left out",  "not built", "error",    "critical",  "warning"};
+
+std::string lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return text;
+}
+
+std::vector<std::string> faultLines(const std::string& log) {
+    std::vector<std::string> faults;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);) {
+        const std::string l = lower(line);
+        for (const char* word : kFaultWords) {
+            if (l.find(word) != std::string::npos) {
+                faults.push_back(line);
+                break;
+            }
+        }
+    }
+    return faults;
+}
+
+// Where a region sits: the game lays its scenes out from the screen's centre or from its top
+// or bottom edge, a tablet's values twice a phone's.
+enum class Anchor { Top, Centre, Bottom };
+
+// A region of one screenshot in phone points (320x480, from the top left) and a colour that at
+// least `share` of its pixels are close to.
+struct Look {
+    const char* shot;
+    const char* what;
+    Anchor anchor;
+    float x, y, w, h;
+    std::array<int, 3> colour;
+    double share;
+};
+
+// The road's screenshots by what they must show. The colours are the art's own (the palette's,
+// blended where the art shades them); "close" is within 40 on every channel.
+const Look kLooks[] = {
+    {"01-intro", "the movie's white", Anchor::Centre, 0, 0, 320, 480, {255, 255, 255}, 0.99},
+    {"02-title", "the play button", Anchor::Centre, 125, 305, 15, 40, {254, 126, 112}, 0.6},
+    {"02-title", "the sky beside it", Anchor::Centre, 40, 300, 30, 10, {216, 239, 247}, 0.6},
+    {"03-menu", "the cork board", Anchor::Centre, 130, 200, 60, 40, {223, 189, 144}, 0.6},
+    {"03-menu", "the girl's card", Anchor::Centre, 195, 170, 80, 10, {255, 255, 255}, 0.6},
+    {"03-menu", "the sloth's card", Anchor::Centre, 190, 410, 80, 10, {255, 255, 255}, 0.6},
+    {"04-loading",
+     "the loading screen's white",
+     Anchor::Centre,
+     0,
+     0,
+     320,
+     400,
+     {255, 255, 255},
+     0.95},
+    {"05-demonstration",
+     "the rug under the veil",
+     Anchor::Centre,
+     120,
+     425,
+     40,
+     8,
+     {83, 64, 74},
+     0.6},
+    {"06-room", "the rug", Anchor::Centre, 120, 425, 40, 8, {244, 188, 216}, 0.6},
+    {"06-room", "the curtain", Anchor::Centre, 270, 150, 30, 40, {218, 95, 141}, 0.6},
+    {"07-garments-tapped",
+     "a longer shirt over the pants",
+     Anchor::Centre,
+     140,
+     300,
+     40,
+     10,
+     {253, 158, 71},
+     0.6},
+    {"08-shirt-stretched",
+     "the pants below the shortened shirt",
+     Anchor::Centre,
+     140,
+     300,
+     40,
+     10,
+     {91, 147, 206},
+     0.6},
+    {"09-accessories",
+     "the accessory shelf",
+     Anchor::Centre,
+     250,
+     160,
+     40,
+     5,
+     {251, 232, 202},
+     0.6},
+    {"10-accessories-worn", "the crown", Anchor::Centre, 115, 60, 30, 8, {212, 167, 81}, 0.4},
+    {"10-accessories-worn", "the flower", Anchor::Centre, 150, 65, 10, 10, {171, 115, 152}, 0.1},
+    {"11-workbench", "the cutting mat", Anchor::Centre, 20, 100, 40, 60, {127, 213, 184}, 0.6},
+    {"12-print-dropped",
+     "the dotted print on the shirt's board",
+     Anchor::Centre,
+     120,
+     120,
+     80,
+     120,
+     {254, 142, 128},
+     0.6},
+    {"13-decorations",
+     "the decoration cards",
+     Anchor::Bottom,
+     20,
+     360,
+     30,
+     20,
+     {245, 220, 180},
+     0.6},
+    {"14-decoration-placed",
+     "the heart on the shirt's board",
+     Anchor::Centre,
+     100,
+     120,
+     120,
+     200,
+     {192, 48, 120},
+     0.012},
+    {"15-room-wearing",
+     "the heart on the figure's shirt",
+     Anchor::Centre,
+     100,
+     150,
+     120,
+     150,
+     {192, 48, 120},
+     0.005},
+    {"15-room-wearing",
+     "the figure's dotted shirt",
+     Anchor::Centre,
+     130,
+     190,
+     60,
+     80,
+     {245, 141, 131},
+     0.5},
+    {"15-room-wearing",
+     "the crown still worn",
+     Anchor::Centre,
+     115,
+     60,
+     30,
+     8,
+     {216, 177, 100},
+     0.4},
+    {"16-menu-again", "the cork board", Anchor::Centre, 130, 200, 60, 40, {223, 189, 144}, 0.6},
+    {"17-another-character",
+     "the sloth's eye patches",
+     Anchor::Centre,
+     120,
+     110,
+     80,
+     30,
+     {102, 80, 58},
+     0.2},
+};
+
+struct Device {
+    const char* name;
+    int scale;
+};
+
+// The share of the region's pixels close to the colour, the region placed on this device.
+double shareNear(const engine::Image& shot, const Look& look, float width, float height,
+                 int scale) {
+    const bool tablet = width > 320;
+    const float k = tablet ? 2 : 1;
+    float x = look.x, y = look.y;
+    if (tablet) x = width / 2 + (look.x - 160) * k;
+    switch (look.anchor) {
+        case Anchor::Top:
+            y = look.y * k;
+            break;
+        case Anchor::Centre:
+            y = height / 2 + (look.y - 240) * k;
+            break;
+        case Anchor::Bottom:
+            y = height - (480 - look.y) * k;
+            break;
+    }
+    const int x0 = int(x * scale), y0 = int(y * scale);
+    const int x1 = std::min(shot.width, int((x + look.w * k) * scale));
+    const int y1 = std::min(shot.height, int((y + look.h * k) * scale));
+    int near = 0, all = 0;
+    for (int py = std::max(0, y0); py < y1; ++py) {
+        for (int px = std::max(0, x0); px < x1; ++px) {
+            const std::uint8_t* p = shot.pixel(px, py);
+            bool close = true;
+            for (int c = 0; c < 3; ++c) close = close && std::abs(p[c] - look.colour[c]) <= 40;
+            near += close;
+            ++all;
+        }
+    }
+    return all ? double(near) / all : 0;
+}
+
+class RoadTest : public ::testing::TestWithParam<Device> {};
+
+// The main road from launch on a fresh install, played by the program itself as
+// `dressup --headless` plays it: every scene reached, every screenshot showing what it must,
+// and not one log line of something missing or failing.
+TEST_P(RoadTest, PlaysFromLaunchToASecondCharacter) {
+    const Device device = GetParam();
+    testsupport::TempDir home;
+    const std::string shots = home.file("shots");
+    const std::string script = std::string(DRESSUP_ROAD_DIR "/") + device.name + ".script";
+    const ProgramRun run =
+        runDressup(home, std::string("--headless --seed 1 --device ") + device.name + " --scale " +
+                             std::to_string(device.scale) + " --script '" + script +
+                             "' --screenshot-dir '" + shots + "'");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(faultLines(run.output), std::vector<std::string>{}) << run.output;
+
+    const bool tablet = std::string(device.name) == "tablet";
+    const float width = tablet ? 768 : 320;
+    const float height = tablet ? 1024 : std::string(device.name) == "phone-tall" ? 568 : 480;
+    for (const Look& look : kLooks) {
+        const auto shot = engine::Image::loadPNG(shots + "/" + look.shot + ".png");
+        ASSERT_TRUE(shot) << look.shot;
+        ASSERT_EQ(shot->width, int(width) * device.scale) << look.shot;
+        EXPECT_GE(shareNear(*shot, look, width, height, device.scale), look.share)
+            << look.shot << ": " << look.what;
+    }
+}
+
+// Phones at the scale most of them have, the tablet at 1 to keep the run short; together they
+// read every kind of art variant but the largest.
+INSTANTIATE_TEST_SUITE_P(Devices, RoadTest,
+                         ::testing::Values(Device{"phone", 2}, Device{"phone-tall", 1},
+                                           Device{"tablet", 1}),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
+
+// The fault words find the lines the engine and the game write when something is missing.
+TEST(RoadLogTest, FaultWordsCatchTheGamesOwnFaultLines) {
+    const std::string log =
+        "Showing scene Title\n"
+        "Dressing room: frame hand.png missing; the hand is not drawn\n"
+        "Sound: cannot read detail_cloth.caf (No such file); it stays silent\n"
+        "Failed to open texture x.png: gone\n"
+        "No sheet reader: sprite sheet a.plist left out\n"
+        "Character art: no frame girl_body.png\n"
+        "Title screen: no cross-promotion tile to show yet\n";
+    EXPECT_EQ(faultLines(log).size(), 5u);
+}
+
+}  // namespace
