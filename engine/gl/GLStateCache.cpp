@@ -21,8 +21,12 @@ void GLStateCache::bindTexture2D(int unit, GLuint texture) {
 
 void GLStateCache::blendFunc(GLenum src, GLenum dst) {
     if (blendKnown_ && src == blendSrc_ && dst == blendDst_) return;
-    glEnable(GL_BLEND);
-    glBlendFunc(src, dst);
+    if (src == GL_ONE && dst == GL_ZERO) {
+        glDisable(GL_BLEND);
+    } else {
+        glEnable(GL_BLEND);
+        glBlendFunc(src, dst);
+    }
     blendSrc_ = src;
     blendDst_ = dst;
     blendKnown_ = true;

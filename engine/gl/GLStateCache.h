@@ -16,6 +16,7 @@ public:
 
     void useProgram(GLuint program);
     void bindTexture2D(int unit, GLuint texture);
+    // (GL_ONE, GL_ZERO) turns blending off, as that is what it computes.
     void blendFunc(GLenum src, GLenum dst);
     // Enables exactly the attribute locations whose bit is set in `mask`.
     void enableVertexAttribs(unsigned mask);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "engine/base/Geometry.h"
@@ -9,6 +10,7 @@
 
 namespace engine {
 
+class GLProgram;
 class Texture2D;
 
 // One vertex of a coloured, textured quad: position, premultiplied colour and texture
@@ -19,6 +21,13 @@ struct V2F_C4B_T2F {
     float u = 0, v = 0;
 };
 
+// One vertex of a quad drawn by a program over two textures: position and a coordinate in each.
+struct V2F_T2F_T2F {
+    Vec2 position;
+    float u1 = 0, v1 = 0;
+    float u2 = 0, v2 = 0;
+};
+
 struct BlendFunc {
     GLenum src = GL_ONE;
     GLenum dst = GL_ONE_MINUS_SRC_ALPHA;
@@ -26,11 +35,15 @@ struct BlendFunc {
 
     // The engine draws premultiplied colours throughout.
     static constexpr BlendFunc premultiplied() { return {GL_ONE, GL_ONE_MINUS_SRC_ALPHA}; }
+    // Replaces what is underneath: drawn with blending off, for art without transparency.
+    static constexpr BlendFunc opaque() { return {GL_ONE, GL_ZERO}; }
 };
 
 // What nodes draw with: the matrix stacks, the GL state cache, the shader programs and a quad
-// batcher. Quads that share texture, program and blend function go to GL in one draw call.
-// Code that draws with GL directly calls flush() first.
+// batcher. Quads that share program, textures and blend function go to GL in one draw call.
+// Queued quads reach GL at flush(): code that draws with GL directly, or changes GL state the
+// quads depend on (framebuffer, scissor), calls flush() first. A quad drawn without blending
+// that covers the whole target hides every quad queued before it, which are then never drawn.
 class Renderer {
 public:
     Renderer(GLStateCache& state, ShaderCache& shaders) : state_(state), shaders_(shaders) {}
@@ -62,17 +75,46 @@ public:
     // the space of `transform`. A null texture draws plain colour.
     void drawQuad(const Mat4& transform, const V2F_C4B_T2F quad[4], const Texture2D* texture,
                   BlendFunc blend = BlendFunc::premultiplied());
+    // Queues a quad drawn by `program` over two textures, corners in the same order. The program
+    // takes the position at attribute 0 and the coordinates in `texture1` and `texture2` at 1 and
+    // 2, samples them as "u_texture1" (unit 0) and "u_texture2" (unit 1) and gets u_MVPMatrix.
+    void drawQuad(const Mat4& transform, const V2F_T2F_T2F quad[4],
+                  const std::shared_ptr<GLProgram>& program, const Texture2D& texture1,
+                  const Texture2D& texture2, BlendFunc blend = BlendFunc::premultiplied());
     // Sends queued quads to GL.
     void flush();
 
-    // Draw calls and quads sent since the last resetStats (for benchmarks and tests).
+    // Draw calls and quads sent since the last resetStats (for benchmarks and tests), and the
+    // pixels the quads' bounding boxes cover inside their targets, in targets filled.
     unsigned drawCalls() const { return drawCalls_; }
     unsigned quadsDrawn() const { return quadsDrawn_; }
-    void resetStats() { drawCalls_ = quadsDrawn_ = 0; }
+    float targetsFilled() const { return targetsFilled_; }
+    void resetStats() {
+        drawCalls_ = quadsDrawn_ = 0;
+        targetsFilled_ = 0;
+    }
     // Each node drawn gets the next number; menus use it to let the topmost take touches.
     long nextDrawOrder() { return ++drawOrder_; }
 
 private:
+    // Quads of one kind sharing program, textures and blend: one draw call.
+    struct Batch {
+        enum class Kind { Colour, Texture, TwoTextures } kind = Kind::Colour;
+        std::shared_ptr<GLProgram> program;  // TwoTextures only
+        GLuint texture1 = 0, texture2 = 0;
+        BlendFunc blend;
+        std::size_t first = 0, count = 0;  // vertices, in the vector of the batch's kind
+    };
+
+    // The batch the next quad of this kind joins, a new one when the last does not match.
+    Batch& batchFor(Batch::Kind kind, const std::shared_ptr<GLProgram>& program, GLuint texture1,
+                    GLuint texture2, BlendFunc blend);
+    // Whether a quad, placed by `transform`, fills the whole target.
+    bool coversTarget(const Mat4& transform, const Vec2 corners[4]) const;
+    void discardQueued();
+    void drawBatch(const Batch& batch, std::size_t pairOffset);
+    template <typename Vertex>
+    void countFill(const Vertex* vertices, std::size_t count);
     void ensureBuffers();
 
     GLStateCache& state_;
@@ -80,12 +122,12 @@ private:
     std::vector<Mat4> projection_{Mat4()};
     std::vector<Mat4> modelView_{Mat4()};
 
+    std::vector<Batch> batches_;
     std::vector<V2F_C4B_T2F> vertices_;
-    GLuint texture_ = 0;
-    bool textured_ = false;
-    BlendFunc blend_;
+    std::vector<V2F_T2F_T2F> pairVertices_;
     GLuint vbo_ = 0, ibo_ = 0;
     unsigned drawCalls_ = 0, quadsDrawn_ = 0;
+    float targetsFilled_ = 0;
     long drawOrder_ = 0;
 };
 

@@ -33,7 +33,9 @@ void LayerColor::draw(Renderer& renderer, const Mat4& transform) {
     const Size s = contentSize();
     const V2F_C4B_T2F quad[4] = {
         {{0, 0}, pm}, {{s.width, 0}, pm}, {{0, s.height}, pm}, {{s.width, s.height}, pm}};
-    renderer.drawQuad(transform, quad, nullptr, blend_);
+    // A solid colour needs no blending: drawn without, it also hides what it covers entirely.
+    const bool solid = opacity == 255 && blend_ == BlendFunc::premultiplied();
+    renderer.drawQuad(transform, quad, nullptr, solid ? BlendFunc::opaque() : blend_);
 }
 
 }  // namespace engine

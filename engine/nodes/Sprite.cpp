@@ -162,7 +162,10 @@ bool Sprite::quad(V2F_C4B_T2F out[4]) const {
 
 void Sprite::draw(Renderer& renderer, const Mat4& transform) {
     V2F_C4B_T2F q[4];
-    if (quad(q)) renderer.drawQuad(transform, q, texture_.get(), blend_);
+    if (!quad(q)) return;
+    const bool unblended =
+        opaque_ && blend_ == BlendFunc::premultiplied() && displayedOpacity() == 255;
+    renderer.drawQuad(transform, q, texture_.get(), unblended ? BlendFunc::opaque() : blend_);
 }
 
 }  // namespace engine

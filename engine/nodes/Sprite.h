@@ -46,6 +46,10 @@ public:
     void setFlipY(bool f) { flipY_ = f; }
     BlendFunc blendFunc() const { return blend_; }
     void setBlendFunc(BlendFunc b) { blend_ = b; }
+    // Art without transparency (a full-screen background): while fully opaque it is drawn
+    // without blending, which is cheaper, and whatever it covers entirely is not drawn at all.
+    bool isOpaque() const { return opaque_; }
+    void setOpaque(bool opaque) { opaque_ = opaque; }
 
     void draw(Renderer& renderer, const Mat4& transform) override;
     // The quad draw() sends, in the sprite's own space: bottom-left, bottom-right, top-left,
@@ -59,6 +63,7 @@ private:
     bool rectRotated_ = false;
     Vec2 offset_;  // of the drawn rect's origin inside the content size
     bool flipX_ = false, flipY_ = false;
+    bool opaque_ = false;
     BlendFunc blend_;
 };
 

@@ -1,7 +1,6 @@
 #include "game/garments/GarmentMask.h"
 
 #include "engine/Director.h"
-#include "engine/gl/GLProgram.h"
 #include "engine/textures/Texture2D.h"
 #include "game/render/QKRenderUtils.h"
 #include "platform/log/Log.h"
@@ -72,32 +71,17 @@ GarmentMask::PatternRect GarmentMask::patternCoordinates(const engine::V2F_C4B_T
 
 void GarmentMask::draw(engine::Renderer& renderer, const engine::Mat4& transform) {
     engine::V2F_C4B_T2F q[4];
-    if (!pattern_ || !texture() || !quad(q)) return;
+    if (!pattern_ || !texture() || !shaderMask_ || !quad(q)) return;
     const PatternRect p = patternCoordinates(q);
-    // The mask's own corners, and the same corners over the pattern, in strip order: top
-    // left, bottom left, top right, bottom right.
-    QKRenderUtils::Vertex mask[4], patternQuad[4];
-    QKRenderUtils::stripFromQuad(q, mask);
-    const float pu[4] = {p.uLeft, p.uLeft, p.uRight, p.uRight};
-    const float pv[4] = {p.vTop, p.vBottom, p.vTop, p.vBottom};
+    // The cut's own corners (bottom left, bottom right, top left, top right), with the same
+    // corners over the pattern.
+    const float pu[4] = {p.uLeft, p.uRight, p.uLeft, p.uRight};
+    const float pv[4] = {p.vBottom, p.vBottom, p.vTop, p.vTop};
+    engine::V2F_T2F_T2F corners[4];
     for (int i = 0; i < 4; ++i) {
-        patternQuad[i] = mask[i];
-        patternQuad[i].u = pu[i];
-        patternQuad[i].v = pv[i];
+        corners[i] = {q[i].position, pu[i], pv[i], q[i].u, q[i].v};
     }
-
-    renderer.flush();
-    renderer.pushMatrix();
-    renderer.loadMatrix(transform);
-    QKRenderUtils::prepareForRenderWithShader(shaderMask_, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    QKRenderUtils::bindTexture(pattern_->name(), 0);
-    QKRenderUtils::bindTexture(texture()->name(), 1);
-    QKRenderUtils::setupVertices(mask, sizeof(QKRenderUtils::Vertex));
-    QKRenderUtils::setupTexCoords(mask, sizeof(QKRenderUtils::Vertex), 2);
-    QKRenderUtils::setupTexCoords(patternQuad, sizeof(QKRenderUtils::Vertex), 1);
-    if (shaderMask_) glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    QKRenderUtils::restoreState();
-    renderer.popMatrix();
+    renderer.drawQuad(transform, corners, shaderMask_, *pattern_, *texture());
 }
 
 }  // namespace game

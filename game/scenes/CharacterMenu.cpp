@@ -83,6 +83,7 @@ void CharacterMenu::init() {
     auto* director = engine::Director::current();
     const engine::Size win = director ? director->winSize() : engine::Size{320, 480};
     if (auto background = frameSprite("character_viewBackground.png")) {
+        background->setOpaque(true);
         background->setPosition({win.width / 2, win.height / 2});
         addChild(background);
     }

@@ -176,6 +176,8 @@ void DressingRoomLayer::postInit() {
         {backgroundFront_, "background_front-hd2.png"}};
     for (const auto& [holder, frame] : layers) {
         auto sprite = frameSprite(frame);
+        // The wall and floor hide the room's colour and everything before them.
+        sprite->setOpaque(holder == backgroundBack_);
         sprite->setPosition({win.width / 2, win.height / 2});
         if (doubled) sprite->setScale(2);
         holder->addChild(sprite, 1);

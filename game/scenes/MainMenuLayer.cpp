@@ -60,6 +60,7 @@ void MainMenuLayer::init() {
     const std::string backgroundFile = QKFileUtils::fullName("title_background.jpg");
     background_ = backgroundFile.empty() ? nullptr : engine::Sprite::create(backgroundFile);
     if (background_) {
+        background_->setOpaque(true);
         background_->setPosition(centre);
         addChild(background_, 0);
     } else {

@@ -75,6 +75,7 @@ void ScrollableWorkSurface::initWithContainers(
     setPosition({screen.width / 2, screen.height / 2});
 
     auto table = spriteOfFrame("workbench_background.png");
+    table->setOpaque(true);
     table->setAnchorPoint({0.5f, 1});
     table->setPosition({screen.width / 2, screen.height});
     auto* director = engine::Director::current();

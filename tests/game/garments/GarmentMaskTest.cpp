@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "engine/Director.h"
 #include "engine/nodes/LayerColor.h"
 #include "engine/nodes/Scene.h"
@@ -129,4 +132,109 @@ TEST_F(GarmentMaskTest, MissingFrameOrPatternMakesNoMask) {
     EXPECT_FALSE(GarmentMask::initWithSpriteFrameName("cutMiddle.png", nullptr));
 }
 
+// The draw masks had when each went to GL on its own: the reference the batched draw must
+// match pixel for pixel.
+class DirectlyDrawnMask : public engine::Node {
+public:
+    explicit DirectlyDrawnMask(std::shared_ptr<GarmentMask> mask) : mask_(std::move(mask)) {}
+
+    void draw(engine::Renderer& renderer, const engine::Mat4& transform) override {
+        engine::V2F_C4B_T2F q[4];
+        if (!mask_->quad(q)) return;
+        const auto p = mask_->patternCoordinates();
+        game::QKRenderUtils::Vertex cut[4], pattern[4];
+        game::QKRenderUtils::stripFromQuad(q, cut);
+        const float pu[4] = {p.uLeft, p.uLeft, p.uRight, p.uRight};
+        const float pv[4] = {p.vTop, p.vBottom, p.vTop, p.vBottom};
+        for (int i = 0; i < 4; ++i) {
+            pattern[i] = cut[i];
+            pattern[i].u = pu[i];
+            pattern[i].v = pv[i];
+        }
+        renderer.flush();
+        renderer.pushMatrix();
+        renderer.loadMatrix(transform * mask_->nodeToParentTransform());
+        game::QKRenderUtils::prepareForRenderWithShader(mask_->shaderMask(), GL_ONE,
+                                                        GL_ONE_MINUS_SRC_ALPHA);
+        game::QKRenderUtils::bindTexture(mask_->pattern()->name(), 0);
+        game::QKRenderUtils::bindTexture(mask_->texture()->name(), 1);
+        game::QKRenderUtils::setupVertices(cut, sizeof(game::QKRenderUtils::Vertex));
+        game::QKRenderUtils::setupTexCoords(cut, sizeof(game::QKRenderUtils::Vertex), 2);
+        game::QKRenderUtils::setupTexCoords(pattern, sizeof(game::QKRenderUtils::Vertex), 1);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        game::QKRenderUtils::restoreState();
+        renderer.popMatrix();
+    }
+
+private:
+    std::shared_ptr<GarmentMask> mask_;
+};
+
+TEST_F(GarmentMaskTest, BatchedMasksDrawWhatDirectDrawsDid) {
+    // A piece of three masks (one stretched, one flipped) over a pattern of gradients, drawn
+    // batched and drawn directly. Upright, the pixels are the same; turned and scaled, the
+    // corners are placed on the processor instead of in the shader, which may round a channel
+    // of an odd pixel the other way.
+    engine::Image gradient;
+    gradient.width = 320;
+    gradient.height = 480;
+    for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            gradient.pixels.insert(gradient.pixels.end(),
+                                   {std::uint8_t(x * 255 / 319), std::uint8_t(y * 255 / 479),
+                                    std::uint8_t((x + y) % 256), std::uint8_t(128 + y % 128)});
+        }
+    }
+    patternTexture = engine::Texture2D::fromImage(gradient, director().glState());
+    auto draw = [&](bool batched, float turn, float scale) {
+        scene = engine::Scene::create();
+        scene->addChild(engine::LayerColor::create({0, 0, 255, 255}));
+        auto garment = engine::Node::create();
+        garment->setContentSize({320, 480});
+        scene->addChild(garment);
+        auto piece = engine::Node::create();
+        piece->setAnchorPoint({0.5f, 1});
+        piece->setPosition({150, 330});
+        piece->setRotation(turn);
+        piece->setScale(scale);
+        garment->addChild(piece);
+        for (int i = 0; i < 3; ++i) {
+            auto mask = GarmentMask::initWithSpriteFrameName("cutMiddle.png", patternTexture);
+            mask->setAnchorPoint({0.5f, 1});
+            mask->setPosition({0, -40.f * i});
+            mask->setScaleY(i == 1 ? 1.7f : 1);
+            mask->setFlipX(i == 2);
+            piece->addChild(mask);
+            if (!batched) {
+                mask->setVisible(false);  // placed for its coordinates, drawn by the stand-in
+                piece->addChild(std::make_shared<DirectlyDrawnMask>(mask));
+            }
+        }
+        director().replaceScene(scene);
+        host->step();
+        return std::pair{host->readPixels(), director().renderer().drawCalls()};
+    };
+    struct Case {
+        const char* name;
+        float turn, scale;
+        int mostPixelsOff;
+    };
+    for (const Case& c : {Case{"upright", 0, 1, 0}, Case{"turned and scaled", 17, 1.3f, 4}}) {
+        const auto direct = draw(false, c.turn, c.scale).first;
+        const auto [batched, batchedCalls] = draw(true, c.turn, c.scale);
+        ASSERT_EQ(direct.pixels.size(), batched.pixels.size());
+        int pixelsOff = 0, furthest = 0;
+        for (std::size_t i = 0; i < direct.pixels.size(); i += 4) {
+            int off = 0;
+            for (std::size_t k = i; k < i + 4; ++k) {
+                off = std::max(off, std::abs(int(direct.pixels[k]) - int(batched.pixels[k])));
+            }
+            pixelsOff += off > 0;
+            furthest = std::max(furthest, off);
+        }
+        EXPECT_LE(pixelsOff, c.mostPixelsOff) << c.name;
+        EXPECT_LE(furthest, 1) << c.name;
+        EXPECT_EQ(batchedCalls, 2u) << c.name << ": the background, then the three masks in one";
+    }
+}
 }  // namespace

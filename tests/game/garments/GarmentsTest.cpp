@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/Director.h"
 #include "engine/nodes/Scene.h"
 #include "engine/nodes/Sprite.h"
@@ -157,6 +159,32 @@ TEST_F(GarmentsTest, OutlinesHaveTheGarmentsSilhouette) {
     auto arms = game::Arms::initWithPattern(pattern);
     ASSERT_TRUE(shirt && pants && arms);
     expectShirtPantsAndArmsSilhouettes(*shirt, *pants, *arms);
+}
+
+// Every mask of a dressed figure goes through the renderer's batch with the figure's other
+// sprites, instead of going to GL on its own with a save and restore of the GL state.
+TEST_F(GarmentsTest, EveryPartOfADressedFigureGoesThroughTheBatch) {
+    auto shirt = game::Shirt::initWithPattern(pattern);
+    auto pants = game::Pants::initWithPattern(pattern);
+    auto arms = game::Arms::initWithPattern(pattern);
+    ASSERT_TRUE(shirt && pants && arms);
+    scene->addChild(pants);
+    scene->addChild(shirt);
+    scene->addChild(arms);
+    host->step();
+    unsigned masks = 0, sprites = 0;
+    std::function<void(const engine::Node&)> count = [&](const engine::Node& node) {
+        if (!node.isVisible()) return;
+        if (const auto* sprite = dynamic_cast<const engine::Sprite*>(&node)) {
+            sprites += sprite->texture() != nullptr;
+            masks += dynamic_cast<const game::GarmentMask*>(&node) != nullptr;
+        }
+        for (const auto& child : node.children()) count(*child);
+    };
+    count(*scene);
+    ASSERT_GT(masks, 0u);
+    EXPECT_EQ(director().renderer().quadsDrawn(), sprites);
+    EXPECT_LE(director().renderer().drawCalls(), sprites);
 }
 
 class TabletGarmentsTest : public GarmentsTest {

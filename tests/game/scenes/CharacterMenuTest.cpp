@@ -18,6 +18,7 @@
 #include "game/scenes/MainMenuLayer.h"
 #include "game/state/GameManager.h"
 #include "tests/game/scenes/MenuFixture.h"
+#include "tests/support/OpaqueArt.h"
 
 namespace {
 
@@ -134,6 +135,7 @@ protected:
 TEST_P(CharacterMenuDeviceTest, TheCardsAreDealtToTheirPlacesAroundTheCentre) {
     auto menu = start();
     ASSERT_TRUE(menu && menu->homeButton());
+    EXPECT_EQ(testsupport::expectOpaqueArtCoversTheWindow(*menu), 1) << "the background";
     const bool tablet = pad();
     const float W = win().width, H = win().height, m = tablet ? 10 : 5;
     EXPECT_EQ(menu->menu()->position(), Vec2(W / 2, H / 2));

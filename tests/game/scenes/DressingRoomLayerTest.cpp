@@ -27,6 +27,7 @@
 #include "platform/camera/CameraQuery.h"
 #include "tests/game/scenes/RoomFixture.h"
 #include "tests/support/GLTest.h"
+#include "tests/support/OpaqueArt.h"
 
 namespace {
 
@@ -56,6 +57,7 @@ TEST_P(RoomLayoutTest, EveryPartInItsPlace) {
     const float dw = pad ? 0 : 32;  // half the gap between the art's width and the window's
 
     EXPECT_EQ(room->color(), (engine::Color3B{170, 190, 210}));
+    EXPECT_EQ(testsupport::expectOpaqueArtCoversTheWindow(*room), 1) << "the wall and floor";
     for (const auto& holder :
          {room->backgroundBack(), room->backgroundMiddle(), room->backgroundFront(),
           room->accessoriesBoxBack(), room->accessoriesBoxFront()}) {

@@ -9,6 +9,7 @@
 #include "game/scenes/CharacterMenu.h"
 #include "platform/app/ApplicationNotifications.h"
 #include "tests/game/scenes/MenuFixture.h"
+#include "tests/support/OpaqueArt.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ TEST_P(TitleDeviceTest, TheEntranceRunsOnItsTimeline) {
     defaults.setBool("sound_enabled", true);
     auto title = start();
     ASSERT_TRUE(title && title->playButton() && title->title() && title->background());
+    EXPECT_EQ(testsupport::expectOpaqueArtCoversTheWindow(*title), 1) << "the background";
     const float u = pad() ? 2 : 1;
     const Vec2 M{win().width / 2, win().height / 2};
 

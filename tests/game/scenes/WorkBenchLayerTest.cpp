@@ -29,6 +29,7 @@
 #include "platform/camera/CameraQuery.h"
 #include "tests/game/scenes/BenchFixture.h"
 #include "tests/support/GLTest.h"
+#include "tests/support/OpaqueArt.h"
 
 namespace {
 
@@ -62,6 +63,7 @@ TEST_P(BenchLayoutTest, BoardsShelfAndBackButton) {
     const engine::Size win = director().winSize();
 
     EXPECT_EQ(bench->color(), (engine::Color3B{255, 255, 255}));
+    EXPECT_EQ(testsupport::expectOpaqueArtCoversTheWindow(*bench), 1) << "the table";
     const auto& surface = *bench->scrollableWorkSurface();
     ASSERT_EQ(surface.containers().size(), 3u);
     EXPECT_EQ(surface.containers()[0].get(), bench->garmentContainerShirtArms().get());
