@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <string>
 #include <vector>
 
 // What the game benchmarks share: percentiles of a run's samples and the process's memory.
@@ -37,6 +39,28 @@ inline long statusKiB(const char* field) {
     }
     std::fclose(file);
     return value;
+}
+
+// The resident set now, in KiB, by what is mapped: a shared library or file by its name,
+// "heap and anonymous" for the rest (the heap, driver buffers, thread stacks).
+inline std::map<std::string, long> residentByMapping() {
+    std::map<std::string, long> byName;
+    std::FILE* file = std::fopen("/proc/self/smaps", "r");
+    if (!file) return byName;
+    char line[1024];
+    std::string current = "heap and anonymous";
+    while (std::fgets(line, sizeof line, file)) {
+        unsigned long start = 0, end = 0;
+        char path[768] = "";
+        if (std::sscanf(line, "%lx-%lx %*s %*s %*s %*s %767[^\n]", &start, &end, path) >= 2) {
+            const char* slash = std::strrchr(path, '/');
+            current = path[0] == '/' && slash ? std::string(slash + 1) : "heap and anonymous";
+        } else if (std::strncmp(line, "Rss:", 4) == 0) {
+            byName[current] += std::atol(line + 4);
+        }
+    }
+    std::fclose(file);
+    return byName;
 }
 
 }  // namespace bench

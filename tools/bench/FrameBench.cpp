@@ -61,6 +61,7 @@ struct SceneFigures {
     std::string name;
     std::vector<double> own, whole;
     unsigned drawCalls = 0, quads = 0;
+    float screensFilled = 0;  // the quads' area in screens: what the rasteriser fills
 };
 
 // The headless window hands itself over as the game's window and director.
@@ -164,7 +165,7 @@ public:
     }
 
     SceneFigures measure(const std::string& name, int count) {
-        SceneFigures figures{name, {}, {}, 0, 0};
+        SceneFigures figures{name, {}, {}, 0, 0, 0};
         frames(3);  // first-use costs go before counting
         for (int i = 0; i < count; ++i) {
             const Timing t = frame();
@@ -173,6 +174,7 @@ public:
         }
         figures.drawCalls = director().renderer().drawCalls();
         figures.quads = director().renderer().quadsDrawn();
+        figures.screensFilled = director().renderer().targetsFilled();
         return figures;
     }
 
@@ -230,7 +232,14 @@ int runDevice(const platform::DeviceProfile& profile, const Options& options) {
         std::fprintf(stderr, "bench: no temporary home\n");
         return 1;
     }
-    for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
+    // The caches stay: a launch ever after the first finds GStreamer's plugin registry there
+    // (building it anew takes seconds, and only the first launch after an install pays that).
+    if (const char* cache = std::getenv("XDG_CACHE_HOME"); !cache || !*cache) {
+        if (const char* userHome = std::getenv("HOME")) {
+            setenv("XDG_CACHE_HOME", (std::string(userHome) + "/.cache").c_str(), 1);
+        }
+    }
+    for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
         setenv(variable, home.c_str(), 1);
     }
 
@@ -240,11 +249,15 @@ int runDevice(const platform::DeviceProfile& profile, const Options& options) {
         return 1;
     }
     memory.push_back(memoryAt("GL context made"));
+    // Where the launch goes: the time at the end of each of its steps.
+    std::vector<std::pair<std::string, double>> launchSteps{
+        {"the GL context", ms(Clock::now() - launched)}};
     platform::HeadlessMovieView movie(host->runLoop());
     Road road(*host, movie);
     int status = 0;
     std::vector<SceneFigures> scenes;
     double launchMs = -1, switchMs = -1, switchVirtualMs = -1;
+    std::map<std::string, long> resident;
     {
         hosts::LinuxServices services(host->runLoop(), profile, options.bundle, &movie);
         platform::CameraQuery::setProbe({});
@@ -252,6 +265,7 @@ int runDevice(const platform::DeviceProfile& profile, const Options& options) {
         if (auto* defaults = platform::Services::current().defaults) {
             defaults->setInteger("number_of_launches", 10);
         }
+        launchSteps.emplace_back("the platform services", ms(Clock::now() - launched));
         BenchLaunch launch(*host);
         game::AppDelegate app({.host = &launch,
                                .crashReporter = &services.crashReporter(),
@@ -260,10 +274,13 @@ int runDevice(const platform::DeviceProfile& profile, const Options& options) {
         host->makeCurrent();
         app.didFinishLaunching();
         app.didBecomeActive();
+        memory.push_back(memoryAt("launched: the title built, before a frame"));
+        launchSteps.emplace_back("the launch, the title built", ms(Clock::now() - launched));
 
         auto run = [&]() -> bool {
             // The intro: skipped by a tap as soon as it shows.
             road.frame();
+            launchSteps.emplace_back("the intro's first frame", ms(Clock::now() - launched));
             road.tap({profile.widthPoints / 2.f, profile.heightPoints / 2.f});
             while (!drawsScene(road.director().runningScene().get(), "Title")) {
                 if (ms(Clock::now() - launched) > 60000) return false;
@@ -332,6 +349,7 @@ int runDevice(const platform::DeviceProfile& profile, const Options& options) {
                 return false;
             }
             memory.push_back(memoryAt("workbench, a print lifted"));
+            resident = bench::residentByMapping();
             scenes.push_back(road.measure("workbench, print lifted", options.frames));
             road.touchUp(to);
             road.frames(2);
@@ -345,15 +363,19 @@ int runDevice(const platform::DeviceProfile& profile, const Options& options) {
         }
         std::printf("%s@%d (%dx%d pixels), %d frames a scene, ms:\n", profile.name.c_str(),
                     profile.scale, profile.widthPixels(), profile.heightPixels(), options.frames);
-        std::printf("  %-26s %8s %8s %8s %8s %6s %6s\n", "scene", "own med", "own p95", "whole med",
-                    "whole p95", "draws", "quads");
+        std::printf("  %-26s %8s %8s %9s %9s %6s %6s %7s\n", "scene", "own med", "own p95",
+                    "whole med", "whole p95", "draws", "quads", "screens");
         for (const auto& s : scenes) {
-            std::printf("  %-26s %8.3f %8.3f %9.3f %9.3f %6u %6u\n", s.name.c_str(),
+            std::printf("  %-26s %8.3f %8.3f %9.3f %9.3f %6u %6u %7.2f\n", s.name.c_str(),
                         bench::median(s.own), bench::percentile(s.own, 0.95),
                         bench::median(s.whole), bench::percentile(s.whole, 0.95), s.drawCalls,
-                        s.quads);
+                        s.quads, s.screensFilled);
         }
-        std::printf("  launch to the title's first frame (movie skipped): %.0f ms\n", launchMs);
+        std::printf("  launch to the title's first frame (movie skipped): %.0f ms, after\n",
+                    launchMs);
+        for (const auto& [step, at] : launchSteps) {
+            std::printf("    %-40s %6.0f ms\n", step.c_str(), at);
+        }
         std::printf(
             "  tap on a card to the dressing room's first frame: %.0f ms wall at 60 Hz "
             "(%.0f ms of frames)\n",
@@ -362,6 +384,14 @@ int runDevice(const platform::DeviceProfile& profile, const Options& options) {
         for (const auto& m : memory) {
             std::printf("    %-44s %7.1f MiB  %3zu textures %6.1f MiB\n", m.where.c_str(),
                         m.rssKiB / 1024.0, m.textures, mib(double(m.textureBytes)));
+        }
+        std::printf("    resident at the workbench by mapping, largest first:\n");
+        std::multimap<long, std::string, std::greater<>> byRss;
+        for (const auto& [name, kib] : resident) byRss.emplace(kib, name);
+        int shown = 0;
+        for (const auto& [kib, name] : byRss) {
+            if (shown++ == 8) break;
+            std::printf("      %6.1f MiB  %s\n", kib / 1024.0, name.c_str());
         }
         std::printf("    largest textures in the cache now:\n");
         printLargestTextures(road.director(), 8);
@@ -413,6 +443,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "unknown device %s at scale %d\n", name.c_str(), scale);
             return 2;
         }
+        if (devices.size() == 1) return runDevice(*profile, options);
         std::fflush(stdout);
         const pid_t child = fork();
         if (child == 0) {
