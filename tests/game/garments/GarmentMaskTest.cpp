@@ -50,8 +50,9 @@ protected:
         patternTexture = engine::Texture2D::fromImage(pattern, director().glState());
     }
 
-    // A window-sized garment holding a piece at (px, py) (its top centre), holding the mask.
-    std::shared_ptr<GarmentMask> wear(float px, float py, engine::Node** pieceOut = nullptr) {
+    // A new scene over blue with a window-sized garment holding a piece whose top centre is
+    // at (px, py).
+    std::shared_ptr<engine::Node> standPiece(float px, float py) {
         scene = engine::Scene::create();
         scene->addChild(engine::LayerColor::create({0, 0, 255, 255}));
         auto garment = engine::Node::create();
@@ -61,6 +62,12 @@ protected:
         piece->setAnchorPoint({0.5f, 1});
         piece->setPosition({px, py});
         garment->addChild(piece);
+        return piece;
+    }
+
+    // The garment's piece holding the mask.
+    std::shared_ptr<GarmentMask> wear(float px, float py, engine::Node** pieceOut = nullptr) {
+        auto piece = standPiece(px, py);
         auto mask = GarmentMask::initWithSpriteFrameName("cutMiddle.png", patternTexture);
         mask->setAnchorPoint({0.5f, 1});
         piece->addChild(mask);
@@ -187,17 +194,9 @@ TEST_F(GarmentMaskTest, BatchedMasksDrawWhatDirectDrawsDid) {
     }
     patternTexture = engine::Texture2D::fromImage(gradient, director().glState());
     auto draw = [&](bool batched, float turn, float scale) {
-        scene = engine::Scene::create();
-        scene->addChild(engine::LayerColor::create({0, 0, 255, 255}));
-        auto garment = engine::Node::create();
-        garment->setContentSize({320, 480});
-        scene->addChild(garment);
-        auto piece = engine::Node::create();
-        piece->setAnchorPoint({0.5f, 1});
-        piece->setPosition({150, 330});
+        auto piece = standPiece(150, 330);
         piece->setRotation(turn);
         piece->setScale(scale);
-        garment->addChild(piece);
         for (int i = 0; i < 3; ++i) {
             auto mask = GarmentMask::initWithSpriteFrameName("cutMiddle.png", patternTexture);
             mask->setAnchorPoint({0.5f, 1});
