@@ -4,7 +4,7 @@
 #include <array>
 #include <cctype>
 #include <cstdlib>
-#include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -188,6 +188,10 @@ struct Device {
     const char* name;
     int scale;
 };
+
+void PrintTo(const Device& device, std::ostream* out) {
+    *out << device.name << " at scale " << device.scale;
+}
 
 // The share of the region's pixels close to the colour, the region placed on this device.
 double shareNear(const engine::Image& shot, const Look& look, float width, float height,
