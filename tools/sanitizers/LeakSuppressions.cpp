@@ -1,6 +1,11 @@
-// Linked into every program of the sanitizer build. What shared libraries allocate in their
-// own start-up code (GLib's constructor keeps a 16 KiB buffer for the life of the process) is
-// theirs and never freed: not a leak of ours.
+// Linked into every program of the address sanitizer build. Stacks are unwound by frame pointer,
+// so they stop at the first system library built without one: a suppression can name only what
+// such a stack still shows.
+//
+// GLib's quark table drops its first block (16 KiB, from g_malloc in GLib's own start-up) when
+// it grows, on purpose, so lookups need no lock; the stack shows g_malloc and nothing else. A
+// leak of ours straight from g_malloc hides behind it too; g_malloc0, g_strdup, GObjects and
+// plain new are still reported.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:_dl_init\n";
+    return "leak:^g_malloc$\n";
 }
