@@ -19,6 +19,33 @@ struct GLibRunLoop::Pending {
 
 namespace {
 
+#if defined(__SANITIZE_THREAD__)
+#define DRESSUP_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define DRESSUP_THREAD_SANITIZER 1
+#endif
+#endif
+
+#ifdef DRESSUP_THREAD_SANITIZER
+extern "C" void __tsan_acquire(void* addr);
+extern "C" void __tsan_release(void* addr);
+#endif
+
+// GLib hands a posted call to the main thread under its own futex-based lock, which the thread
+// sanitizer cannot see; these tell it that what the posting thread wrote happens before the call.
+void handOver([[maybe_unused]] void* call) {
+#ifdef DRESSUP_THREAD_SANITIZER
+    __tsan_release(call);
+#endif
+}
+
+void takeOver([[maybe_unused]] void* call) {
+#ifdef DRESSUP_THREAD_SANITIZER
+    __tsan_acquire(call);
+#endif
+}
+
 struct Posted {
     GLibRunLoop* loop;
     std::shared_ptr<bool> alive;
@@ -38,10 +65,12 @@ GLibRunLoop::~GLibRunLoop() {
 
 void GLibRunLoop::postToMain(Callback fn) {
     auto* posted = new Posted{this, alive_, std::move(fn)};
+    handOver(posted);
     g_idle_add_full(
         G_PRIORITY_DEFAULT,
         [](gpointer data) -> gboolean {
             auto* posted = static_cast<Posted*>(data);
+            takeOver(posted);
             // A call posted just before the loop went away finds it gone.
             if (*posted->alive) {
                 posted->loop->runGuarded(posted->fn);
