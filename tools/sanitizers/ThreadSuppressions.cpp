@@ -8,10 +8,16 @@ extern "C" const char* __tsan_default_suppressions() {
     return "called_from_lib:libcairo.so\n"
            "called_from_lib:libglib-2.0.so\n"
            "called_from_lib:libgobject-2.0.so\n"
+           // The GL driver's fences and worker queues.
+           "called_from_lib:swrast_dri.so\n"
            "called_from_lib:libgstreamer-1.0.so\n"
+           "called_from_lib:libgstbase-1.0.so\n"
+           "called_from_lib:libgstapp-1.0.so\n"
            "called_from_lib:libgstvideo-1.0.so\n"
            "called_from_lib:libgstcoreelements.so\n"
            "called_from_lib:libgstisomp4.so\n"
+           "called_from_lib:libgstlibav.so\n"
+           "called_from_lib:libgstplayback.so\n"
            "called_from_lib:libavcodec.so\n"
            "called_from_lib:libavutil.so\n"
            // Our pad probes run on GStreamer's streaming threads, which take buffers and
