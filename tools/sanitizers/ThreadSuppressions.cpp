@@ -8,6 +8,7 @@ extern "C" const char* __tsan_default_suppressions() {
     return "called_from_lib:libcairo.so\n"
            "called_from_lib:libglib-2.0.so\n"
            "called_from_lib:libgobject-2.0.so\n"
+           "called_from_lib:libgio-2.0.so\n"
            // The GL driver's fences and worker queues.
            "called_from_lib:swrast_dri.so\n"
            "called_from_lib:libgstreamer-1.0.so\n"
