@@ -254,6 +254,14 @@ void OpenALSoundEngine::start(Voice& voice, float pitch, float pan, float gain, 
     alSourcePlay(voice.al);
 }
 
+std::vector<std::string> OpenALSoundEngine::loadedEffects() const {
+    std::vector<std::string> out;
+    for (const auto& [file, effect] : effects_) {
+        if (effect.buffer) out.push_back(file);
+    }
+    return out;
+}
+
 void OpenALSoundEngine::preloadEffect(const std::string& file) {
     if (!context_) return;
     Effect& effect = effects_[file];
@@ -295,7 +303,12 @@ void OpenALSoundEngine::stopEffect(EffectId id) {
 
 std::shared_ptr<SoundSource> OpenALSoundEngine::createSource(const std::string& file) {
     if (!context_) return std::make_shared<Source>(nullptr, file, nullptr);
-    auto source = std::make_shared<Source>(this, file, effectBuffer(file));
+    // A source holds its own sound: it takes the effect's when that is loaded, and otherwise
+    // loads one that goes with the last source holding it, not into the effects kept.
+    auto loaded = effects_.find(file);
+    auto buffer = loaded != effects_.end() && loaded->second.buffer ? loaded->second.buffer
+                                                                    : load(file, true);
+    auto source = std::make_shared<Source>(this, file, std::move(buffer));
     sources_.insert(source.get());
     return source;
 }

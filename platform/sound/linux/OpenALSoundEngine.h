@@ -27,6 +27,8 @@ public:
     OpenALSoundEngine& operator=(const OpenALSoundEngine&) = delete;
 
     bool hasDevice() const { return context_ != nullptr; }
+    // The effects whose sound is loaded now, preloaded or played, in order of name.
+    std::vector<std::string> loadedEffects() const;
 
     void preloadEffect(const std::string& file) override;
     void unloadEffect(const std::string& file) override;

@@ -143,6 +143,26 @@ TEST_F(OpenALSoundEngineTest, EffectsPlayWithoutPreloadAndByAbsolutePath) {
     EXPECT_TRUE(log_.lines.empty());
 }
 
+TEST_F(OpenALSoundEngineTest, ASourceKeepsItsSoundLoadedForItselfAlone) {
+    auto source = sound_.createSource("hum.wav");
+    source->play();
+    EXPECT_TRUE(source->isPlaying());
+    EXPECT_TRUE(sound_.loadedEffects().empty()) << "nothing left behind for the next scene";
+
+    sound_.preloadEffect("blip.wav");
+    auto shared = sound_.createSource("blip.wav");
+    sound_.unloadEffect("blip.wav");
+    EXPECT_TRUE(sound_.loadedEffects().empty());
+    // The source still holds the sound it took from the preloaded effect.
+    std::filesystem::remove(bundleFile("blip.wav"));
+    shared->play();
+    EXPECT_TRUE(shared->isPlaying());
+
+    sound_.playEffect("hum.wav");
+    EXPECT_EQ(sound_.loadedEffects(), std::vector<std::string>{"hum.wav"})
+        << "a played effect is kept until it is unloaded";
+}
+
 TEST_F(OpenALSoundEngineTest, AFullPoolGivesUpTheOldestEffectButNeverALoopingSource) {
     auto hum = sound_.createSource("hum.wav");
     hum->setLooping(true);
