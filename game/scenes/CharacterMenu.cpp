@@ -104,7 +104,11 @@ void CharacterMenu::init() {
 }
 
 CharacterMenu::~CharacterMenu() {
-    platform::SoundEngine::shared().unloadEffect(kCardSlide);
+    // Played effects stay loaded until unloaded: the card slide, the button and the voice.
+    auto& sound = platform::SoundEngine::shared();
+    sound.unloadEffect(kCardSlide);
+    sound.unloadEffect(kButtonPress);
+    if (!voice_.empty()) sound.unloadEffect(voice_);
     stopAllActions();
     removeAllChildren(true);
     // The sheets go with the caches; nothing is left to unload by name.
@@ -165,8 +169,8 @@ void CharacterMenu::characterSelected(engine::MenuItem* sender) {
     QKMixpanel::trackEvent(kSelectedEvent, platform::Json{{"name", name}});
 
     auto& sound = platform::SoundEngine::shared();
-    const std::string voice = getSoundToCharacter(name);
-    if (!voice.empty()) sound.playEffect(voice, 1.0f, 0, 1.0f);
+    voice_ = getSoundToCharacter(name);
+    if (!voice_.empty()) sound.playEffect(voice_, 1.0f, 0, 1.0f);
     sound.setBackgroundMusicVolume(1.0f);
     sound.playBackgroundMusic(kRoomTone, true);
 

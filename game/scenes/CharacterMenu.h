@@ -63,6 +63,7 @@ private:
     std::shared_ptr<engine::MenuItemSprite> home_;
     std::vector<std::shared_ptr<engine::MenuItemSprite>> cards_;
     bool dealt_ = false;
+    std::string voice_;  // the character's voice played on the pick
 };
 
 }  // namespace game

@@ -55,9 +55,11 @@ Character::SavedDecorations savedDecorations() {
 constexpr const char* kRoomAtlases[] = {"background.pvr.ccz", "background_curtain.png",
                                         "main_GUI.png", "AccessoriesShelf.png", "Tutorial_GUI.png"};
 constexpr const char* kRoomSounds[] = {
-    "acc_hat.caf",       "acc_cloth.caf",  "acc_bijoux.caf",   "acc_glasses.caf",
-    "acc_necklace.caf",  "acc_shoes.caf",  "acc_remove.caf",   "garment_stretch.caf",
-    "garment_swipe.caf", "shelf_open.caf", "shelf_browse.caf", "shelf_close.caf"};
+    "acc_hat.caf", "acc_cloth.caf", "acc_bijoux.caf", "acc_glasses.caf", "acc_necklace.caf",
+    "acc_shoes.caf", "acc_remove.caf", "garment_stretch.caf", "garment_swipe.caf", "shelf_open.caf",
+    "shelf_browse.caf", "shelf_close.caf",
+    // Played here too: kept by the sound engine until unloaded, so unloaded when the room goes.
+    "button_press.caf", "detail_open.caf", "detail_cloth.caf", "detail_deco_pickup_soft.caf"};
 constexpr float kLookChance = 0.6f;
 
 DressingRoomLayer::SceneMaker& characterMenuMaker() {

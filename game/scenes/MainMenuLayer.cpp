@@ -108,6 +108,7 @@ MainMenuLayer::~MainMenuLayer() {
     auto& sound = platform::SoundEngine::shared();
     sound.unloadEffect(kSoundLogo);
     sound.unloadEffect(kDoorbell);
+    sound.unloadEffect(kDetailOpen);  // played, so kept until unloaded
 }
 
 void MainMenuLayer::onEnter() {

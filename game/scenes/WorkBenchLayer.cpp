@@ -36,17 +36,13 @@ namespace game {
 namespace {
 
 constexpr const char* kDecorationsFile = "DecorationsData.plist";
-constexpr const char* kBenchSounds[] = {"detail_album.caf",
-                                        "detail_deco_pickup_hard.caf",
-                                        "detail_deco_pickup_metal.caf",
-                                        "detail_deco_pickup_print.caf",
-                                        "detail_deco_pickup_soft.caf",
-                                        "detail_camera.caf",
-                                        "detail_cloth.caf",
-                                        "detail_cloth_grow.caf",
-                                        "detail_cloth_shrink.caf",
-                                        "detail_obj_scale.caf",
-                                        "detail_swipe.caf"};
+constexpr const char* kBenchSounds[] = {
+    "detail_album.caf", "detail_deco_pickup_hard.caf", "detail_deco_pickup_metal.caf",
+    "detail_deco_pickup_print.caf", "detail_deco_pickup_soft.caf", "detail_camera.caf",
+    "detail_cloth.caf", "detail_cloth_grow.caf", "detail_cloth_shrink.caf", "detail_obj_scale.caf",
+    "detail_swipe.caf",
+    // played by the way back, kept until unloaded
+    "button_press.caf"};
 constexpr int kSwatchesPerPage = 8;
 constexpr int kPrintPages = 3;
 constexpr int kDecorationPages = 3;

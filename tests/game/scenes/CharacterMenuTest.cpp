@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -242,7 +243,12 @@ TEST_F(CharacterMenuTest, BuildingAndFreeingTheMenuEmptiesTheCachesButSpritesKee
     }
     EXPECT_TRUE(weak.expired());
     EXPECT_EQ(director().spriteFrameCache().count(), 0u);
-    EXPECT_EQ(sound.unloads.back(), CharacterMenu::kCardSlide);
+    // The effects it played go with it, as no other scene unloads them.
+    for (const char* effect : {CharacterMenu::kCardSlide, CharacterMenu::kButtonPress}) {
+        EXPECT_NE(std::find(sound.unloads.begin(), sound.unloads.end(), effect),
+                  sound.unloads.end())
+            << effect;
+    }
     // A frame asked for after the purge is missing, and says so.
     EXPECT_FALSE(game::GameLayer::frameSprite("girl_photo.png"));
 }
