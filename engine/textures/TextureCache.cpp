@@ -155,6 +155,13 @@ void TextureCache::removeTextureForKey(const std::string& key) {
     if (textures_.erase(key) == 0) textures_.erase(fullPath(key));
 }
 
+std::vector<std::string> TextureCache::keys() const {
+    std::vector<std::string> out;
+    out.reserve(textures_.size());
+    for (const auto& [key, texture] : textures_) out.push_back(key);
+    return out;
+}
+
 void TextureCache::removeUnusedTextures() {
     std::erase_if(textures_, [](const auto& entry) { return entry.second.use_count() == 1; });
 }

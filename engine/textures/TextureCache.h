@@ -54,6 +54,8 @@ public:
             if (texture) fn(key, *texture);
         }
     }
+    // The keys of the textures held, in order.
+    std::vector<std::string> keys() const;
 
     static std::string fullPath(const std::string& name);
 

@@ -18,7 +18,8 @@ bool parseNumber(const std::string& text, T& out) {
 const char* CommandLine::usage() {
     return "usage: dressup [--device phone|phone-tall|tablet] [--scale 1|2] [--bundle DIR]\n"
            "       dressup --headless [--device D] [--scale S] [--seed N] [--frames N]\n"
-           "               [--script FILE] [--screenshot-dir DIR] [--bundle DIR]\n";
+           "               [--script FILE] [--screenshot-dir DIR] [--bundle DIR]\n"
+           "               [--monkey COUNT]\n";
 }
 
 std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& args,
@@ -61,6 +62,12 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
             if (!value(v)) return std::nullopt;
             if (!parseNumber(v, cl.frames) || cl.frames < 0) {
                 error = "--frames takes a whole number of frames, not '" + v + "'";
+                return std::nullopt;
+            }
+        } else if (arg == "--monkey") {
+            if (!value(v)) return std::nullopt;
+            if (!parseNumber(v, cl.monkey) || cl.monkey < 0) {
+                error = "--monkey takes a whole number of gestures, not '" + v + "'";
                 return std::nullopt;
             }
         } else if (arg == "--script") {

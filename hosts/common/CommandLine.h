@@ -16,6 +16,7 @@ struct CommandLine {
     std::optional<std::uint32_t> seed;
     int frames = 1;  // headless: frames stepped before the script runs
     std::string script;
+    int monkey = 0;  // headless: random gestures played after the script
     std::string screenshotDir = ".";
     std::string bundle;
     bool help = false;

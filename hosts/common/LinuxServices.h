@@ -36,6 +36,7 @@ public:
     platform::CrashReporter& crashReporter() { return crashReporter_; }
     platform::AttributionClient& attribution() { return attribution_; }
     const platform::Settings& settings() const { return settings_; }
+    const platform::OpenALSoundEngine& sound() const { return sound_; }
 
 private:
     platform::NotificationCenter notifications_;

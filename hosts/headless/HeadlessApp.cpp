@@ -1,11 +1,17 @@
 #include "hosts/headless/HeadlessApp.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "engine/base/Random.h"
 #include "game/app/AppDelegate.h"
+#include "game/scenes/DressingRoomHints.h"
+#include "game/scenes/WorkBenchTutorial.h"
 #include "hosts/common/LinuxServices.h"
+#include "hosts/headless/ExpectedLogLines.h"
 #include "hosts/headless/HeadlessHost.h"
+#include "hosts/headless/Monkey.h"
 #include "hosts/headless/Script.h"
 #include "platform/camera/CameraQuery.h"
 #include "platform/files/Files.h"
@@ -28,6 +34,10 @@ private:
     HeadlessHost& host_;
 };
 
+// A scene may hold the monkey for as long as the longest lesson, and a few seconds more to press
+// through its buttons once the lesson gives them back.
+constexpr double kWayOutSeconds = 5;
+
 }  // namespace
 
 int runHeadless(const CommandLine& options) {
@@ -42,11 +52,33 @@ int runHeadless(const CommandLine& options) {
         script = std::move(*loaded);
     }
     if (options.seed) engine::Random::seed(*options.seed);
+    bool wantsScreenshots = false;
+    for (const auto& step : script.steps) {
+        wantsScreenshots |= step.kind == ScriptStep::Kind::Screenshot;
+    }
+    if (wantsScreenshots && !platform::Files::makeFolders(options.screenshotDir)) {
+        std::fprintf(stderr, "dressup: cannot create the screenshot folder %s\n",
+                     options.screenshotDir.c_str());
+        return 1;
+    }
 
-    auto host = HeadlessHost::create(options.profile);
+    // A monkey that takes no screenshots needs no pixels: its frames go many times faster.
+    auto host = HeadlessHost::create(options.profile, options.monkey == 0 || wantsScreenshots);
     if (!host) {
         std::fprintf(stderr, "dressup: no headless OpenGL ES context could be made\n");
         return 1;
+    }
+    std::optional<Monkey> monkey;
+    if (options.monkey > 0) {
+        monkey.emplace(*host,
+                       Monkey::Options{
+                           .gestures = options.monkey,
+                           .seed = options.seed.value_or(0),
+                           .stuckSeconds = std::max(game::DressingRoomHints::kDone,
+                                                    game::WorkBenchTutorial::kControlsShown) +
+                                           kWayOutSeconds,
+                           .expectedLogLine = ExpectedLogLines::allows,
+                       });
     }
     // Nothing is shown of the movie, but it takes its time and a tap skips it.
     platform::HeadlessMovieView movie(host->runLoop());
@@ -66,22 +98,13 @@ int runHeadless(const CommandLine& options) {
         return true;
     });
     LinuxServices services(host->runLoop(), options.profile, options.bundle, &movie);
+    if (monkey) monkey->setLoadedSounds([&services] { return services.sound().loadedEffects(); });
     // A headless run is the same on every machine: no camera, whatever is plugged in.
     platform::CameraQuery::setProbe({});
     platform::log("Running headless as %s at scale %d (%dx%d pixels), bundle %s",
                   options.profile.name.c_str(), options.profile.scale,
                   options.profile.widthPixels(), options.profile.heightPixels(),
                   services.files().bundlePath().c_str());
-
-    bool wantsScreenshots = false;
-    for (const auto& step : script.steps) {
-        wantsScreenshots |= step.kind == ScriptStep::Kind::Screenshot;
-    }
-    if (wantsScreenshots && !platform::Files::makeFolders(options.screenshotDir)) {
-        std::fprintf(stderr, "dressup: cannot create the screenshot folder %s\n",
-                     options.screenshotDir.c_str());
-        return 1;
-    }
 
     int status = 0;
     {
@@ -95,6 +118,11 @@ int runHeadless(const CommandLine& options) {
         app.didBecomeActive();
         host->step(options.frames);
         if (!host->play(script, options.screenshotDir)) status = 1;
+        if (monkey && status == 0) {
+            const bool held = monkey->play();
+            std::printf("%s", monkey->summary().c_str());
+            if (!held) status = 1;
+        }
         host->makeCurrent();
         app.willTerminate();
     }

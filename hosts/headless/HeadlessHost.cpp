@@ -16,19 +16,21 @@ int framesFor(double seconds) {
 
 }  // namespace
 
-std::unique_ptr<HeadlessHost> HeadlessHost::create(const platform::DeviceProfile& profile) {
+std::unique_ptr<HeadlessHost> HeadlessHost::create(const platform::DeviceProfile& profile,
+                                                   bool pixels) {
     auto context = EglContext::create();
     if (!context) return nullptr;
-    std::unique_ptr<HeadlessHost> host(new HeadlessHost(profile, std::move(context)));
+    std::unique_ptr<HeadlessHost> host(new HeadlessHost(profile, std::move(context), pixels));
     if (!host->framebuffer_->isComplete()) return nullptr;
     return host;
 }
 
 HeadlessHost::HeadlessHost(const platform::DeviceProfile& profile,
-                           std::unique_ptr<EglContext> context)
+                           std::unique_ptr<EglContext> context, bool pixels)
     : profile_(profile), context_(std::move(context)) {
-    framebuffer_ =
-        std::make_unique<OffscreenFramebuffer>(profile.widthPixels(), profile.heightPixels());
+    framebuffer_ = pixels ? std::make_unique<OffscreenFramebuffer>(profile.widthPixels(),
+                                                                   profile.heightPixels())
+                          : std::make_unique<OffscreenFramebuffer>(1, 1);
     framebuffer_->bind();
     director_ = std::make_unique<engine::Director>(
         engine::Size(float(profile.widthPoints), float(profile.heightPoints)),

@@ -28,8 +28,11 @@ class HeadlessHost {
 public:
     static constexpr double kFrameDt = 1.0 / 60.0;
 
-    // Null, with a log line, when no GL context can be made.
-    static std::unique_ptr<HeadlessHost> create(const platform::DeviceProfile& profile);
+    // Null, with a log line, when no GL context can be made. Without `pixels` the window is a
+    // single pixel: every draw call is still made, but the rasteriser fills next to nothing
+    // (long runs that take no screenshots go many times faster on a software renderer).
+    static std::unique_ptr<HeadlessHost> create(const platform::DeviceProfile& profile,
+                                                bool pixels = true);
     ~HeadlessHost();
 
     engine::Director& director() { return *director_; }
@@ -63,7 +66,8 @@ public:
 private:
     bool waitForScene(const ScriptStep& step);
 
-    HeadlessHost(const platform::DeviceProfile& profile, std::unique_ptr<EglContext> context);
+    HeadlessHost(const platform::DeviceProfile& profile, std::unique_ptr<EglContext> context,
+                 bool pixels);
 
     platform::DeviceProfile profile_;
     std::unique_ptr<EglContext> context_;

@@ -8,10 +8,10 @@ using hosts::CommandLine;
 
 TEST(CommandLineTest, ReadsProfilesAndHeadlessOptions) {
     std::string error;
-    auto cl =
-        CommandLine::parse({"--headless", "--device", "tablet", "--scale", "1", "--seed", "42",
-                            "--frames", "5", "--script", "s.txt", "--screenshot-dir", "shots"},
-                           error);
+    auto cl = CommandLine::parse(
+        {"--headless", "--device", "tablet", "--scale", "1", "--seed", "42", "--frames", "5",
+         "--script", "s.txt", "--screenshot-dir", "shots", "--monkey", "300"},
+        error);
     ASSERT_TRUE(cl) << error;
     EXPECT_TRUE(cl->headless);
     EXPECT_EQ(cl->profile.widthPixels(), 768);
@@ -21,6 +21,7 @@ TEST(CommandLineTest, ReadsProfilesAndHeadlessOptions) {
     EXPECT_EQ(cl->frames, 5);
     EXPECT_EQ(cl->script, "s.txt");
     EXPECT_EQ(cl->screenshotDir, "shots");
+    EXPECT_EQ(cl->monkey, 300);
 
     auto defaults = CommandLine::parse({}, error);
     ASSERT_TRUE(defaults);
@@ -31,8 +32,9 @@ TEST(CommandLineTest, ReadsProfilesAndHeadlessOptions) {
 
 TEST(CommandLineTest, RefusesWhatItDoesNotKnow) {
     const std::vector<std::vector<std::string>> bad = {
-        {"--device", "watch"}, {"--scale", "3"}, {"--scale", "two"}, {"--frames", "-1"},
-        {"--seed", "x"},       {"--bogus"},      {"--script"},       {"--device"},
+        {"--device", "watch"}, {"--scale", "3"},     {"--scale", "two"}, {"--frames", "-1"},
+        {"--seed", "x"},       {"--bogus"},          {"--script"},       {"--device"},
+        {"--monkey", "-5"},    {"--monkey", "many"},
     };
     for (const auto& args : bad) {
         std::string error;
