@@ -1,5 +1,7 @@
 #include "engine/textures/SpriteFrameCache.h"
 
+#include <algorithm>
+
 #include "engine/textures/TextureCache.h"
 #include "platform/log/Log.h"
 
@@ -45,7 +47,13 @@ void SpriteFrameCache::addSpriteFrames(const SpriteSheet& sheet, std::shared_ptr
 }
 
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& sheetFile) {
-    if (framesBySheet_.count(sheetFile)) return true;
+    // A sheet is read again when one of its frames was removed by name since.
+    if (auto loaded = framesBySheet_.find(sheetFile);
+        loaded != framesBySheet_.end() &&
+        std::all_of(loaded->second.begin(), loaded->second.end(),
+                    [this](const std::string& name) { return frames_.count(name) > 0; })) {
+        return true;
+    }
     const auto& reader = sheetReader();
     if (!reader) {
         platform::log("Cannot read sprite sheet %s: no sheet reader", sheetFile.c_str());

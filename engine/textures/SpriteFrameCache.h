@@ -31,7 +31,8 @@ public:
     void addSpriteFrames(const SpriteSheet& sheet, std::shared_ptr<Texture2D> texture,
                          const std::string& sheetName);
     // Reads `sheetFile` (a bundle name or a path) with the sheet reader and loads its atlas
-    // through the texture cache. Answers false, with a log line, when either fails.
+    // through the texture cache. Answers false, with a log line, when either fails. A sheet
+    // already added is not read again unless one of its frames was removed by name since.
     bool addSpriteFramesWithFile(const std::string& sheetFile);
     void addSpriteFrame(std::shared_ptr<SpriteFrame> frame, const std::string& name);
 

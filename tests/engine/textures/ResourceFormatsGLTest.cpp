@@ -96,6 +96,20 @@ TEST_F(ResourceFormatsGLTest, MissingSheetOrAtlasAddsNoFrames) {
     EXPECT_FALSE(frames.spriteFrameByName("orphan_red.png"));
 }
 
+TEST_F(ResourceFormatsGLTest, AFrameRemovedByNameComesBackWhenItsSheetIsAddedAgain) {
+    auto& frames = director().spriteFrameCache();
+    ASSERT_TRUE(frames.addSpriteFramesWithFile("sheet.plist"));
+    frames.removeSpriteFrameByName("red.png");
+    EXPECT_FALSE(frames.spriteFrameByName("red.png"));
+    ASSERT_TRUE(frames.addSpriteFramesWithFile("sheet.plist"));
+    EXPECT_TRUE(frames.spriteFrameByName("red.png")) << "read again, not taken as loaded";
+
+    // Removing the sheet still takes all of its frames.
+    frames.removeSpriteFramesFromFile("sheet.plist");
+    EXPECT_FALSE(frames.spriteFrameByName("red.png"));
+    EXPECT_FALSE(frames.spriteFrameByName("blue.png"));
+}
+
 class HighResolutionPhoneTest : public ResourceFormatsGLTest {
 protected:
     platform::DeviceProfile profile() const override {

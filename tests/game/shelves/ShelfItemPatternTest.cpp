@@ -484,6 +484,22 @@ TEST_F(ShelfItemPatternTest, NoPinchSoundOutlivesItsItem) {
     }
 }
 
+// The print dropped on a board keeps its colour's sheet loaded; the fresh swatch on the shelf
+// is unloaded by the next lift of another item without ever having shown its image, and must
+// still show it when lifted in turn.
+TEST_F(ShelfItemPatternTest, ASwatchLiftsAfterItsTwinOnTheBoardKeptTheSheetLoaded) {
+    auto shelf = printShelf({"color_grey", "color_grey"});
+    auto onBoard = printAt(*shelf, 0);
+    auto swatch = printAt(*shelf, 1);
+    onBoard->scaleToFullSizeAnimated(false);
+    ASSERT_TRUE(showsFullSizeImage(*onBoard));
+    swatch->unloadFullSizeImage();
+    swatch->scaleToFullSizeAnimated(false);
+    EXPECT_TRUE(showsFullSizeImage(*swatch));
+    EXPECT_TRUE(showsFullSizeImage(*onBoard));
+    EXPECT_FALSE(loggedLine("Failed to load the full-size image color_grey.png"));
+}
+
 }  // namespace
 
 namespace {
