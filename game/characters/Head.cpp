@@ -468,7 +468,8 @@ void Head::playFirstPart(FaceAnimationData& r) {
     if (playSounds_) {
         const std::string sound = name_ + "_" + r.name + ".caf";
         runAction(engine::Sequence::create(engine::DelayTime::create(r.soundDelay),
-                                           engine::CallFunc::create([sound] {
+                                           engine::CallFunc::create([this, sound] {
+                                               playedSounds_.insert(sound);
                                                platform::SoundEngine::shared().playEffect(sound);
                                            })));
     }
@@ -563,8 +564,13 @@ void Head::preloadSounds() {
 
 void Head::unloadSounds() {
     for (const auto& a : animationCollection_.allObjects()) {
-        platform::SoundEngine::shared().unloadEffect(name_ + "_" + a + ".caf");
+        const std::string sound = name_ + "_" + a + ".caf";
+        platform::SoundEngine::shared().unloadEffect(sound);
+        playedSounds_.erase(sound);
     }
+    // A reaction outside the collection loaded its sound by playing it: it goes too.
+    for (const auto& sound : playedSounds_) platform::SoundEngine::shared().unloadEffect(sound);
+    playedSounds_.clear();
 }
 
 std::string Head::getScaredReactionAnimation() const {

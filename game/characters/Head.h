@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "engine/base/Geometry.h"
@@ -203,6 +204,7 @@ protected:
     ShuffleObj positiveRecations_;
     engine::Rect clickRect_;
     bool playSounds_ = false;
+    std::set<std::string> playedSounds_;
 
 private:
     void playFirstPart(FaceAnimationData& record);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "engine/base/Random.h"
@@ -342,6 +343,20 @@ TEST_P(FaceAnimationTest, ReactionSoundsArePreloadedForTheHeadsLife) {
     }
     EXPECT_EQ(sound.preloadCount("guy_8.caf"), 0);
     EXPECT_EQ(notifications.observerCount(), 0u);
+}
+
+TEST_P(FaceAnimationTest, ASoundPlayedOutsideTheReactionPoolsGoesWithTheHead) {
+    {
+        auto head = makeHead("guy", {160, 340});
+        ASSERT_TRUE(head);
+        head->playAnimationWithName("11");
+        host->stepSeconds(1);
+        ASSERT_EQ(sound.effectsPlayed("guy_11.caf").size(), 1u);
+        head->removeFromParent();
+    }
+    EXPECT_NE(std::find(sound.unloads.begin(), sound.unloads.end(), "guy_11.caf"),
+              sound.unloads.end())
+        << "played, so loaded, with nobody else to unload it";
 }
 
 INSTANTIATE_TEST_SUITE_P(Idioms, FaceAnimationTest, ::testing::Bool(),
