@@ -32,6 +32,8 @@ const std::vector<std::regex>& patterns() {
             R"(Title screen: no cross-promotion tile to (show yet|hide))",
             R"(Title screen: the parental gate and the parents' page are not in the game yet)",
             R"(Not opening a page: another page is still showing)",
+            // The sleeves board is made even when both sleeves are bare, and then not shown.
+            R"(Cutting board: no garment outline to cut)",
         };
         std::vector<std::regex> out;
         for (const char* line : lines) out.emplace_back(line, std::regex::optimize);

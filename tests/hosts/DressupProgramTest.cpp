@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -110,5 +111,32 @@ TEST(DressupProgramTest, AFreshInstallShowsTheRoomsDemonstrationOnceAndEndsInAUs
     EXPECT_GT(second.darkest, 0.85 * second.last);
     EXPECT_GT(second.last, 0.85 * first.last);
 }
+
+// A short monkey per device: random gestures across the whole road, every check holding.
+class MonkeyRunTest : public ::testing::TestWithParam<std::tuple<const char*, int, int>> {};
+
+TEST_P(MonkeyRunTest, RandomGesturesAcrossEverySceneBreakNothing) {
+    constexpr int kGestures = 400;
+    const auto [device, scale, seed] = GetParam();
+    testsupport::TempDir home;
+    const ProgramRun run = runDressup(
+        home, std::string("--headless --device ") + device + " --scale " + std::to_string(scale) +
+                  " --seed " + std::to_string(seed) + " --monkey " + std::to_string(kGestures));
+    // The whole log is long: the summary and what led to a failure are at its end.
+    const std::string end =
+        run.output.substr(run.output.size() - std::min<std::size_t>(run.output.size(), 6000));
+    EXPECT_EQ(run.status, 0) << end;
+    EXPECT_NE(run.output.find("Monkey: every check held"), std::string::npos) << end;
+    for (const char* scene : {"Title", "CharacterMenu", "Loading", "DressingRoom", "WorkBench"}) {
+        EXPECT_NE(run.output.find(std::string("Showing scene ") + scene), std::string::npos)
+            << scene << " never shown\n"
+            << end;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, MonkeyRunTest,
+                         ::testing::Values(std::make_tuple("phone", 2, 101),
+                                           std::make_tuple("phone-tall", 2, 102),
+                                           std::make_tuple("tablet", 1, 103)));
 
 }  // namespace

@@ -109,7 +109,6 @@ TEST(ExpectedLogLinesTest, NewsAndRefusalsPassAndFaultsDoNot) {
         {"Title screen: the parental gate and the parents' page are not in the game yet", true},
         {"Showing scene", false},
         {"No sprite frame named color_grey.png", false},
-        {"Cutting board: no garment outline to cut", false},
         {"Uncaught exception in a main-thread call", false},
         {"Showing scene Title and then a fault", false},
         {"", false},
