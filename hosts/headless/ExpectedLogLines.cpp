@@ -28,6 +28,7 @@ const std::vector<std::regex>& patterns() {
             R"(Character menu: the dressing room cannot be reached; staying)",
             R"(Dressing room: the (character menu|workbench|photo scene) is not built yet; staying)",
             R"(Dressing room: the framed picture is not built yet)",
+            R"(Dressing room: the demonstration is over)",
             R"(The \w+ scene cannot be reached yet: staying on this scene)",
             R"(Title screen: no cross-promotion tile to (show yet|hide))",
             R"(Title screen: the parental gate and the parents' page are not in the game yet)",

@@ -2,7 +2,9 @@
 
 #include "engine/Director.h"
 #include "engine/nodes/Scene.h"
+#include "engine/textures/SpriteFrameCache.h"
 #include "engine/textures/Texture2D.h"
+#include "engine/textures/TextureCache.h"
 #include "engine/textures/formats/ResourceFormats.h"
 #include "game/garments/GarmentDecoration.h"
 #include "game/garments/GarmentMask.h"
@@ -278,12 +280,25 @@ TEST_F(GarmentPieceTest, MissingArtLeavesThosePartsBlankWithOneLinePerPiece) {
         {"one frame gone", catalogues().upperBodyShapes, true, "top_a-shapedMiddle.png", false,
          true, false},
     };
+    // Adds a cut's sheet as though its file lacked one frame. (A frame removed by name after
+    // the sheet was added would only make the next add read the whole sheet again.)
+    const auto addSheetWithout = [&](const std::string& plist, const std::string& gone) {
+        const std::string key = game::QKFileUtils::fullName(plist);
+        auto sheet = engine::SpriteFrameCache::sheetReader()(engine::TextureCache::fullPath(key));
+        ASSERT_TRUE(sheet) << plist;
+        ASSERT_TRUE(frames.addSpriteFramesWithFile(key));
+        auto atlas =
+            frames
+                .spriteFrameByName(sheet->frames.front().name == gone ? sheet->frames.back().name
+                                                                      : sheet->frames.front().name)
+                ->texture;
+        frames.removeSpriteFramesFromFile(key);
+        std::erase_if(sheet->frames, [&](const auto& f) { return f.name == gone; });
+        frames.addSpriteFrames(*sheet, atlas, key);
+    };
     for (const auto& c : cases) {
         lines.clear();
-        if (c.dropFrame) {
-            frames.addSpriteFramesWithFile(game::QKFileUtils::fullName("top_a-shaped.plist"));
-            frames.removeSpriteFrameByName(c.dropFrame);
-        }
+        if (c.dropFrame) addSheetWithout("top_a-shaped.plist", c.dropFrame);
         auto piece =
             GarmentPiece::create(c.shapes, 0, true, c.withPattern ? pattern : nullptr, 0, 1.0f);
         ASSERT_TRUE(piece) << c.what;
@@ -301,8 +316,7 @@ TEST_F(GarmentPieceTest, MissingArtLeavesThosePartsBlankWithOneLinePerPiece) {
     // A cut change to a cut with a frame gone shows nothing there, not the last cut's art.
     auto piece = makePiece(3);
     ASSERT_TRUE(piece);
-    frames.addSpriteFramesWithFile(game::QKFileUtils::fullName("top_tank.plist"));
-    frames.removeSpriteFrameByName("top_tankBottom.png");
+    addSheetWithout("top_tank.plist", "top_tankBottom.png");
     lines.clear();
     piece->switchToShape(4, false);
     EXPECT_TRUE(blank(piece->lower()));
