@@ -5,36 +5,28 @@
 
 #include "engine/Director.h"
 #include "engine/nodes/Scene.h"
-#include "engine/textures/formats/ResourceFormats.h"
 #include "game/MivoSpriggle/QKMixpanel.h"
 #include "platform/analytics/AnalyticsClient.h"
-#include "platform/app/DeviceProfile.h"
 #include "platform/sound/RecordingSoundEngine.h"
-#include "tests/support/GLTest.h"
+#include "tests/game/scenes/SceneFixture.h"
 
 namespace testsupport {
 
 // The title screen and the character menu on the built bundle's art, with the sounds and
 // usage events recorded, on the device the test names.
-class MenuFixture : public GLTest {
+class MenuFixture : public SceneFixture {
 protected:
-    virtual std::string deviceName() const { return "phone"; }
-    platform::DeviceProfile profile() const override {
-        return *platform::DeviceProfile::named(deviceName(), 1);
-    }
     void SetUp() override {
-        GLTest::SetUp();
+        SceneFixture::SetUp();
         if (HasFatalFailure()) return;
-        useBuiltBundle();
         platform::Services::current().analytics = &analytics;
-        engine::installResourceFormats();
         game::QKMixpanel::resetForTests();
         game::QKMixpanel::initializeMixpanelWithToken("token");
     }
     void TearDown() override {
         director().end();
         game::QKMixpanel::resetForTests();
-        GLTest::TearDown();
+        SceneFixture::TearDown();
     }
 
     // Runs the scene; its way in ends in this first frame.
