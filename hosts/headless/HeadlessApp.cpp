@@ -34,9 +34,10 @@ private:
     HeadlessHost& host_;
 };
 
-// A scene may hold the monkey for as long as the longest lesson, and a few seconds more to press
-// through its buttons once the lesson gives them back.
-constexpr double kWayOutSeconds = 5;
+// A scene may hold the monkey for as long as the longest lesson, and some seconds more: the
+// lesson starts only after the scene's way in, and once it gives the buttons back the monkey
+// still wanders between its presses on them (a room on a tablet took 24 s in all).
+constexpr double kWayOutSeconds = 12;
 
 }  // namespace
 
