@@ -434,6 +434,7 @@ void ShelfItemPattern::dragEndedOnTarget() {
     setPosition(pattern->convertToNodeSpace(world));
     setScale(scaleX() / pattern->scaleX());
     pattern->addChild(keep, kOnBoardZOrder);
+    landedOn_ = board;
 
     std::weak_ptr<ShelfItemPattern> weak = keep;
     registrations().callAfter(kReplaceDelay, [weak] {
@@ -445,16 +446,28 @@ void ShelfItemPattern::replaceOldDraggablePattern() {
     auto keep = selfPattern();
     auto layer = gameLayer();
     auto router = layer ? layer->userInteraction() : nullptr;
-    if (!router || !router->hasLooseItem(this)) createIdenticalItem();
-    if (router) router->addLooseItem(keep, true);
-    if (auto board = currentBoard()) {
-        auto previous = board->draggablePattern();
-        if (previous && previous != keep) {
-            layer->renderNewPatternOntoOldPatterns(*board);
-            if (router) router->removeLooseItem(previous.get());
-        }
-        board->setDraggablePattern(keep);
+    auto board = landedOn_.lock();
+    landedOn_.reset();
+    if (!board) board = currentBoard();
+    if (!board) {
+        if (!router || !router->hasLooseItem(this)) createIdenticalItem();
+        if (router) router->addLooseItem(keep, true);
+        setIsDragging(false);
+        return;
     }
+    const auto& items = board->looseItems();
+    const bool listed = std::any_of(items.begin(), items.end(),
+                                    [this](const auto& item) { return item.get() == this; });
+    if (!listed) createIdenticalItem();
+    if (auto shelf = layerShelf()) shelf->removeItem(this);
+    board->removeLooseItem(this);
+    board->addLooseItem(keep, 0);
+    auto previous = board->draggablePattern();
+    if (previous && previous != keep) {
+        if (layer) layer->renderNewPatternOntoOldPatterns(*board);
+        board->removeLooseItem(previous.get());
+    }
+    board->setDraggablePattern(keep);
     setIsDragging(false);
 }
 

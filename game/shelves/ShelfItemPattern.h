@@ -128,6 +128,9 @@ private:
     float previousRotation_ = -1;
     float dragOpacity_ = 130;
     std::shared_ptr<platform::SoundSource> scaleSound_;
+    // The board the print was let go on. It becomes that board's movable print a moment later,
+    // even when another finger has turned the work surface to a different board since.
+    std::weak_ptr<GarmentContainer> landedOn_;
     // The sheet the full-size image was read from, so that unloading forgets it too.
     std::string loadedSheet_;
 };

@@ -28,6 +28,7 @@
 #include "platform/app/DeviceProfile.h"
 #include "platform/camera/CameraQuery.h"
 #include "tests/game/scenes/BenchFixture.h"
+#include "tests/platform/Support.h"
 #include "tests/support/GLTest.h"
 #include "tests/support/OpaqueArt.h"
 
@@ -340,6 +341,46 @@ TEST_F(BenchTest, APrintStillHeldWhenLeavingIsLetGoOnItsBoardFirst) {
     EXPECT_GT(differingPixels(*state.shirtBodyPattern, *state.oldShirtBodyPatterns), 100);
     host->touchEnded(1, to.x, H - to.y);
     host->step(2);
+}
+
+// A second finger can turn the work surface to another board in the moment between a print
+// landing and its becoming the board's movable print: it stays on the board it landed on.
+TEST_F(BenchTest, APrintStaysOnItsBoardWhenTheSurfaceTurnsAsItLands) {
+    newGame("Lynx", true);
+    ASSERT_FALSE(HasFatalFailure());
+    open();
+    ASSERT_FALSE(HasFatalFailure());
+    const float H = director().winSize().height;
+    auto print = bench->shelf()->shelfPages()[0]->shelfItems()[1];
+    const Vec2 from = print->parent()->convertToWorldSpace(print->position());
+    const auto& shirt = *bench->garmentContainerShirtBody();
+    const auto& pants = *bench->garmentContainerPants();
+    const Vec2 to = shirt.convertToWorldSpace(
+        {shirt.contentSize().width / 2, shirt.contentSize().height * 0.6f});
+    host->touchBegan(1, from.x, H - from.y);
+    host->step();
+    for (int i = 1; i <= 10; ++i) {
+        const Vec2 p = from + (to - from) * (float(i) / 10);
+        host->touchMoved(1, p.x, H - p.y);
+        host->step();
+    }
+    host->stepSeconds(0.3);
+    host->touchEnded(1, to.x, H - to.y);
+    host->step();
+    auto& surface = static_cast<game::ScrollableWorkSurface&>(*bench->workSurface());
+    surface.selectContainer(game::WorkSurfacePants);
+    ASSERT_EQ(surface.currentContainer().get(), &pants);
+    host->stepSeconds(0.5);
+    EXPECT_EQ(shirt.draggablePattern(), print);
+    EXPECT_FALSE(pants.draggablePattern());
+    EXPECT_FALSE(print->isDragging());
+
+    // Nothing is left hanging: leaving does not wait for it.
+    platform::testsupport::CapturedLog log;
+    bench->goToDressingRoom(nullptr);
+    host->stepSeconds(0.5);
+    for (const auto& line : log.lines) EXPECT_EQ(line.find("did not settle"), std::string::npos);
+    EXPECT_EQ(GameManager::sharedManager().draggablePatternShirtBody, print);
 }
 
 }  // namespace
