@@ -64,6 +64,9 @@ void ShelfItemAccessory::initWithFullName(const std::string& fullName, const std
                                           const std::shared_ptr<GameLayer>& gameLayer,
                                           const std::string& sound, float shelfOffset) {
     initWithThumbName(thumbName, thumbName, fullName, gameLayer);
+    if (auto* director = engine::Director::current()) {
+        thumbFrame_ = director->spriteFrameCache().spriteFrameByName(thumbName);
+    }
     name_ = fullName;
     finalPosition_ = position;
     finalRotation_ = rotation;
@@ -151,10 +154,8 @@ void ShelfItemAccessory::animateToRealImage() {
 }
 
 void ShelfItemAccessory::animateToShelfImage() {
-    auto* director = engine::Director::current();
-    auto frame = director ? director->spriteFrameCache().spriteFrameByName(thumbName()) : nullptr;
-    if (frame) {
-        setDisplayFrame(frame);
+    if (thumbFrame_) {
+        setDisplayFrame(thumbFrame_);
     } else {
         platform::log("Accessory %s: no thumbnail %s", name_.c_str(), thumbName().c_str());
     }

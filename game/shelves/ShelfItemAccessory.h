@@ -107,6 +107,9 @@ private:
     float shelfOffsetY_ = 0;
     std::string sheetFile_;
     bool sheetResolved_ = false;
+    // The thumbnail as the shelf first showed it. The next scene may empty the frame cache
+    // while this room still plays its fade, so the way back to the shelf does not look it up.
+    std::shared_ptr<engine::SpriteFrame> thumbFrame_;
 };
 
 }  // namespace game

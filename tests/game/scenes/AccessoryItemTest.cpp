@@ -19,6 +19,7 @@
 #include "game/shelves/ShelfPage.h"
 #include "platform/sound/RecordingSoundEngine.h"
 #include "tests/game/scenes/RoomFixture.h"
+#include "tests/platform/Support.h"
 
 namespace {
 
@@ -372,6 +373,31 @@ TEST_F(AccessoryFixture, ShelvedAccessoriesDropTheirWornPicturesWornOnesKeepThem
     EXPECT_FALSE(frames.spriteFrameByName("Fez.png"));
     EXPECT_TRUE(frames.spriteFrameByName("Cap.png"));
     EXPECT_TRUE(frames.spriteFrameByName("Glasses.png"));
+}
+
+// The character menu empties every cache as it is built, while the room it replaces still
+// plays for its fade: an accessory on its way back to the shelf then still finds its thumbnail.
+TEST_F(AccessoryFixture, OnTheWayBackAnAccessoryKeepsItsThumbnailWhenTheCachesEmpty) {
+    buildRoom("girl");
+    ASSERT_FALSE(HasFatalFailure());
+    auto& frames = director().spriteFrameCache();
+    const auto fez = frames.spriteFrameByName("Fez_Shelf.png");
+    const auto chullo = frames.spriteFrameByName("Chullo_Shelf.png");
+    ASSERT_TRUE(fez && chullo);
+    item("Fez").tap();
+    host->stepSeconds(1);
+
+    platform::testsupport::CapturedLog log;
+    // Sent back by the next hat, and dropped on the floor.
+    item("Bandana").tap();
+    dropAt(item("Chullo"), {8, 200});
+    frames.removeAllSpriteFrames();
+    director().textureCache().removeAllTextures();
+    host->stepSeconds(1.5);
+    EXPECT_EQ(item("Fez").displayFrame(), fez);
+    EXPECT_EQ(item("Chullo").displayFrame(), chullo);
+    EXPECT_TRUE(item("Fez").isThumb());
+    for (const auto& line : log.lines) EXPECT_EQ(line.find("thumbnail"), std::string::npos);
 }
 
 class CharacterArtTest : public AccessoryFixture,
