@@ -9,6 +9,9 @@ extern "C" const char* __tsan_default_suppressions() {
            "called_from_lib:libglib-2.0.so\n"
            "called_from_lib:libgobject-2.0.so\n"
            "called_from_lib:libgio-2.0.so\n"
+           // Their once-only type and class set-up locks in GLib and unlocks in the library.
+           "called_from_lib:libgstaudio-1.0.so\n"
+           "called_from_lib:libsoup-3.0.so\n"
            // The GL driver's fences and worker queues.
            "called_from_lib:swrast_dri.so\n"
            "called_from_lib:libgstreamer-1.0.so\n"
