@@ -35,9 +35,6 @@ const std::vector<std::regex>& patterns() {
             R"(Not opening a page: another page is still showing)",
             // The sleeves board is made even when both sleeves are bare, and then not shown.
             R"(Cutting board: no garment outline to cut)",
-            // The workbench gives a lifted item two seconds to settle when it is left, then
-            // leaves without it. Seen under many fingers; the cause is not mended yet.
-            R"(Workbench: a lifted item did not settle; leaving without it)",
         };
         std::vector<std::regex> out;
         for (const char* line : lines) out.emplace_back(line, std::regex::optimize);
