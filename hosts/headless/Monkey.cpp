@@ -24,6 +24,8 @@ namespace hosts {
 namespace {
 
 constexpr std::size_t kRecentLines = 40;
+// A long run says how far it has come this often.
+constexpr int kProgressEvery = 5000;
 constexpr double kFrame = HeadlessHost::kFrameDt;
 
 std::size_t residentBytes() {
@@ -177,6 +179,15 @@ bool Monkey::play() {
     for (played_ = 0; played_ < options_.gestures && failure_.empty(); ++played_) {
         gesture();
         memory_.push_back(residentBytes());
+        if ((played_ + 1) % kProgressEvery == 0) {
+            const double wall =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+            std::fprintf(stderr,
+                         "Monkey: %d gestures in %.0f s of play, %.0f s of wall time; %s "
+                         "resident\n",
+                         played_ + 1, host_.runLoop().now(), wall,
+                         megabytes(memory_.back()).c_str());
+        }
         const float gap = uniform(0, 1);
         if (leaving_) {
             wait(frames(0, 0.3));
