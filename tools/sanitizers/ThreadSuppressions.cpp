@@ -12,6 +12,8 @@ extern "C" const char* __tsan_default_suppressions() {
            // Their once-only type and class set-up locks in GLib and unlocks in the library.
            "called_from_lib:libgstaudio-1.0.so\n"
            "called_from_lib:libsoup-3.0.so\n"
+           // The same set-up in every GObject type's registration (GTK's widgets among them).
+           "mutex:_get_type\n"
            // The GL driver's fences and worker queues.
            "called_from_lib:swrast_dri.so\n"
            "called_from_lib:libgstreamer-1.0.so\n"
