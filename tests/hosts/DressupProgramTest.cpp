@@ -116,7 +116,7 @@ TEST(DressupProgramTest, AFreshInstallShowsTheRoomsDemonstrationOnceAndEndsInAUs
 class MonkeyRunTest : public ::testing::TestWithParam<std::tuple<const char*, int, int>> {};
 
 TEST_P(MonkeyRunTest, RandomGesturesAcrossEverySceneBreakNothing) {
-    constexpr int kGestures = 2000;
+    constexpr int kGestures = 3000;
     const auto [device, scale, seed] = GetParam();
     testsupport::TempDir home;
     const ProgramRun run = runDressup(
