@@ -468,7 +468,20 @@ void ShelfItemPattern::replaceOldDraggablePattern() {
         board->removeLooseItem(previous.get());
     }
     board->setDraggablePattern(keep);
+    leaveBoardsOtherThan(board.get());
     setIsDragging(false);
+}
+
+void ShelfItemPattern::leaveBoardsOtherThan(const GarmentContainer* board) {
+    auto layer = gameLayer();
+    auto surface =
+        std::dynamic_pointer_cast<ScrollableWorkSurface>(layer ? layer->workSurface() : nullptr);
+    if (!surface) return;
+    for (const auto& other : surface->containers()) {
+        if (other.get() == board || other->draggablePattern().get() != this) continue;
+        other->setDraggablePattern(nullptr);
+        other->removeLooseItem(this);
+    }
 }
 
 void ShelfItemPattern::snapBackToHome() {
@@ -477,8 +490,7 @@ void ShelfItemPattern::snapBackToHome() {
     // It flies home as a swatch: lifted again, it grows afresh.
     scaledToFullSize_ = false;
     scaledToShelfSize_ = true;
-    auto board = currentBoard();
-    if (board && board->draggablePattern().get() == this) board->setDraggablePattern(nullptr);
+    leaveBoardsOtherThan(nullptr);
 }
 
 std::shared_ptr<ShelfItemWorkBench> ShelfItemPattern::createIdenticalItem() {

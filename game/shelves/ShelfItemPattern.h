@@ -115,6 +115,9 @@ protected:
     std::shared_ptr<GarmentContainer> currentBoard() const;
 
 private:
+    // Every board but `board` that still names this print as its movable print forgets it: a
+    // print carried to another board, or sent home, is theirs no longer.
+    void leaveBoardsOtherThan(const GarmentContainer* board);
     void stopScaleSound();
     bool isGrowingOrShrinking() const;
     engine::Vec2 worldPosition() const;

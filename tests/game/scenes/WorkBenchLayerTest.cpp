@@ -383,4 +383,55 @@ TEST_F(BenchTest, APrintStaysOnItsBoardWhenTheSurfaceTurnsAsItLands) {
     EXPECT_EQ(GameManager::sharedManager().draggablePatternShirtBody, print);
 }
 
+// A movable print lifted off one board belongs to that board no longer once it is let go on
+// another, or sent home to the shelf, while the surface shows another board.
+TEST_F(BenchTest, APrintCarriedAwayLeavesItsFirstBoard) {
+    for (const bool home : {false, true}) {
+        SCOPED_TRACE(home ? "sent home" : "let go on the pants");
+        newGame("Lynx", true);
+        ASSERT_FALSE(HasFatalFailure());
+        open();
+        ASSERT_FALSE(HasFatalFailure());
+        const float H = director().winSize().height;
+        auto print = bench->shelf()->shelfPages()[0]->shelfItems()[1];
+        const Vec2 from = print->parent()->convertToWorldSpace(print->position());
+        const auto& shirt = *bench->garmentContainerShirtBody();
+        const auto& pants = *bench->garmentContainerPants();
+        const Vec2 to = shirt.convertToWorldSpace(
+            {shirt.contentSize().width / 2, shirt.contentSize().height * 0.6f});
+        host->touchBegan(1, from.x, H - from.y);
+        host->step();
+        for (int i = 1; i <= 10; ++i) {
+            const Vec2 p = from + (to - from) * (float(i) / 10);
+            host->touchMoved(1, p.x, H - p.y);
+            host->step();
+        }
+        host->stepSeconds(0.3);
+        host->touchEnded(1, to.x, H - to.y);
+        host->stepSeconds(0.5);
+        ASSERT_EQ(shirt.draggablePattern(), print);
+
+        // Lifted again; while the finger holds it, another turns the surface to the pants.
+        auto& surface = static_cast<game::ScrollableWorkSurface&>(*bench->workSurface());
+        print->dragBegan(to, {0, 0}, 1);
+        ASSERT_EQ(print->parent(), bench.get());
+        surface.selectContainer(game::WorkSurfacePants);
+        if (home) {
+            print->snapBackToHome();
+        } else {
+            print->dragEnded();
+        }
+        host->stepSeconds(1);
+        EXPECT_NE(shirt.draggablePattern(), print);
+        EXPECT_EQ(pants.draggablePattern() == print, !home);
+
+        bench->goToDressingRoom(nullptr);
+        host->stepSeconds(0.5);
+        auto& state = GameManager::sharedManager();
+        EXPECT_EQ(state.draggablePatternPants == print, !home);
+        EXPECT_NE(state.draggablePatternShirtBody, print);
+        close();
+    }
+}
+
 }  // namespace
