@@ -127,7 +127,37 @@ TEST_P(BenchLayoutTest, BoardsShelfAndBackButton) {
 INSTANTIATE_TEST_SUITE_P(Devices, BenchLayoutTest,
                          ::testing::Values("phone", "phone-tall", "tablet"));
 
-class BenchTest : public BenchFixture {};
+class BenchTest : public BenchFixture {
+protected:
+    // A point on the shirt's board, a little above its middle, in world points.
+    Vec2 onShirt() const {
+        const auto& board = *bench->garmentContainerShirtBody();
+        return board.convertToWorldSpace(
+            {board.contentSize().width / 2, board.contentSize().height * 0.6f});
+    }
+
+    // The first page's second print, pulled by one finger onto the shirt's board and held there.
+    std::shared_ptr<game::ShelfItem> pullPrintOntoShirt() {
+        const float H = director().winSize().height;
+        auto print = bench->shelf()->shelfPages()[0]->shelfItems()[1];
+        const Vec2 from = print->parent()->convertToWorldSpace(print->position());
+        const Vec2 to = onShirt();
+        host->touchBegan(1, from.x, H - from.y);
+        host->step();
+        for (int i = 1; i <= 10; ++i) {
+            const Vec2 p = from + (to - from) * (float(i) / 10);
+            host->touchMoved(1, p.x, H - p.y);
+            host->step();
+        }
+        return print;
+    }
+
+    void letGoOnShirt() {
+        const Vec2 to = onShirt();
+        host->stepSeconds(0.3);
+        host->touchEnded(1, to.x, director().winSize().height - to.y);
+    }
+};
 
 TEST_F(BenchTest, BareArmsGiveTwoBoardsAndAStaleSleevesChoiceOpensTheShirt) {
     newGame("guy", false);
@@ -315,19 +345,8 @@ TEST_F(BenchTest, APrintStillHeldWhenLeavingIsLetGoOnItsBoardFirst) {
     open();
     ASSERT_FALSE(HasFatalFailure());
     auto& state = GameManager::sharedManager();
-    const float H = director().winSize().height;
-    auto print = bench->shelf()->shelfPages()[0]->shelfItems()[1];
-    const Vec2 from = print->parent()->convertToWorldSpace(print->position());
     const auto& board = *bench->garmentContainerShirtBody();
-    const Vec2 to = board.convertToWorldSpace(
-        {board.contentSize().width / 2, board.contentSize().height * 0.6f});
-    host->touchBegan(1, from.x, H - from.y);
-    host->step();
-    for (int i = 1; i <= 10; ++i) {
-        const Vec2 p = from + (to - from) * (float(i) / 10);
-        host->touchMoved(1, p.x, H - p.y);
-        host->step();
-    }
+    auto print = pullPrintOntoShirt();
     ASSERT_TRUE(print->isDragging());
     ASSERT_EQ(print->parent(), bench.get());
 
@@ -339,7 +358,7 @@ TEST_F(BenchTest, APrintStillHeldWhenLeavingIsLetGoOnItsBoardFirst) {
     EXPECT_EQ(state.draggablePatternShirtBody, print);
     ASSERT_TRUE(state.shirtBodyPattern && state.oldShirtBodyPatterns);
     EXPECT_GT(differingPixels(*state.shirtBodyPattern, *state.oldShirtBodyPatterns), 100);
-    host->touchEnded(1, to.x, H - to.y);
+    letGoOnShirt();
     host->step(2);
 }
 
@@ -350,22 +369,10 @@ TEST_F(BenchTest, APrintStaysOnItsBoardWhenTheSurfaceTurnsAsItLands) {
     ASSERT_FALSE(HasFatalFailure());
     open();
     ASSERT_FALSE(HasFatalFailure());
-    const float H = director().winSize().height;
-    auto print = bench->shelf()->shelfPages()[0]->shelfItems()[1];
-    const Vec2 from = print->parent()->convertToWorldSpace(print->position());
     const auto& shirt = *bench->garmentContainerShirtBody();
     const auto& pants = *bench->garmentContainerPants();
-    const Vec2 to = shirt.convertToWorldSpace(
-        {shirt.contentSize().width / 2, shirt.contentSize().height * 0.6f});
-    host->touchBegan(1, from.x, H - from.y);
-    host->step();
-    for (int i = 1; i <= 10; ++i) {
-        const Vec2 p = from + (to - from) * (float(i) / 10);
-        host->touchMoved(1, p.x, H - p.y);
-        host->step();
-    }
-    host->stepSeconds(0.3);
-    host->touchEnded(1, to.x, H - to.y);
+    auto print = pullPrintOntoShirt();
+    letGoOnShirt();
     host->step();
     auto& surface = static_cast<game::ScrollableWorkSurface&>(*bench->workSurface());
     surface.selectContainer(game::WorkSurfacePants);
@@ -392,28 +399,16 @@ TEST_F(BenchTest, APrintCarriedAwayLeavesItsFirstBoard) {
         ASSERT_FALSE(HasFatalFailure());
         open();
         ASSERT_FALSE(HasFatalFailure());
-        const float H = director().winSize().height;
-        auto print = bench->shelf()->shelfPages()[0]->shelfItems()[1];
-        const Vec2 from = print->parent()->convertToWorldSpace(print->position());
         const auto& shirt = *bench->garmentContainerShirtBody();
         const auto& pants = *bench->garmentContainerPants();
-        const Vec2 to = shirt.convertToWorldSpace(
-            {shirt.contentSize().width / 2, shirt.contentSize().height * 0.6f});
-        host->touchBegan(1, from.x, H - from.y);
-        host->step();
-        for (int i = 1; i <= 10; ++i) {
-            const Vec2 p = from + (to - from) * (float(i) / 10);
-            host->touchMoved(1, p.x, H - p.y);
-            host->step();
-        }
-        host->stepSeconds(0.3);
-        host->touchEnded(1, to.x, H - to.y);
+        auto print = pullPrintOntoShirt();
+        letGoOnShirt();
         host->stepSeconds(0.5);
         ASSERT_EQ(shirt.draggablePattern(), print);
 
         // Lifted again; while the finger holds it, another turns the surface to the pants.
         auto& surface = static_cast<game::ScrollableWorkSurface&>(*bench->workSurface());
-        print->dragBegan(to, {0, 0}, 1);
+        print->dragBegan(onShirt(), {0, 0}, 1);
         ASSERT_EQ(print->parent(), bench.get());
         surface.selectContainer(game::WorkSurfacePants);
         if (home) {
