@@ -33,6 +33,8 @@ const std::vector<std::regex>& patterns() {
             R"(Title screen: no cross-promotion tile to (show yet|hide))",
             R"(Title screen: the parental gate and the parents' page are not in the game yet)",
             R"(Not opening a page: another page is still showing)",
+            // A workbench item let go in the band along the screen's edge flies home.
+            R"(Missed target)",
             // The sleeves board is made even when both sleeves are bare, and then not shown.
             R"(Cutting board: no garment outline to cut)",
         };

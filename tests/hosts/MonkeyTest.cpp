@@ -107,6 +107,8 @@ TEST(ExpectedLogLinesTest, NewsAndRefusalsPassAndFaultsDoNot) {
         {"Mixpanel - Track Event - Event='[In App] - Character Selected'", true},
         {"Dressing room: the workbench is not built yet; staying", true},
         {"Title screen: the parental gate and the parents' page are not in the game yet", true},
+        {"Missed target", true},
+        {"Missed target: no board", false},
         {"Showing scene", false},
         {"No sprite frame named color_grey.png", false},
         {"Uncaught exception in a main-thread call", false},
