@@ -60,10 +60,7 @@ void UserInteractionWorkBench::removeLooseItem(const ShelfItem* item) {
 
 bool UserInteractionWorkBench::hasLooseItem(const ShelfItem* item) const {
     const GarmentContainer* board = currentBoard();
-    if (!board) return false;
-    const auto& items = board->looseItems();
-    return std::any_of(items.begin(), items.end(),
-                       [item](const auto& listed) { return listed.get() == item; });
+    return board && board->hasLooseItem(item);
 }
 
 void UserInteractionWorkBench::sortLooseItems() {

@@ -444,31 +444,24 @@ void ShelfItemPattern::dragEndedOnTarget() {
 
 void ShelfItemPattern::replaceOldDraggablePattern() {
     auto keep = selfPattern();
-    auto layer = gameLayer();
-    auto router = layer ? layer->userInteraction() : nullptr;
     auto board = landedOn_.lock();
     landedOn_.reset();
     if (!board) board = currentBoard();
-    if (!board) {
-        if (!router || !router->hasLooseItem(this)) createIdenticalItem();
-        if (router) router->addLooseItem(keep, true);
-        setIsDragging(false);
-        return;
-    }
-    const auto& items = board->looseItems();
-    const bool listed = std::any_of(items.begin(), items.end(),
-                                    [this](const auto& item) { return item.get() == this; });
-    if (!listed) createIdenticalItem();
+    // A first drop leaves a fresh swatch in its place on the shelf.
+    if (!board || !board->hasLooseItem(this)) createIdenticalItem();
     if (auto shelf = layerShelf()) shelf->removeItem(this);
-    board->removeLooseItem(this);
-    board->addLooseItem(keep, 0);
-    auto previous = board->draggablePattern();
-    if (previous && previous != keep) {
-        if (layer) layer->renderNewPatternOntoOldPatterns(*board);
-        board->removeLooseItem(previous.get());
+    if (board) {
+        // At the bottom of the board's loose items, under its decorations.
+        board->removeLooseItem(this);
+        board->addLooseItem(keep, 0);
+        auto previous = board->draggablePattern();
+        if (previous && previous != keep) {
+            if (auto layer = gameLayer()) layer->renderNewPatternOntoOldPatterns(*board);
+            board->removeLooseItem(previous.get());
+        }
+        board->setDraggablePattern(keep);
+        leaveBoardsOtherThan(board.get());
     }
-    board->setDraggablePattern(keep);
-    leaveBoardsOtherThan(board.get());
     setIsDragging(false);
 }
 

@@ -185,6 +185,11 @@ void GarmentContainer::removeLooseItem(const ShelfItem* item) {
     std::erase_if(looseItemsInOrder_, same);
 }
 
+bool GarmentContainer::hasLooseItem(const ShelfItem* item) const {
+    return std::any_of(looseItems_.begin(), looseItems_.end(),
+                       [item](const auto& listed) { return listed.get() == item; });
+}
+
 std::shared_ptr<ShelfItem> GarmentContainer::oldestDecoration() const {
     for (const auto& item : looseItemsInOrder_) {
         const ShelfItemKind kind = item->kind();

@@ -67,6 +67,7 @@ public:
     // order unless present.
     void addLooseItem(const std::shared_ptr<ShelfItem>& item, std::int32_t index);
     void removeLooseItem(const ShelfItem* item);
+    bool hasLooseItem(const ShelfItem* item) const;
     // The oldest raised or flat decoration lying on the board; null when there is none.
     std::shared_ptr<ShelfItem> oldestDecoration() const;
     // Drawing and hit-test order; the router replaces it with a sorted list.
