@@ -54,6 +54,14 @@ bool GtkMovieView::play(const std::string& path, Listener* listener) {
         platform::log("Movie: cannot open %s", path.c_str());
         return false;
     }
+    // A stream can fail while it is made (without a media backend GTK's stand-in does), before
+    // anyone listens for its error: nothing would ever report it.
+    if (const GError* error = gtk_media_stream_get_error(stream_)) {
+        platform::log("Movie: cannot play %s: %s", path.c_str(), error->message);
+        g_object_unref(stream_);
+        stream_ = nullptr;
+        return false;
+    }
     layer_ = GTK_WIDGET(g_object_ref_sink(gtk_fixed_new()));
     gtk_widget_add_css_class(layer_, kMovieClass);
     picture_ = gtk_picture_new_for_paintable(GDK_PAINTABLE(stream_));
