@@ -3,21 +3,30 @@
 //                                                close button does (WM_DELETE_WINDOW)
 //   dressup_window_tool shot WINDOW FILE.png [X Y W H]
 //                                                saves what the window shows, or a rectangle
+//   dressup_window_tool colour WINDOW X Y        prints the colour of a pixel of the window, as
+//                                                "R G B"
 //   dressup_window_tool compare A.png B.png      prints how far apart two shots' colours are,
 //                                                percent
+//   dressup_window_tool movie FILE.mp4 SECONDS   writes a plain movie that long, a colour a
+//                                                second, for a road that must click a movie
+//                                                before it ends however busy the machine is
 // WINDOW is a decimal id, as `xdotool search` prints it. Exit status 1 on failure, 2 on bad
 // arguments.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "content/MediaWriter.h"
 #include "engine/textures/Image.h"
 
 namespace {
@@ -110,9 +119,26 @@ int usage() {
     std::fputs(
         "usage: dressup_window_tool close WINDOW\n"
         "       dressup_window_tool shot WINDOW FILE.png [X Y W H]\n"
-        "       dressup_window_tool compare A.png B.png\n",
+        "       dressup_window_tool colour WINDOW X Y\n"
+        "       dressup_window_tool compare A.png B.png\n"
+        "       dressup_window_tool movie FILE.mp4 SECONDS\n",
         stderr);
     return 2;
+}
+
+int movie(const char* path, long seconds) {
+    static constexpr int kFps = 2;
+    static constexpr std::uint32_t kColours[] = {0xffffe8a0, 0xffa0d8ff, 0xffc8f0b0, 0xffffc0d0};
+    std::string error;
+    const bool written = content::writeMp4(
+        path, 320, 480, kFps, int(seconds) * kFps,
+        [](int frame, content::Bitmap& picture) {
+            const std::uint32_t colour = kColours[(frame / kFps) % std::size(kColours)];
+            std::fill(picture.pixels.begin(), picture.pixels.end(), colour);
+        },
+        error);
+    if (!written) std::fprintf(stderr, "dressup_window_tool: %s\n", error.c_str());
+    return written ? 0 : 1;
 }
 
 // How far apart two shots' colours are: the share of pixels (percent) whose colour would have
@@ -149,6 +175,13 @@ int main(int argc, char** argv) {
     if (argc < 3) return usage();
     const std::string command = argv[1];
     if (command == "compare") return argc == 4 ? compare(argv[2], argv[3]) : usage();
+    if (command == "movie") {
+        long seconds = 0;
+        if (argc != 4 || !toNumber(argv[3], seconds) || seconds <= 0 || seconds > 3600) {
+            return usage();
+        }
+        return movie(argv[2], seconds);
+    }
     long id = 0;
     if (!toNumber(argv[2], id) || id <= 0) return usage();
     long box[4] = {0, 0, 0, 0};
@@ -157,6 +190,9 @@ int main(int argc, char** argv) {
         for (int i = 0; i < 4 && argc == 8; ++i) {
             if (!toNumber(argv[4 + i], box[i])) return usage();
         }
+    } else if (command == "colour") {
+        if (argc != 5 || !toNumber(argv[3], box[0]) || !toNumber(argv[4], box[1])) return usage();
+        box[2] = box[3] = 1;
     } else if (command != "close" || argc != 3) {
         return usage();
     }
@@ -173,7 +209,12 @@ int main(int argc, char** argv) {
         status = close(display, window);
     } else if (auto image =
                    grab(display, window, int(box[0]), int(box[1]), int(box[2]), int(box[3]))) {
-        status = image->savePNG(argv[3]) ? 0 : 1;
+        if (command == "colour") {
+            std::printf("%d %d %d\n", image->pixels[0], image->pixels[1], image->pixels[2]);
+            status = 0;
+        } else {
+            status = image->savePNG(argv[3]) ? 0 : 1;
+        }
     }
     XCloseDisplay(display);
     return status;
