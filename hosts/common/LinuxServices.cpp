@@ -34,9 +34,10 @@ LinuxServices::LinuxServices(platform::RunLoop& runLoop, const platform::DeviceP
                              const std::string& bundleOverride, platform::MovieView* movie)
     : defaults_(defaultsPath()),
       files_(bundleOverride, executableDir()),
+      album_(files_.photoAlbumPath()),
       device_(device),
       installed_(platform::Services{&runLoop, &notifications_, &defaults_, &files_, &device_,
-                                    &analytics_, &searchAds_, movie}),
+                                    &analytics_, &searchAds_, movie, &album_}),
       installedSound_(sound_),
       crashReporter_(files_.cachesPath()),
       settings_(files_.bundleFile("settings.ini"), platform::KeyFileSettings::userFile()),

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/album/linux/FolderPhotoAlbum.h"
 #include "platform/analytics/linux/QueueFileAnalyticsClient.h"
 #include "platform/analytics/linux/SoupAnalyticsTransport.h"
 #include "platform/app/DeviceProfile.h"
@@ -42,6 +43,7 @@ private:
     platform::NotificationCenter notifications_;
     platform::KeyFileUserDefaults defaults_;
     platform::XdgFiles files_;
+    platform::FolderPhotoAlbum album_;
     platform::DeviceProfile device_;
     platform::ScopedServices installed_;
     platform::OpenALSoundEngine sound_;

@@ -10,6 +10,7 @@ struct DeviceProfile;
 class AnalyticsClient;
 class SearchAdsClient;
 class MovieView;
+class PhotoAlbum;
 
 // The platform services the running program uses. The host (or a test) owns them and
 // installs them for the time they live; game and engine code reach them through current().
@@ -22,6 +23,7 @@ struct Services {
     AnalyticsClient* analytics = nullptr;   // usage events
     SearchAdsClient* searchAds = nullptr;   // search-ads attribution
     MovieView* movie = nullptr;             // the full-screen movie over the game
+    PhotoAlbum* album = nullptr;            // the user's pictures
 
     static Services& current();
 };

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <ctime>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/album/PhotoAlbum.h"
+
+namespace platform {
+
+// The photo album on Linux: a folder (the game's own under the user's pictures folder) where
+// each picture becomes a PNG file named after the game and the local date and time it was
+// taken, "Dress Up 2024-05-06 18.40.12.png", with " (2)", " (3)" ... when that name is taken.
+// A picture is written to a hidden temporary file in the same folder and renamed into place, so
+// a viewer never shows half of one and an existing picture is never replaced. Writing happens
+// on a worker thread, one picture after another, so that a slow disk does not hold a frame;
+// a failure is logged with the path and the reason.
+class FolderPhotoAlbum : public PhotoAlbum {
+public:
+    using Clock = std::function<std::time_t()>;
+
+    // `clock`: when a picture is taken; the system clock when empty.
+    explicit FolderPhotoAlbum(std::string folder, Clock clock = {});
+    // Waits for the pictures handed over so far.
+    ~FolderPhotoAlbum() override;
+    FolderPhotoAlbum(const FolderPhotoAlbum&) = delete;
+    FolderPhotoAlbum& operator=(const FolderPhotoAlbum&) = delete;
+
+    void savePicture(std::vector<std::uint8_t> png) override;
+    // Waits until every picture handed over so far is written or given up.
+    void waitUntilSaved();
+
+    const std::string& folder() const { return folder_; }
+
+    // The work of one picture, on the calling thread: the file written, or empty after a
+    // logged failure. Creates the folder when it is missing.
+    static std::string write(const std::string& folder, std::time_t taken,
+                             const std::vector<std::uint8_t>& png);
+
+private:
+    struct Picture {
+        std::time_t taken;
+        std::vector<std::uint8_t> png;
+    };
+
+    void run();
+
+    std::string folder_;
+    Clock clock_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Picture> queue_;
+    bool writing_ = false;
+    bool stopping_ = false;
+    std::thread worker_;
+};
+
+}  // namespace platform
