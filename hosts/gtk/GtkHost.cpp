@@ -6,12 +6,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <numbers>
 
 #include "engine/Director.h"
 #include "engine/base/Random.h"
 #include "game/app/AppDelegate.h"
 #include "hosts/common/LinuxServices.h"
+#include "hosts/common/WheelFingers.h"
 #include "hosts/gtk/GtkMovieView.h"
 #include "platform/app/Identity.h"
 #include "platform/log/Log.h"
@@ -22,12 +22,6 @@ namespace hosts {
 namespace {
 
 constexpr int kMouseTouchId = 0;
-
-// Two wheel fingers start this far (points) either side of the pointer, far enough apart that
-// one wheel step moves them past the recognisers' threshold.
-constexpr float kWheelRadius = 60;
-constexpr float kWheelScalePerStep = 1.1f;
-constexpr float kWheelTurnPerStep = 15 * std::numbers::pi_v<float> / 180;
 
 const char* phaseName(engine::TouchPhase phase) {
     switch (phase) {
@@ -192,6 +186,8 @@ engine::Director* GtkHost::makeDirector() {
     director_ = std::make_unique<engine::Director>(
         engine::Size(float(profile.widthPoints), float(profile.heightPoints)),
         float(profile.scale));
+    wheelFingers_ = std::make_unique<WheelFingers>(director_->touchDispatcher(),
+                                                   [this] { return nextTouchId_++; });
     if (logTouches_) {
         touchLog_ = std::make_unique<TouchLog>();
         director_->touchDispatcher().addHandler(touchLog_.get());
@@ -215,6 +211,7 @@ void GtkHost::onUnrealize(GtkWidget* area, void* data) {
         self->director_->touchDispatcher().removeHandler(self->touchLog_.get());
     }
     self->touchLog_.reset();
+    self->wheelFingers_.reset();
     self->director_.reset();
 }
 
@@ -342,67 +339,32 @@ bool GtkHost::wheel(void* eventPtr, engine::Vec2 pointer, double time) {
             break;
         }
     }
-    if (steps == 0) return true;
+    if (steps == 0 || !wheelFingers_) return true;
     const bool turn = gdk_event_get_modifier_state(event) & GDK_SHIFT_MASK;
-    if (!wheel_.down) {
-        wheel_.centre = pointer;
-        wheel_.radius = kWheelRadius;
-        wheel_.angle = 0;
-        placeWheelFingers(true, time);
-    }
-    if (turn) {
-        wheel_.angle += steps * kWheelTurnPerStep;
-    } else {
-        // Wheel up spreads the fingers (zooms in).
-        wheel_.radius =
-            std::clamp(wheel_.radius * std::pow(kWheelScalePerStep, -steps), 10.f, 2000.f);
-    }
-    placeWheelFingers(false, time);
-    if (wheel_.quietTimer) g_source_remove(wheel_.quietTimer);
-    wheel_.quietTimer = g_timeout_add(wheelQuietMs_, onWheelQuiet, this);
+    wheelFingers_->wheel(pointer, steps, turn, time);
+    if (wheelQuietTimer_) g_source_remove(wheelQuietTimer_);
+    wheelQuietTimer_ = g_timeout_add(wheelQuietMs_, onWheelQuiet, this);
     return true;
-}
-
-void GtkHost::placeWheelFingers(bool begin, double time) {
-    auto& touches = director_->touchDispatcher();
-    const engine::Vec2 offset{wheel_.radius * std::cos(wheel_.angle),
-                              wheel_.radius * std::sin(wheel_.angle)};
-    const engine::Vec2 at[2] = {wheel_.centre - offset, wheel_.centre + offset};
-    if (begin) {
-        wheel_.down = true;
-        for (int i = 0; i < 2; ++i) {
-            wheel_.ids[i] = nextTouchId_++;
-            touches.touchBegan(wheel_.ids[i], at[i], time);
-        }
-    } else {
-        for (int i = 0; i < 2; ++i) touches.touchMoved(wheel_.ids[i], at[i], time);
-    }
-    wheel_.time = time;
 }
 
 int GtkHost::onWheelQuiet(void* data) {
     auto* self = static_cast<GtkHost*>(data);
-    self->wheel_.quietTimer = 0;
+    self->wheelQuietTimer_ = 0;
     self->makeCurrent();
     self->liftWheelFingers();
     return G_SOURCE_REMOVE;
 }
 
 void GtkHost::liftWheelFingers() {
-    if (!wheel_.down || !director_) return;
-    auto& touches = director_->touchDispatcher();
-    const engine::Vec2 offset{wheel_.radius * std::cos(wheel_.angle),
-                              wheel_.radius * std::sin(wheel_.angle)};
-    const int ids[2] = {wheel_.ids[0], wheel_.ids[1]};
-    forgetWheelFingers();
-    touches.touchEnded(ids[0], wheel_.centre - offset, wheel_.time);
-    touches.touchEnded(ids[1], wheel_.centre + offset, wheel_.time);
+    if (wheelQuietTimer_) g_source_remove(wheelQuietTimer_);
+    wheelQuietTimer_ = 0;
+    if (wheelFingers_) wheelFingers_->lift();
 }
 
 void GtkHost::forgetWheelFingers() {
-    if (wheel_.quietTimer) g_source_remove(wheel_.quietTimer);
-    wheel_.quietTimer = 0;
-    wheel_.down = false;
+    if (wheelQuietTimer_) g_source_remove(wheelQuietTimer_);
+    wheelQuietTimer_ = 0;
+    if (wheelFingers_) wheelFingers_->forget();
 }
 
 void GtkHost::onActiveChanged(void* window, void* /*pspec*/, void* data) {

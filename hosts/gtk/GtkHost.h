@@ -25,6 +25,7 @@ namespace hosts {
 
 class GtkMovieView;
 class LinuxServices;
+class WheelFingers;
 
 // The game in a GTK window: one portrait window of the device profile's size, with a
 // transparent GL area on top of an overlay whose lower layer holds platform views. The GL
@@ -59,7 +60,6 @@ private:
     // Without a touch screen the wheel pinches, and turns with Shift, as two fingers around
     // the pointer would; the fingers lift after a short quiet time.
     bool wheel(void* event, engine::Vec2 pointer, double time);
-    void placeWheelFingers(bool begin, double time);
     void liftWheelFingers();
     void forgetWheelFingers();
 
@@ -86,20 +86,12 @@ private:
     // Wheel fingers lift once the wheel has been quiet this long.
     unsigned wheelQuietMs_ = 250;
     std::unique_ptr<engine::TouchHandler> touchLog_;
+    std::unique_ptr<WheelFingers> wheelFingers_;
+    unsigned wheelQuietTimer_ = 0;
     GMemoryMonitor* memoryMonitor_ = nullptr;
     // The wall clock's lead over the monotonic clock, microseconds: a jump is a time change.
     long long clockOffset_ = 0;
     unsigned clockTimer_ = 0;
-
-    struct WheelFingers {
-        bool down = false;
-        int ids[2] = {0, 0};
-        engine::Vec2 centre;
-        float radius = 0;
-        float angle = 0;  // radians, clockwise on screen
-        double time = 0;
-        unsigned quietTimer = 0;
-    } wheel_;
 };
 
 }  // namespace hosts
