@@ -462,7 +462,8 @@ void ShelfItemPattern::replaceOldDraggablePattern() {
         board->setDraggablePattern(keep);
         leaveBoardsOtherThan(board.get());
     }
-    setIsDragging(false);
+    // The landing let go of the print already. A finger may have lifted it again since (two
+    // wheel gestures can follow each other that closely): that drag is not this drop's to end.
 }
 
 void ShelfItemPattern::leaveBoardsOtherThan(const GarmentContainer* board) {
