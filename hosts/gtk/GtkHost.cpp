@@ -1,6 +1,9 @@
 #include "hosts/gtk/GtkHost.h"
 
 #include <gtk/gtk.h>
+#ifdef GDK_WINDOWING_X11
+#include <gdk/x11/gdkx.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -9,10 +12,13 @@
 
 #include "engine/Director.h"
 #include "engine/base/Random.h"
+#include "engine/gl/GL.h"
 #include "game/app/AppDelegate.h"
 #include "hosts/common/LinuxServices.h"
 #include "hosts/common/WheelFingers.h"
+#include "hosts/common/WindowFit.h"
 #include "hosts/gtk/GtkMovieView.h"
+#include "hosts/gtk/WindowScreen.h"
 #include "platform/app/Identity.h"
 #include "platform/log/Log.h"
 #include "platform/runloop/linux/GLibRunLoop.h"
@@ -48,15 +54,38 @@ public:
     }
 };
 
-int monitorScaleFactor() {
+// What the window needs to know of the screen it opens on: the display's first monitor.
+struct MonitorInfo {
+    int scale = 1;
+    engine::Size geometry{1024, 768}, workArea{1024, 768};  // logical pixels
+    bool touch = false;
+};
+
+MonitorInfo mainMonitor() {
+    MonitorInfo info;
     GdkDisplay* display = gdk_display_get_default();
-    if (!display) return 1;
+    if (!display) return info;
+    if (GdkSeat* seat = gdk_display_get_default_seat(display)) {
+        info.touch = gdk_seat_get_capabilities(seat) & GDK_SEAT_CAPABILITY_TOUCH;
+    }
     GListModel* monitors = gdk_display_get_monitors(display);
-    if (g_list_model_get_n_items(monitors) == 0) return 1;
+    if (g_list_model_get_n_items(monitors) == 0) return info;
     auto* monitor = GDK_MONITOR(g_list_model_get_item(monitors, 0));
-    const int factor = gdk_monitor_get_scale_factor(monitor);
+    info.scale = std::max(1, gdk_monitor_get_scale_factor(monitor));
+    GdkRectangle area{};
+    gdk_monitor_get_geometry(monitor, &area);
+    info.geometry = info.workArea = engine::Size(float(area.width), float(area.height));
+#ifdef GDK_WINDOWING_X11
+    // Panels and docks are not the window's to cover; only X tells where they are.
+    if (GDK_IS_X11_MONITOR(monitor)) {
+        gdk_x11_monitor_get_workarea(monitor, &area);
+        if (area.width > 0 && area.height > 0) {
+            info.workArea = engine::Size(float(area.width), float(area.height));
+        }
+    }
+#endif
     g_object_unref(monitor);
-    return factor > 0 ? factor : 1;
+    return info;
 }
 
 }  // namespace
@@ -122,21 +151,23 @@ void GtkHost::onActivate(GtkApplication* /*app*/, void* data) {
 
 void GtkHost::makeWindow() {
     const auto& profile = options_.profile;
-    // The GL area gets the profile's pixel size: points times the content scale, divided by
-    // the monitor's own scale factor, which GTK applies on top.
-    const int factor = monitorScaleFactor();
-    const int width = profile.widthPixels() / factor;
-    const int height = profile.heightPixels() / factor;
+    // The game's own size is the profile's pixels, in the monitor's logical pixels (GTK applies
+    // the monitor's scale factor on top). Whatever size the window then takes, the game draws
+    // at the profile's pixels and is shown letterboxed in it (WindowScreen).
+    const MonitorInfo monitor = mainMonitor();
+    const engine::Size game(float(profile.widthPixels()) / float(monitor.scale),
+                            float(profile.heightPixels()) / float(monitor.scale));
+    const fit::WindowPlan plan =
+        fit::planWindow(game, monitor.geometry, monitor.workArea, monitor.touch);
 
     window_ = gtk_application_window_new(app_);
     gtk_window_set_title(GTK_WINDOW(window_), platform::kDisplayName);
-    gtk_window_set_default_size(GTK_WINDOW(window_), width, height);
-    gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
+    gtk_window_set_default_size(GTK_WINDOW(window_), plan.width, plan.height);
+    if (plan.fullscreen) gtk_window_fullscreen(GTK_WINDOW(window_));
 
     GtkWidget* overlay = gtk_overlay_new();
     // The lower layer holds platform views (camera preview, movie) under the GL area.
     GtkWidget* platformViews = gtk_fixed_new();
-    gtk_widget_set_size_request(platformViews, width, height);
     gtk_overlay_set_child(GTK_OVERLAY(overlay), platformViews);
     platformViews_ = platformViews;
 
@@ -145,13 +176,13 @@ void GtkHost::makeWindow() {
     gtk_gl_area_set_required_version(GTK_GL_AREA(area_), 2, 0);
     gtk_gl_area_set_has_depth_buffer(GTK_GL_AREA(area_), FALSE);
     gtk_gl_area_set_auto_render(GTK_GL_AREA(area_), FALSE);
-    gtk_widget_set_size_request(area_, width, height);
     gtk_widget_set_focusable(area_, TRUE);
     gtk_overlay_add_overlay(GTK_OVERLAY(overlay), area_);
     g_signal_connect(area_, "unrealize", G_CALLBACK(onUnrealize), this);
     g_signal_connect(area_, "render", G_CALLBACK(onRender), this);
-    // The movie goes over the GL area, in front of the game.
-    movie_->attach(overlay, width, height);
+    // The movie goes over the GL area, in front of the game, on the game's screen.
+    movie_->attach(overlay, plan.width, plan.height);
+    placeMovie(plan.width, plan.height);
 
     GtkEventController* events = gtk_event_controller_legacy_new();
     g_signal_connect(events, "event", G_CALLBACK(onEvent), this);
@@ -183,6 +214,12 @@ engine::Director* GtkHost::makeDirector() {
         return nullptr;
     }
     const auto& profile = options_.profile;
+    screen_ = std::make_unique<WindowScreen>(profile.widthPixels(), profile.heightPixels());
+    if (!screen_->isComplete()) {
+        screen_.reset();
+        platform::log("The window cannot hold the game's screen: no director");
+        return nullptr;
+    }
     director_ = std::make_unique<engine::Director>(
         engine::Size(float(profile.widthPoints), float(profile.heightPoints)),
         float(profile.scale));
@@ -213,6 +250,7 @@ void GtkHost::onUnrealize(GtkWidget* area, void* data) {
     self->touchLog_.reset();
     self->wheelFingers_.reset();
     self->director_.reset();
+    self->screen_.reset();
 }
 
 int GtkHost::onTick(GtkWidget* /*widget*/, void* frameClock, void* data) {
@@ -220,6 +258,13 @@ int GtkHost::onTick(GtkWidget* /*widget*/, void* frameClock, void* data) {
     const long long now = gdk_frame_clock_get_frame_time(static_cast<GdkFrameClock*>(frameClock));
     if (self->lastFrameTime_ != 0) self->pendingDt_ += (now - self->lastFrameTime_) / 1e6;
     self->lastFrameTime_ = now;
+    // The window was resized: the movie follows the game's screen (not while GTK draws).
+    const int width = gtk_widget_get_width(self->area_),
+              height = gtk_widget_get_height(self->area_);
+    if (width > 0 && height > 0 &&
+        (width != self->movieArea_[0] || height != self->movieArea_[1])) {
+        self->placeMovie(width, height);
+    }
     if (self->director_ && self->director_->isAnimating()) {
         gtk_gl_area_queue_render(GTK_GL_AREA(self->area_));
     }
@@ -232,8 +277,25 @@ int GtkHost::onRender(GtkWidget* /*area*/, void* /*context*/, void* data) {
     // A frame that comes after a long stall must not make animations jump.
     const double dt = std::min(self->pendingDt_, 0.25);
     self->pendingDt_ = 0;
+    GLint window = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &window);
+    self->screen_->bind();
     self->director_->mainLoop(dt);
+    const int factor = gtk_widget_get_scale_factor(self->area_);
+    self->screen_->present(GLuint(window), gtk_widget_get_width(self->area_) * factor,
+                           gtk_widget_get_height(self->area_) * factor);
     return TRUE;
+}
+
+void GtkHost::placeMovie(int width, int height) {
+    movieArea_[0] = width;
+    movieArea_[1] = height;
+    const auto& profile = options_.profile;
+    const fit::Box box =
+        fit::letterbox(engine::Size(float(width), float(height)),
+                       engine::Size(float(profile.widthPoints), float(profile.heightPoints)));
+    movie_->setFrame(int(std::lround(box.x)), int(std::lround(box.y)), int(std::lround(box.width)),
+                     int(std::lround(box.height)));
 }
 
 int GtkHost::touchId(GdkEventSequence* sequence) {
@@ -261,15 +323,20 @@ int GtkHost::onEvent(void* /*controller*/, void* eventPtr, void* data) {
             return FALSE;
         }
     }
-    // Surface coordinates to the GL area's, then to view points.
+    // Surface coordinates to the GL area's, then to view points through the letterbox the
+    // game is drawn in.
     double nx = 0, ny = 0;
     GtkNative* native = gtk_widget_get_native(self->area_);
     gtk_native_get_surface_transform(native, &nx, &ny);
     double wx = 0, wy = 0;
     gtk_widget_translate_coordinates(GTK_WIDGET(native), self->area_, sx - nx, sy - ny, &wx, &wy);
-    const double toPoints =
-        double(gtk_widget_get_scale_factor(self->area_)) / self->options_.profile.scale;
-    const float x = float(wx * toPoints), y = float(wy * toPoints);
+    const auto& profile = self->options_.profile;
+    const engine::Vec2 point =
+        fit::toGamePoints({float(wx), float(wy)},
+                          engine::Size(float(gtk_widget_get_width(self->area_)),
+                                       float(gtk_widget_get_height(self->area_))),
+                          engine::Size(float(profile.widthPoints), float(profile.heightPoints)));
+    const float x = point.x, y = point.y;
     // Touches carry the run loop's clock, the one the gesture recognisers' timers run on.
     const double time = self->runLoop_->now();
 

@@ -26,9 +26,12 @@ namespace hosts {
 class GtkMovieView;
 class LinuxServices;
 class WheelFingers;
+class WindowScreen;
 
-// The game in a GTK window: one portrait window of the device profile's size, with a
-// transparent GL area on top of an overlay whose lower layer holds platform views. The GL
+// The game in a GTK window: a portrait window of the device profile's size where it fits the
+// monitor (smaller where it does not, the whole monitor on a small or touch screen), resizable,
+// the game drawn at the profile's size and shown letterboxed in a transparent GL area on top of
+// an overlay whose lower layer holds platform views. The GL
 // area's context is current whenever game code runs. The game's start-up asks it for the
 // window and the director.
 class GtkHost : public game::AppHost {
@@ -56,6 +59,8 @@ private:
     void removeDirectorView() override;
 
     void makeCurrent();
+    // The movie covers the game's screen in a GL area `width` x `height` logical pixels.
+    void placeMovie(int width, int height);
     int touchId(GdkEventSequence* sequence);
     // Without a touch screen the wheel pinches, and turns with Shift, as two fingers around
     // the pointer would; the fingers lift after a short quiet time.
@@ -73,11 +78,14 @@ private:
     // Goes after the services that hand it to the game.
     std::unique_ptr<GtkMovieView> movie_;
     std::unique_ptr<LinuxServices> services_;
+    // The game's screen: the director draws into it, the window shows it letterboxed.
+    std::unique_ptr<WindowScreen> screen_;
     std::unique_ptr<engine::Director> director_;
     std::unique_ptr<platform::ApplicationDelegate> delegate_;
     long long lastFrameTime_ = 0;
     double pendingDt_ = 0;
     bool minimized_ = false;
+    int movieArea_[2] = {0, 0};  // the GL area's size the movie was placed for
     bool mouseDown_ = false;
     int nextTouchId_ = 1;
     std::map<GdkEventSequence*, int> touchIds_;

@@ -38,8 +38,16 @@ GtkMovieView::~GtkMovieView() {
 void GtkMovieView::attach(GtkWidget* overlay, int width, int height) {
     if (overlay_) g_object_unref(overlay_);
     overlay_ = overlay ? GTK_WIDGET(g_object_ref(overlay)) : nullptr;
+    setFrame(0, 0, width, height);
+}
+
+void GtkMovieView::setFrame(int x, int y, int width, int height) {
+    x_ = x;
+    y_ = y;
     width_ = width;
     height_ = height;
+    if (picture_) gtk_widget_set_size_request(picture_, width_, height_);
+    placePicture();
 }
 
 bool GtkMovieView::play(const std::string& path, Listener* listener) {
@@ -116,7 +124,7 @@ void GtkMovieView::setRotation(float degrees) {
 
 void GtkMovieView::placePicture() {
     if (!layer_ || !picture_) return;
-    const graphene_point_t centre = GRAPHENE_POINT_INIT(width_ / 2.f, height_ / 2.f);
+    const graphene_point_t centre = GRAPHENE_POINT_INIT(x_ + width_ / 2.f, y_ + height_ / 2.f);
     const graphene_point_t back = GRAPHENE_POINT_INIT(-width_ / 2.f, -height_ / 2.f);
     GskTransform* turn = gsk_transform_translate(nullptr, &centre);
     turn = gsk_transform_rotate(turn, rotation_);

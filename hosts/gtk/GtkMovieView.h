@@ -23,6 +23,8 @@ public:
 
     // The window's overlay and its size; the movie's layer goes over everything in it.
     void attach(GtkWidget* overlay, int width, int height);
+    // Where the game's screen lies in the overlay: the movie covers that rectangle.
+    void setFrame(int x, int y, int width, int height);
 
     bool play(const std::string& path, Listener* listener) override;
     void stop() override;
@@ -40,7 +42,7 @@ private:
 
     std::function<void()> beforeCallback_;
     GtkWidget* overlay_ = nullptr;  // held
-    int width_ = 0, height_ = 0;
+    int x_ = 0, y_ = 0, width_ = 0, height_ = 0;
     GtkWidget* layer_ = nullptr;    // held while a movie shows
     GtkWidget* picture_ = nullptr;  // inside the layer
     GtkMediaStream* stream_ = nullptr;

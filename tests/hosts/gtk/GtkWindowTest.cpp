@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/support/GLTest.h"
@@ -69,7 +70,8 @@ constexpr int kWheelQuietMs = 5000;
 // The `dressup` window in its own user folders, its log in a file.
 class Window {
 public:
-    explicit Window(const testsupport::TempDir& dir) : log_(dir.file("log.txt")) {
+    Window(const testsupport::TempDir& dir, std::vector<std::string> device)
+        : log_(dir.file("log.txt")) {
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) env.emplace_back(*e);
         env.push_back("XDG_CONFIG_HOME=" + dir.file("config"));
@@ -82,7 +84,8 @@ public:
         std::vector<char*> envp;
         for (auto& e : env) envp.push_back(e.data());
         envp.push_back(nullptr);
-        std::vector<std::string> args = {DRESSUP_PROGRAM, "--device", "phone", "--scale", "1"};
+        std::vector<std::string> args = {DRESSUP_PROGRAM};
+        args.insert(args.end(), device.begin(), device.end());
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -141,7 +144,7 @@ protected:
         if (std::system("command -v xdotool >/dev/null 2>&1") != 0) {
             GTEST_SKIP() << "xdotool is missing (scripts/setup installs it)";
         }
-        window = std::make_unique<Window>(dir);
+        window = std::make_unique<Window>(dir, deviceArgs());
         ASSERT_TRUE(window->started());
         ASSERT_TRUE(window->waitForLog("Logging touches", 30)) << window->log();
         // The intro movie stands over the game and takes the pointer until it is over.
@@ -159,6 +162,29 @@ protected:
         // pixel is a point.
         x = width / 2;
         y = height / 2;
+    }
+
+    virtual std::vector<std::string> deviceArgs() const {
+        return {"--device", "phone", "--scale", "1"};
+    }
+
+    // The window's size, as X has it.
+    std::pair<int, int> windowSize() const {
+        const std::string geometry = output("xdotool getwindowgeometry --shell " + id);
+        int w = 0, h = 0;
+        std::sscanf(geometry.c_str() + geometry.find("WIDTH="), "WIDTH=%d", &w);
+        std::sscanf(geometry.c_str() + geometry.find("HEIGHT="), "HEIGHT=%d", &h);
+        return {w, h};
+    }
+
+    // Where a click at (`px`, `py`) of the window reaches the game, in points.
+    TouchLine clickAt(int px, int py) {
+        const int before = window->countLog("Touch 0 ended");
+        xdotool("mousemove --window " + id + " " + std::to_string(px) + " " + std::to_string(py) +
+                " click 1");
+        EXPECT_TRUE(waitForCount("Touch 0 ended", before + 1, 10)) << window->log();
+        const auto lines = touchLines(window->log());
+        return lines.empty() ? TouchLine{} : lines.back();
     }
 
     // "mousemove" to a point of the window, offset from its middle.
@@ -251,6 +277,43 @@ TEST_F(GtkWindowTest, TheWheelPinchesAndShiftWheelTurnsAroundThePointer) {
     // A turn keeps the spread, and clockwise on screen puts the right finger lower (y down).
     EXPECT_NEAR(std::hypot(ends[3].x - ends[2].x, ends[3].y - ends[2].y), 120, 0.2);
     EXPECT_GT(ends[3].y, ends[2].y);
+}
+
+// The tablet at scale 2 is 1536 x 2048 pixels, more than a desktop screen holds: its window
+// opens as large as fits at the tablet's aspect, and a resized window shows the game
+// letterboxed, touches following the picture.
+class GtkTabletWindowTest : public GtkWindowTest {
+protected:
+    std::vector<std::string> deviceArgs() const override {
+        return {"--device", "tablet", "--scale", "2"};
+    }
+};
+
+TEST_F(GtkTabletWindowTest, TheWindowFitsTheScreenAndTouchesFollowTheLetterbox) {
+    int screenW = 0, screenH = 0;
+    ASSERT_EQ(
+        std::sscanf(output("xdotool getdisplaygeometry").c_str(), "%d %d", &screenW, &screenH), 2);
+    const auto [width, height] = windowSize();
+    EXPECT_LE(width, screenW);
+    EXPECT_LE(height, screenH) << "the window runs off the screen";
+    EXPECT_NEAR(width * 4.0, height * 3.0, 4) << "not at the tablet's aspect";
+    // The middle of the window is the middle of the game's 768 x 1024 points.
+    TouchLine middle = clickAt(width / 2, height / 2);
+    EXPECT_NEAR(middle.x, 384, 1.5);
+    EXPECT_NEAR(middle.y, 512, 1.5);
+
+    // Wider than the game: bars left and right of a 600 x 800 picture.
+    xdotool("windowsize " + id + " 1200 800");
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (windowSize() != std::pair(1200, 800) && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_EQ(windowSize(), std::pair(1200, 800)) << "the window cannot be resized";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // a frame at the new size
+    const TouchLine quarter = clickAt(300 + 150, 200);
+    EXPECT_NEAR(quarter.x, 768 / 4.0, 1.5);
+    EXPECT_NEAR(quarter.y, 1024 / 4.0, 1.5);
+    EXPECT_LT(clickAt(100, 400).x, 0) << "a click on the left bar lies left of the game";
 }
 
 }  // namespace
