@@ -14,6 +14,8 @@ namespace {
 
 // Where usage events go; with no value they stay on this machine.
 constexpr const char* kAnalyticsEndpointSetting = "analytics_endpoint";
+// The maker's app schemes the game may look for.
+constexpr const char* kQueriedSchemesSetting = "queried_url_schemes";
 
 std::string defaultsPath() {
     return platform::XdgFiles::configHome() + "/" + platform::kApplicationId + "/defaults.ini";
@@ -42,11 +44,21 @@ LinuxServices::LinuxServices(platform::RunLoop& runLoop, const platform::DeviceP
       crashReporter_(files_.cachesPath()),
       settings_(files_.bundleFile("settings.ini"), platform::KeyFileSettings::userFile()),
       analytics_({files_.documentsPath(), settings_.value(kAnalyticsEndpointSetting), &runLoop,
-                  &analyticsTransport_}) {
+                  &analyticsTransport_}),
+      deviceFacts_(
+          {DRESSUP_SHORT_VERSION, DRESSUP_BUILD_VERSION,
+           [this]() -> std::optional<platform::ScreenFacts> {
+               return platform::ScreenFacts{double(device_.widthPoints),
+                                            double(device_.heightPoints), double(device_.scale)};
+           },
+           [this] { return analytics_.installId(); },
+           platform::LinuxDeviceFacts::splitSchemes(settings_.value(kQueriedSchemesSetting))}) {
+    platform::Services::current().deviceFacts = &deviceFacts_;
     platform::CameraQuery::setProbe(&platform::GstCameraProbe::videoSourcePresent);
 }
 
 LinuxServices::~LinuxServices() {
+    platform::Services::current().deviceFacts = nullptr;
     platform::CameraQuery::setProbe({});
 }
 

@@ -11,6 +11,7 @@
 #include "platform/attribution/linux/LinuxAttributionClient.h"
 #include "platform/crash/linux/SignalCrashReporter.h"
 #include "platform/defaults/linux/KeyFileUserDefaults.h"
+#include "platform/device/linux/LinuxDeviceFacts.h"
 #include "platform/files/linux/XdgFiles.h"
 #include "platform/notifications/NotificationCenter.h"
 #include "platform/searchads/linux/LinuxSearchAdsClient.h"
@@ -54,6 +55,7 @@ private:
     platform::SoupAnalyticsTransport analyticsTransport_;
     platform::QueueFileAnalyticsClient analytics_;
     platform::LinuxSearchAdsClient searchAds_;
+    platform::LinuxDeviceFacts deviceFacts_;
 };
 
 // The folder of the running program.

@@ -11,6 +11,7 @@ class AnalyticsClient;
 class SearchAdsClient;
 class MovieView;
 class PhotoAlbum;
+class DeviceFactsSource;
 
 // The platform services the running program uses. The host (or a test) owns them and
 // installs them for the time they live; game and engine code reach them through current().
@@ -19,11 +20,12 @@ struct Services {
     NotificationCenter* notifications = nullptr;
     UserDefaults* defaults = nullptr;
     Files* files = nullptr;
-    const DeviceProfile* device = nullptr;  // the screen the game runs on
-    AnalyticsClient* analytics = nullptr;   // usage events
-    SearchAdsClient* searchAds = nullptr;   // search-ads attribution
-    MovieView* movie = nullptr;             // the full-screen movie over the game
-    PhotoAlbum* album = nullptr;            // the user's pictures
+    const DeviceProfile* device = nullptr;     // the screen the game runs on
+    AnalyticsClient* analytics = nullptr;      // usage events
+    SearchAdsClient* searchAds = nullptr;      // search-ads attribution
+    MovieView* movie = nullptr;                // the full-screen movie over the game
+    PhotoAlbum* album = nullptr;               // the user's pictures
+    DeviceFactsSource* deviceFacts = nullptr;  // the device's and application's facts
 
     static Services& current();
 };

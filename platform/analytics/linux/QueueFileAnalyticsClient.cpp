@@ -83,7 +83,7 @@ void QueueFileAnalyticsClient::start(const AnalyticsConfig& config) {
     started_ = true;
     token_ = config.token;
     flushInterval_ = config.flushInterval;
-    if (distinctId_.empty()) distinctId_ = loadOrMakeInstallId();
+    if (distinctId_.empty()) distinctId_ = installId();
     compactQueue();
 
     if (token_.empty() || options_.endpoint.empty()) {
@@ -114,7 +114,7 @@ void QueueFileAnalyticsClient::track(const std::string& event, const Json& prope
         log("Analytics: the properties of \"%s\" are not a dictionary; sent without them",
             event.c_str());
     }
-    merged["distinct_id"] = distinctId_.empty() ? loadOrMakeInstallId() : distinctId_;
+    merged["distinct_id"] = distinctId_.empty() ? installId() : distinctId_;
     merged["time"] = std::chrono::duration_cast<std::chrono::seconds>(
                          std::chrono::system_clock::now().time_since_epoch())
                          .count();
@@ -142,6 +142,11 @@ void QueueFileAnalyticsClient::identify(const std::string& distinctId) {
 void QueueFileAnalyticsClient::registerSuperProperties(const Json& properties) {
     if (!properties.is_object()) return;
     for (const auto& [key, value] : properties.items()) superProperties_[key] = value;
+}
+
+std::string QueueFileAnalyticsClient::installId() {
+    if (installId_.empty()) installId_ = loadOrMakeInstallId();
+    return installId_;
 }
 
 std::string QueueFileAnalyticsClient::loadOrMakeInstallId() {

@@ -47,6 +47,8 @@ public:
 
     bool isSending() const { return sending_; }
     const std::string& distinctId() const { return distinctId_; }
+    // The install's random id, made and kept in the folder on first use.
+    std::string installId();
     std::string queuePath() const;
     // The events in the queue file, oldest first; torn lines left out.
     std::vector<Json> queuedEvents() const;
@@ -66,6 +68,7 @@ private:
     bool sending_ = false;
     bool batchOnItsWay_ = false;
     std::string distinctId_;
+    std::string installId_;
     Json superProperties_ = Json::object();
     std::map<std::string, double> timers_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
