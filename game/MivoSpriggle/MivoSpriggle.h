@@ -35,8 +35,8 @@ public:
     // The shown page has closed; it lets go of it.
     void webPageDidClose();
 
-    void showPromoTileWithURL(const std::string& imageUrl);
-    void hidePromoTileAnimated(bool animated);
+    virtual void showPromoTileWithURL(const std::string& imageUrl);
+    virtual void hidePromoTileAnimated(bool animated);
 
     void didEnterBackground();
     void didBecomeActive();

@@ -2,7 +2,7 @@
 
 #include "engine/Director.h"
 #include "engine/textures/formats/ResourceFormats.h"
-#include "game/app/CrossPromotion.h"
+#include "game/app/SpriggleService.h"
 #include "game/app/IntroMovie.h"
 #include "game/render/QKRenderUtils.h"
 #include "game/scenes/CharacterMenu.h"
@@ -57,8 +57,8 @@ void AppDelegate::didFinishLaunching() {
         platform::log("Starting without a crash reporter");
     }
 
-    CrossPromotion& promotion =
-        outside_.crossPromotion ? *outside_.crossPromotion : CrossPromotion::sharedInstance();
+    SpriggleService& promotion =
+        outside_.crossPromotion ? *outside_.crossPromotion : SpriggleService::sharedInstance();
     promotion.loadAsync();
 
     if (outside_.attribution) {

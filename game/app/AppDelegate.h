@@ -17,7 +17,7 @@ class Settings;
 
 namespace game {
 
-class CrossPromotion;
+class SpriggleService;
 
 // The host's part of the launch: the delegate asks for the window, then for the director with
 // its GL view, at their place in the start-up.
@@ -50,8 +50,8 @@ public:
         platform::CrashReporter* crashReporter = nullptr;
         platform::AttributionClient* attribution = nullptr;
         const platform::Settings* settings = nullptr;
-        // Null: CrossPromotion::sharedInstance().
-        CrossPromotion* crossPromotion = nullptr;
+        // Null: SpriggleService::sharedInstance().
+        SpriggleService* crossPromotion = nullptr;
         // The scene the director runs first. Empty: the intro movie, with the title screen
         // built before it as the scene that follows.
         std::function<std::shared_ptr<engine::Scene>()> firstScene = nullptr;

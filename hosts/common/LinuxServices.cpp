@@ -54,11 +54,13 @@ LinuxServices::LinuxServices(platform::RunLoop& runLoop, const platform::DeviceP
            [this] { return analytics_.installId(); },
            platform::LinuxDeviceFacts::splitSchemes(settings_.value(kQueriedSchemesSetting))}) {
     platform::Services::current().deviceFacts = &deviceFacts_;
+    platform::Services::current().settings = &settings_;
     platform::CameraQuery::setProbe(&platform::GstCameraProbe::videoSourcePresent);
 }
 
 LinuxServices::~LinuxServices() {
     platform::Services::current().deviceFacts = nullptr;
+    platform::Services::current().settings = nullptr;
     platform::CameraQuery::setProbe({});
 }
 

@@ -16,6 +16,8 @@ const std::vector<std::regex>& patterns() {
             R"(Install attribution is off: no app token is set)",
             R"(Starting without .*)",
             R"(Search-ads attribution is not available on this platform)",
+            R"(ADClient Not Available)",
+            R"(Cross-promotion: no host is set; no promotion is fetched)",
             R"(Sound enabled \d+)",
             // News.
             R"(Movie: playing .*)",

@@ -12,6 +12,8 @@ class SearchAdsClient;
 class MovieView;
 class PhotoAlbum;
 class DeviceFactsSource;
+class Settings;
+class HttpTransport;
 
 // The platform services the running program uses. The host (or a test) owns them and
 // installs them for the time they live; game and engine code reach them through current().
@@ -26,6 +28,8 @@ struct Services {
     MovieView* movie = nullptr;                // the full-screen movie over the game
     PhotoAlbum* album = nullptr;               // the user's pictures
     DeviceFactsSource* deviceFacts = nullptr;  // the device's and application's facts
+    const Settings* settings = nullptr;        // tokens, hosts and addresses
+    HttpTransport* http = nullptr;             // requests to web services
 
     static Services& current();
 };

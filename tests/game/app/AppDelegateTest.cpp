@@ -8,8 +8,8 @@
 
 #include "engine/Director.h"
 #include "engine/nodes/Scene.h"
-#include "game/app/CrossPromotion.h"
 #include "game/app/IntroMovie.h"
+#include "game/app/SpriggleService.h"
 #include "game/scenes/MainMenuLayer.h"
 #include "platform/app/DeviceProfile.h"
 #include "platform/app/Services.h"
@@ -34,8 +34,8 @@ struct JournalCrashReporter : platform::RecordingCrashReporter {
     Journal& journal;
 };
 
-struct JournalPromotion : game::CrossPromotion {
-    explicit JournalPromotion(Journal& j) : journal(j) {}
+struct JournalPromotion : game::SpriggleService {
+    explicit JournalPromotion(Journal& j) : SpriggleService(DefaultsOnly{}), journal(j) {}
     void loadAsync() override { journal.push_back("cross-promotion"); }
     Journal& journal;
 };

@@ -9,8 +9,8 @@
 #include "engine/nodes/Scene.h"
 #include "engine/nodes/Transition.h"
 #include "engine/textures/formats/ResourceFormats.h"
-#include "game/app/CrossPromotion.h"
 #include "game/app/LoadingLayer.h"
+#include "game/app/SpriggleService.h"
 #include "game/characters/Character.h"
 #include "game/garments/Shirt.h"
 #include "game/garments/UpperBodyPiece.h"
@@ -94,7 +94,7 @@ protected:
 };
 
 TEST_F(FirstLaunch, TheDemonstrationLeadsToAUsableRoomAndComesOnce) {
-    game::CrossPromotion::sharedInstance();
+    game::SpriggleService::sharedInstance();
     EXPECT_EQ(keyDefaults->integerForKey("number_of_launches"), 1);
     auto& state = GameManager::sharedManager();
     ASSERT_TRUE(state.selectedFirstCharacter) << "a game state made on the first launch";
@@ -149,7 +149,7 @@ TEST_F(FirstLaunch, TheDemonstrationLeadsToAUsableRoomAndComesOnce) {
 }
 
 TEST_F(FirstLaunch, TheWorkbenchLessonLeadsToAUsableWorkbenchAndComesOnce) {
-    game::CrossPromotion::sharedInstance();
+    game::SpriggleService::sharedInstance();
     ASSERT_LE(keyDefaults->integerForKey("number_of_launches"), 1);
     auto& state = GameManager::sharedManager();
     state.characterName = "girl";
