@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "engine/textures/Image.h"
+#include "platform/files/Files.h"
+#include "platform/json/Json.h"
 #include "tests/hosts/ProgramRun.h"
 
 namespace {
@@ -227,6 +229,12 @@ double shareNear(const engine::Image& shot, const Look& look, float width, float
     return all ? double(near) / all : 0;
 }
 
+std::optional<std::string> readText(const std::string& path) {
+    const auto bytes = platform::Files::readFile(path);
+    if (!bytes) return std::nullopt;
+    return std::string(bytes->begin(), bytes->end());
+}
+
 class RoadTest : public ::testing::TestWithParam<Device> {};
 
 // The main road from launch on a fresh install, played by the program itself as
@@ -254,6 +262,27 @@ TEST_P(RoadTest, PlaysFromLaunchToASecondCharacter) {
         EXPECT_GE(shareNear(*shot, look, width, height, device.scale), look.share)
             << look.shot << ": " << look.what;
     }
+
+    // The usage events of the road wait in the fresh home's queue, one JSON line each, under
+    // the install's own id.
+    const std::string data = home.file("data") + "/com.mivoquilan.DressUp/Documents/";
+    const auto queue = readText(data + "analytics-queue.jsonl");
+    const auto installId = readText(data + "analytics-install-id");
+    ASSERT_TRUE(queue && installId);
+    std::vector<std::string> events;
+    std::istringstream lines(*queue);
+    for (std::string line; std::getline(lines, line);) {
+        const auto event = platform::parseJson(line);
+        ASSERT_TRUE(event && event->is_object()) << line;
+        events.push_back((*event)["event"].get<std::string>());
+        const auto& properties = (*event)["properties"];
+        EXPECT_EQ(properties["distinct_id"].get<std::string>() + "\n", *installId);
+        EXPECT_EQ(properties["Platform"], "iOS") << "the properties that ride on every event";
+        if (events.size() == 1) EXPECT_EQ(properties["count"], 1) << "the first launch";
+    }
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.front(), "App Started");
+    EXPECT_EQ(std::count(events.begin(), events.end(), "[In App] - Character Selected"), 2);
 }
 
 // Phones at the scale most of them have, the tablet at 1 to keep the run short; together they

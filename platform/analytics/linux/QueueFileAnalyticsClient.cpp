@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <random>
+#include <string_view>
 
 #include "platform/analytics/AnalyticsTransport.h"
 #include "platform/files/Files.h"
@@ -72,6 +74,8 @@ QueueFileAnalyticsClient::QueueFileAnalyticsClient(Options options)
 
 QueueFileAnalyticsClient::~QueueFileAnalyticsClient() {
     if (options_.runLoop) options_.runLoop->cancelAll(this);
+    // Sent and pushed-out events leave the file as the client ends.
+    if (indexed_ && (entries_.empty() ? fileSize_ : entries_.front().offset) > 0) compact();
 }
 
 std::string QueueFileAnalyticsClient::queuePath() const {
@@ -163,7 +167,111 @@ std::string QueueFileAnalyticsClient::loadOrMakeInstallId() {
     return id;
 }
 
+void QueueFileAnalyticsClient::index() const {
+    if (indexed_) return;
+    indexed_ = true;
+    entries_.clear();
+    fileSize_ = 0;
+    damaged_ = 0;
+    readFromEnd_ = false;
+    const int fd = ::open(queuePath().c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return;
+    }
+    fileSize_ = std::uint64_t(info.st_size);
+    // A file grown past the cap (by an older version, or by hand) is read from its end; the
+    // line cut in two there is not an event.
+    std::uint64_t from = 0;
+    if (fileSize_ > kMaxQueueBytes) {
+        from = fileSize_ - kMaxQueueBytes;
+        readFromEnd_ = true;
+    }
+    std::string text(fileSize_ - from, '\0');
+    std::size_t got = 0;
+    while (got < text.size()) {
+        const ssize_t n = ::pread(fd, text.data() + got, text.size() - got, off_t(from + got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += std::size_t(n);
+    }
+    ::close(fd);
+    text.resize(got);
+    std::size_t begin = 0;
+    if (readFromEnd_) {
+        begin = text.find('\n');
+        begin = begin == std::string::npos ? text.size() : begin + 1;
+    }
+    while (begin < text.size()) {
+        const std::size_t end = text.find('\n', begin);
+        // The last line without its end was torn by a crash.
+        if (end == std::string::npos) {
+            ++damaged_;
+            break;
+        }
+        const std::string_view line(text.data() + begin, end - begin);
+        if (!line.empty()) {
+            if (line.size() <= kMaxEventBytes && isEventLine(std::string(line))) {
+                entries_.push_back({nextSequence_++, from + begin, line.size()});
+            } else {
+                ++damaged_;
+            }
+        }
+        begin = end + 1;
+    }
+}
+
+std::vector<std::string> QueueFileAnalyticsClient::readLines(std::size_t count) const {
+    index();
+    std::vector<std::string> lines;
+    count = std::min(count, entries_.size());
+    if (count == 0) return lines;
+    const std::uint64_t from = entries_.front().offset;
+    const std::uint64_t to = entries_[count - 1].offset + entries_[count - 1].length;
+    const int fd = ::open(queuePath().c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return lines;
+    std::string text(to - from, '\0');
+    std::size_t got = 0;
+    while (got < text.size()) {
+        const ssize_t n = ::pread(fd, text.data() + got, text.size() - got, off_t(from + got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += std::size_t(n);
+    }
+    ::close(fd);
+    if (got < text.size()) {
+        log("Analytics: the event queue file shrank under the client; reading it again");
+        indexed_ = false;
+        return lines;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        lines.push_back(text.substr(entries_[i].offset - from, entries_[i].length));
+    }
+    return lines;
+}
+
+std::vector<Json> QueueFileAnalyticsClient::queuedEvents() const {
+    std::vector<Json> events;
+    index();
+    for (const auto& line : readLines(entries_.size())) {
+        if (auto event = parseJson(line)) events.push_back(std::move(*event));
+    }
+    return events;
+}
+
+std::size_t QueueFileAnalyticsClient::queuedCount() const {
+    index();
+    return entries_.size();
+}
+
 void QueueFileAnalyticsClient::append(const std::string& line) {
+    if (line.size() > kMaxEventBytes) {
+        log("Analytics: an event of %zu bytes is too long to queue; it is lost", line.size());
+        return;
+    }
+    index();
     if (!Files::makeFolders(options_.folder)) return;
     const std::string path = queuePath();
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
@@ -175,70 +283,100 @@ void QueueFileAnalyticsClient::append(const std::string& line) {
     // A crash in the middle of an earlier append leaves a line without its end; ending it here
     // keeps this event on a line of its own.
     struct stat info {};
-    char last = '\n';
-    if (::fstat(fd, &info) == 0 && info.st_size > 0 &&
-        ::pread(fd, &last, 1, info.st_size - 1) == 1 && last != '\n') {
-        text.insert(text.begin(), '\n');
+    std::uint64_t offset = 0;
+    if (::fstat(fd, &info) == 0) {
+        offset = std::uint64_t(info.st_size);
+        char last = '\n';
+        if (offset > 0 && ::pread(fd, &last, 1, off_t(offset - 1)) == 1 && last != '\n') {
+            text.insert(text.begin(), '\n');
+            ++offset;
+        }
+    }
+    if (offset < fileSize_) {
+        // Someone else cut the file: what the client knew of it no longer holds.
+        ::close(fd);
+        indexed_ = false;
+        index();
+        append(line);
+        return;
     }
     if (!writeAll(fd, text)) {
         log("Analytics: cannot append to the event queue: %s", std::strerror(errno));
+        ::close(fd);
+        indexed_ = false;
+        return;
     }
     ::close(fd);
+    entries_.push_back({nextSequence_++, offset, line.size()});
+    fileSize_ = offset + line.size() + 1;
+    dropOverflow();
+    compactIfMostlyDead();
 }
 
-std::vector<std::string> QueueFileAnalyticsClient::readQueueLines(std::size_t* dropped) const {
-    std::vector<std::string> lines;
-    std::size_t torn = 0;
-    if (auto bytes = Files::readFile(queuePath())) {
-        std::string text(bytes->begin(), bytes->end());
-        std::size_t begin = 0;
-        while (begin < text.size()) {
-            std::size_t end = text.find('\n', begin);
-            if (end == std::string::npos) end = text.size();
-            std::string line = text.substr(begin, end - begin);
-            begin = end + 1;
-            if (line.empty()) continue;
-            if (isEventLine(line)) {
-                lines.push_back(std::move(line));
-            } else {
-                ++torn;
-            }
-        }
+void QueueFileAnalyticsClient::dropOverflow() {
+    std::size_t dropped = 0;
+    while (!entries_.empty() && (entries_.size() > kMaxQueuedEvents ||
+                                 fileSize_ - entries_.front().offset > kMaxQueueBytes)) {
+        entries_.pop_front();
+        ++dropped;
     }
-    if (dropped) *dropped = torn;
-    return lines;
+    if (dropped && !overflowLogged_) {
+        overflowLogged_ = true;
+        log("Analytics: the event queue is full; its oldest events make way for new ones");
+    }
 }
 
-std::vector<Json> QueueFileAnalyticsClient::queuedEvents() const {
-    std::vector<Json> events;
-    for (const auto& line : readQueueLines(nullptr)) events.push_back(*parseJson(line));
-    return events;
+void QueueFileAnalyticsClient::compactIfMostlyDead() {
+    const std::uint64_t dead = entries_.empty() ? fileSize_ : entries_.front().offset;
+    const std::uint64_t live = fileSize_ - dead;
+    // Rare: the file is rewritten once the dead part is larger than the live one and than the
+    // cap, so a long session copies the queue once per cap's worth of events at most.
+    if (dead > live && dead > kMaxQueueBytes) compact();
+}
+
+void QueueFileAnalyticsClient::compact() {
+    const std::vector<std::string> lines = readLines(queuedCount());
+    const std::string text = joinLines(lines);
+    if (!Files::writeFileAtomically(queuePath(), text.data(), text.size())) {
+        indexed_ = false;
+        return;
+    }
+    std::uint64_t offset = 0;
+    for (std::size_t i = 0; i < entries_.size() && i < lines.size(); ++i) {
+        entries_[i].offset = offset;
+        offset += lines[i].size() + 1;
+    }
+    fileSize_ = offset;
+    damaged_ = 0;
+    readFromEnd_ = false;
 }
 
 void QueueFileAnalyticsClient::compactQueue() {
-    std::size_t dropped = 0;
-    std::vector<std::string> lines = readQueueLines(&dropped);
+    index();
     std::size_t overflow = 0;
-    if (lines.size() > kMaxQueuedEvents) {
-        overflow = lines.size() - kMaxQueuedEvents;
-        lines.erase(lines.begin(), lines.begin() + std::ptrdiff_t(overflow));
+    while (entries_.size() > kMaxQueuedEvents) {
+        entries_.pop_front();
+        ++overflow;
     }
-    if (dropped == 0 && overflow == 0) return;
-    if (dropped) log("Analytics: dropped %zu damaged line(s) from the event queue", dropped);
+    const std::uint64_t dead = entries_.empty() ? fileSize_ : entries_.front().offset;
+    if (damaged_ == 0 && overflow == 0 && dead == 0 && !readFromEnd_) return;
+    if (damaged_) log("Analytics: dropped %zu damaged line(s) from the event queue", damaged_);
     if (overflow) log("Analytics: the event queue is full; dropped its %zu oldest", overflow);
-    const std::string text = joinLines(lines);
-    Files::writeFileAtomically(queuePath(), text.data(), text.size());
+    if (readFromEnd_) log("Analytics: the event queue file is too large; kept its newest events");
+    compact();
 }
 
 void QueueFileAnalyticsClient::flush() {
     if (!sending_ || batchOnItsWay_) return;
-    std::vector<std::string> lines = readQueueLines(nullptr);
+    std::vector<std::string> lines = readLines(kBatchSize);
     if (lines.empty()) return;
-    if (lines.size() > kBatchSize) lines.resize(kBatchSize);
+    const std::uint64_t last = entries_[lines.size() - 1].sequence;
 
     Json batch = Json::array();
     for (const auto& line : lines) {
-        Json event = *parseJson(line);
+        auto parsed = parseJson(line);
+        if (!parsed) continue;
+        Json event = std::move(*parsed);
         if (!event["properties"].is_object()) event["properties"] = Json::object();
         event["properties"]["token"] = token_;
         batch.push_back(std::move(event));
@@ -246,13 +384,13 @@ void QueueFileAnalyticsClient::flush() {
     batchOnItsWay_ = true;
     std::weak_ptr<bool> alive = alive_;
     options_.transport->postJson(options_.endpoint, writeJson(batch),
-                                 [this, alive, lines](int status) {
+                                 [this, alive, last](int status) {
                                      if (alive.expired()) return;
-                                     batchAnswered(status, lines);
+                                     batchAnswered(status, last);
                                  });
 }
 
-void QueueFileAnalyticsClient::batchAnswered(int status, const std::vector<std::string>& batch) {
+void QueueFileAnalyticsClient::batchAnswered(int status, std::uint64_t lastSequence) {
     batchOnItsWay_ = false;
     if (status < 200 || status > 299) {
         if (status == 0) {
@@ -262,14 +400,9 @@ void QueueFileAnalyticsClient::batchAnswered(int status, const std::vector<std::
         }
         return;
     }
-    // Only this client writes the queue and only on the main thread, so the batch is still
-    // its head; events appended meanwhile follow it.
-    std::vector<std::string> lines = readQueueLines(nullptr);
-    std::size_t sent = 0;
-    while (sent < batch.size() && sent < lines.size() && lines[sent] == batch[sent]) ++sent;
-    lines.erase(lines.begin(), lines.begin() + std::ptrdiff_t(sent));
-    const std::string text = joinLines(lines);
-    Files::writeFileAtomically(queuePath(), text.data(), text.size());
+    // The batch is the head of the queue, less what the cap pushed out meanwhile.
+    while (!entries_.empty() && entries_.front().sequence <= lastSequence) entries_.pop_front();
+    compactIfMostlyDead();
 }
 
 }  // namespace platform

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -18,6 +20,11 @@ class RunLoop;
 // queue goes out in batches every flush interval and a batch leaves the file once the
 // endpoint took it. The user id defaults to a random id made once per install; no device
 // identifier is collected. The token lives in memory only.
+//
+// The file is read whole once, when the client first needs it; from then on the client keeps
+// where each queued event lies and reads only a batch at a time. Events sent or pushed out by
+// the cap leave the file when the client ends, when it starts next, or when the dead part of
+// the file outgrows the live part.
 class QueueFileAnalyticsClient : public AnalyticsClient {
 public:
     struct Options {
@@ -31,6 +38,9 @@ public:
     static constexpr const char* kInstallIdFileName = "analytics-install-id";
     // The queue keeps at most this many events (the newest) while it cannot send.
     static constexpr std::size_t kMaxQueuedEvents = 10000;
+    // An event longer than this is not queued; a file longer than this is read from its end.
+    static constexpr std::uint64_t kMaxEventBytes = 64 * 1024;
+    static constexpr std::uint64_t kMaxQueueBytes = 32ull << 20;
     static constexpr std::size_t kBatchSize = 50;
 
     explicit QueueFileAnalyticsClient(Options options);
@@ -50,15 +60,27 @@ public:
     // The install's random id, made and kept in the folder on first use.
     std::string installId();
     std::string queuePath() const;
-    // The events in the queue file, oldest first; torn lines left out.
+    // The events in the queue, oldest first; torn lines left out.
     std::vector<Json> queuedEvents() const;
+    std::size_t queuedCount() const;
+    // Writes the queue file afresh with only the queued events.
+    void compact();
 
 private:
-    std::vector<std::string> readQueueLines(std::size_t* dropped) const;
-    void compactQueue();
+    // Where one queued event's line lies in the file, without its line end.
+    struct Entry {
+        std::uint64_t sequence;
+        std::uint64_t offset;
+        std::uint64_t length;
+    };
+    void index() const;
+    std::vector<std::string> readLines(std::size_t count) const;
+    void dropOverflow();
+    void compactIfMostlyDead();
     void append(const std::string& line);
     void scheduleFlush();
-    void batchAnswered(int status, const std::vector<std::string>& batch);
+    void compactQueue();
+    void batchAnswered(int status, std::uint64_t lastSequence);
     std::string loadOrMakeInstallId();
 
     Options options_;
@@ -71,6 +93,15 @@ private:
     std::string installId_;
     Json superProperties_ = Json::object();
     std::map<std::string, double> timers_;
+    mutable bool indexed_ = false;
+    mutable std::deque<Entry> entries_;
+    mutable std::uint64_t fileSize_ = 0;
+    // Lines found damaged, or cut off by the size cap, when the file was read.
+    mutable std::size_t damaged_ = 0;
+    mutable bool readFromEnd_ = false;
+    mutable std::uint64_t nextSequence_ = 0;
+    std::uint64_t batchLast_ = 0;
+    bool overflowLogged_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

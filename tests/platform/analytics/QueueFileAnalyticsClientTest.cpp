@@ -201,6 +201,77 @@ TEST_F(QueueFileAnalyticsClientTest, AnAnswerAfterTheClientIsGoneIsIgnored) {
     EXPECT_EQ(runLoop.pendingCount(), 0u);
 }
 
+TEST_F(QueueFileAnalyticsClientTest, TheCapHoldsOnEveryAppendNotOnlyAtStart) {
+    const std::size_t cap = QueueFileAnalyticsClient::kMaxQueuedEvents;
+    {
+        QueueFileAnalyticsClient client(options());
+        client.start({"", 60});
+        for (std::size_t i = 0; i < cap + 25; ++i) client.track("E" + std::to_string(i), nullptr);
+        EXPECT_EQ(client.queuedCount(), cap) << "one long session stays within the cap";
+        EXPECT_EQ(client.queuedEvents().front()["event"], "E25") << "the oldest made way";
+    }
+    const std::string text = readText(queuePath());
+    EXPECT_EQ(std::size_t(std::count(text.begin(), text.end(), '\n')), cap)
+        << "the pushed-out events left the file as the client ended";
+    EXPECT_EQ(text.rfind(R"({"event":"E25")", 0), 0u);
+    EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(),
+                         "Analytics: the event queue is full; its oldest events make way for "
+                         "new ones"),
+              1)
+        << "said once, not once per event";
+}
+
+TEST_F(QueueFileAnalyticsClientTest, AnOversizedQueueIsReadFromItsEndAndStaysBounded) {
+    // Lines of 60 KiB: a file past the byte cap with few lines.
+    const std::string padding(60 * 1024, 'x');
+    const std::uint64_t cap = QueueFileAnalyticsClient::kMaxQueueBytes;
+    std::string text;
+    std::size_t lines = 0;
+    while (text.size() <= cap + (1 << 20)) {
+        text += R"({"event":"Old )" + std::to_string(lines++) + R"(","properties":{"p":")" +
+                padding + "\"}}\n";
+    }
+    writeText(queuePath(), text);
+    QueueFileAnalyticsClient client(options());
+    client.start({"", 60});
+    const auto events = client.queuedEvents();
+    ASSERT_FALSE(events.empty());
+    EXPECT_LT(events.size(), lines);
+    EXPECT_EQ(events.back()["event"], "Old " + std::to_string(lines - 1)) << "the newest kept";
+    struct stat info {};
+    ASSERT_EQ(::stat(queuePath().c_str(), &info), 0);
+    EXPECT_LE(std::uint64_t(info.st_size), cap);
+    for (int i = 0; i < 40; ++i) client.track("New", {{"p", padding}});
+    ASSERT_EQ(::stat(queuePath().c_str(), &info), 0);
+    EXPECT_LE(std::uint64_t(info.st_size), 2 * cap + (1 << 20)) << "appends keep it bounded";
+    EXPECT_EQ(client.queuedEvents().back()["event"], "New");
+
+    // One event longer than an event may be is refused, not written.
+    client.track("Huge", {{"p", std::string(QueueFileAnalyticsClient::kMaxEventBytes, 'y')}});
+    EXPECT_EQ(client.queuedEvents().back()["event"], "New");
+}
+
+TEST_F(QueueFileAnalyticsClientTest, ABatchIsReadWithoutReadingTheWholeQueueAgain) {
+    QueueFileAnalyticsClient client(options(kEndpoint));
+    client.start({kToken, 60});
+    for (int i = 0; i < 120; ++i) client.track("E" + std::to_string(i), nullptr);
+    // Damage a line past the first batch behind the client's back: a flush that read the
+    // whole queue again would notice; one that reads its batch does not.
+    std::string text = readText(queuePath());
+    const std::size_t late = text.find(R"({"event":"E100")");
+    ASSERT_NE(late, std::string::npos);
+    text[late] = '#';
+    writeText(queuePath(), text);
+    client.flush();
+    ASSERT_EQ(transport.posts.size(), 1u);
+    const auto batch = platform::parseJson(transport.posts[0].body);
+    ASSERT_TRUE(batch);
+    EXPECT_EQ(batch->size(), QueueFileAnalyticsClient::kBatchSize);
+    EXPECT_EQ((*batch)[0]["event"], "E0");
+    transport.posts[0].done(200);
+    EXPECT_EQ(client.queuedCount(), 70u);
+}
+
 TEST(SoupAnalyticsTransportTest, RefusesAnAddressThatIsNotHttpsBeforeSendingAnything) {
     platform::testsupport::CapturedLog log;
     platform::SoupAnalyticsTransport transport;
