@@ -71,7 +71,7 @@ bool GtkMovieView::play(const std::string& path, Listener* listener) {
         return false;
     }
     layer_ = GTK_WIDGET(g_object_ref_sink(gtk_fixed_new()));
-    gtk_widget_add_css_class(layer_, kMovieClass);
+    // White behind the picture only: beside a letterboxed game the window's bars show.
     picture_ = gtk_picture_new_for_paintable(GDK_PAINTABLE(stream_));
     gtk_picture_set_content_fit(GTK_PICTURE(picture_), GTK_CONTENT_FIT_COVER);
     gtk_picture_set_can_shrink(GTK_PICTURE(picture_), TRUE);
