@@ -382,7 +382,8 @@ bool ShelfItemPattern::containsPoint(engine::Vec2 point) const {
 }
 
 void ShelfItemPattern::dragEnded() {
-    if (!isDragging()) return;
+    // A drop waiting for the growth to end is already on its way: asked again, it finishes once.
+    if (!isDragging() || dropWaiting_) return;
     previousScale_ = -1;
     previousRotation_ = -1;
     stopActionByTag(kScaleSoundStopActionTag);
@@ -411,9 +412,14 @@ void ShelfItemPattern::dragEndedOutsideShelf() {
 
 void ShelfItemPattern::dragEndedOnTarget() {
     if (getActionByTag(kPatternGrowActionTag)) {
+        if (dropWaiting_) return;
+        dropWaiting_ = true;
         std::weak_ptr<ShelfItemPattern> weak = selfPattern();
         registrations().callAfter(kGrowthRetry, [weak] {
-            if (auto item = weak.lock()) item->dragEndedOnTarget();
+            auto item = weak.lock();
+            if (!item) return;
+            item->dropWaiting_ = false;
+            item->dragEndedOnTarget();
         });
         return;
     }

@@ -134,6 +134,8 @@ private:
     // The board the print was let go on. It becomes that board's movable print a moment later,
     // even when another finger has turned the work surface to a different board since.
     std::weak_ptr<GarmentContainer> landedOn_;
+    // A drop let go while the print still grows waits for the growth to end, once.
+    bool dropWaiting_ = false;
     // The sheet the full-size image was read from, so that unloading forgets it too.
     std::string loadedSheet_;
 };

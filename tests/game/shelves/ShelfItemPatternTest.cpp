@@ -675,6 +675,25 @@ TEST_F(ShelfItemPatternBoardTest, AReleaseWhileGrowingLandsWhenTheGrowthEnds) {
     EXPECT_EQ(board().draggablePattern(), item);
 }
 
+// A scene on its way out lets go of lifted items again and again until they settle: however
+// often a growing print is let go, it lands once, at the size it showed.
+TEST_F(ShelfItemPatternBoardTest, AReleaseAskedAgainWhileGrowingLandsOnce) {
+    auto item = printAt(*shelf, 2);
+    item->dragBegan(worldOf(*item), {}, 1);
+    moveTo(*item, garmentCentre());
+    ASSERT_NE(item->getActionByTag(ShelfItemPattern::kPatternGrowActionTag), nullptr);
+    for (int i = 0; i < 8; ++i) {
+        item->dragEnded();
+        item->dragEnded();
+        host->stepSeconds(0.05);
+    }
+    EXPECT_EQ(item->parent(), board().oldPattern().get());
+    EXPECT_FLOAT_EQ(item->scaleX() * board().oldPattern()->scaleX(), item->fullScale());
+    EXPECT_EQ(board().draggablePattern(), item);
+    EXPECT_EQ(board().looseItems().size(), 1u);
+    EXPECT_EQ(swatchesOf(item->thumbName()), 1);
+}
+
 TEST_F(ShelfItemPatternBoardTest, LetGoAtTheScreensEdgeItStillLiesOnTheBoard) {
     auto item = printAt(*shelf, 1);
     const engine::Size screen = director().winSize();
