@@ -103,12 +103,7 @@ void ShelfItemDecoration::settleOnBoard(bool flat) {
     // leaves that board's list.
     if (!wasPlaced_ && !(router && router->hasLooseItem(this))) createIdenticalItem();
     wasPlaced_ = true;
-    if (auto surface = std::dynamic_pointer_cast<ScrollableWorkSurface>(layer ? layer->workSurface()
-                                                                              : nullptr)) {
-        for (const auto& other : surface->containers()) {
-            if (other != board) other->removeLooseItem(this);
-        }
-    }
+    leaveBoardsOtherThan(board.get());
     if (router) {
         router->addLooseItem(keep, false);
     } else {
@@ -118,6 +113,21 @@ void ShelfItemDecoration::settleOnBoard(bool flat) {
     container->addChild(keep, flat ? 0 : kOnBoardZOrder);
     if (router) router->sortLooseItems();
     setIsDragging(false);
+}
+
+void ShelfItemDecoration::snapBackToHome() {
+    ShelfItemWorkBench::snapBackToHome();
+    leaveBoardsOtherThan(nullptr);
+}
+
+void ShelfItemDecoration::leaveBoardsOtherThan(const GarmentContainer* board) {
+    auto layer = gameLayer();
+    auto surface =
+        std::dynamic_pointer_cast<ScrollableWorkSurface>(layer ? layer->workSurface() : nullptr);
+    if (!surface) return;
+    for (const auto& other : surface->containers()) {
+        if (other.get() != board) other->removeLooseItem(this);
+    }
 }
 
 std::shared_ptr<ShelfItemDecoration> ShelfItemDecoration::makeSibling() const {

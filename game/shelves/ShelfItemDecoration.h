@@ -34,6 +34,7 @@ public:
     void tap() override;
     void dragBegan(engine::Vec2 worldPoint, engine::Vec2 translation, int numberOfTouches) override;
     void dragEndedOnTarget() override;
+    void snapBackToHome() override;
     bool allowsTap() const override { return true; }
     bool allowsRotation() const override { return true; }
     bool allowsScaling() const override { return true; }
@@ -74,6 +75,9 @@ protected:
     void settleOnBoard(bool flat);
     // A new item of this kind for the copy.
     virtual std::shared_ptr<ShelfItemDecoration> makeSibling() const;
+    // Every board but `board` forgets the item: carried to another board, or sent home, it is
+    // theirs no longer, whichever board the surface shows.
+    void leaveBoardsOtherThan(const GarmentContainer* board);
 
 private:
     std::string sound_;

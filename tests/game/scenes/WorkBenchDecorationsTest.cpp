@@ -333,6 +333,45 @@ TEST_F(DecorationBenchTest, CarriedToAnotherBoardItLeavesTheFirstAndMakesNoCopy)
     EXPECT_EQ(itemNamed(page, "Button.png"), copy);
 }
 
+// Held while the surface pages to another board and sent home from there, over the shelf or
+// off the screen: no board keeps it, and it is not saved.
+TEST_F(DecorationBenchTest, SentHomeFromAnotherBoardItLeavesTheFirst) {
+    newGame("girl", true);
+    ASSERT_FALSE(HasFatalFailure());
+    open();
+    ASSERT_FALSE(HasFatalFailure());
+    auto& body = *bench->garmentContainerShirtBody();
+    bench->shelf()->selectPage(4, false);
+    host->step(2);
+    const auto& page = *bench->shelf()->shelfPages()[4];
+    const engine::Size win = director().winSize();
+    const Vec2 overShelf = worldOf(*page.shelfItems()[0]);
+    const Vec2 offScreen{-200, win.height / 2};
+    for (const Vec2 release : {overShelf, offScreen}) {
+        SCOPED_TRACE(release.x);
+        bench->scrollableWorkSurface()->selectContainer(game::WorkSurfaceShirtBody);
+        host->stepSeconds(0.6);
+        auto button = itemNamed(page, "Button.png");
+        ASSERT_TRUE(button);
+        drag(worldOf(*button), body.convertToWorldSpace({body.contentSize().width / 2,
+                                                         body.contentSize().height * 0.6f}));
+        ASSERT_EQ(body.looseItems().size(), 1u);
+
+        button->dragBegan(worldOf(*button), {}, 1);
+        bench->scrollableWorkSurface()->selectContainer(game::WorkSurfacePants);
+        host->stepSeconds(0.6);
+        button->setPosition(bench->convertToNodeSpace(release));
+        button->dragWithTranslation({}, release);
+        button->dragEnded();
+        host->stepSeconds(1.5);
+        EXPECT_TRUE(body.looseItems().empty());
+        EXPECT_TRUE(bench->garmentContainerPants()->looseItems().empty());
+        bench->saveDecorations();
+        EXPECT_TRUE(GameManager::sharedManager().decorationsBody.empty());
+        EXPECT_TRUE(GameManager::sharedManager().decorationsPants.empty());
+    }
+}
+
 TEST_F(DecorationBenchTest, RestoredWhereTheyWereAndSavedBackPerPartAndSleeve) {
     newGame("girl", true);
     ASSERT_FALSE(HasFatalFailure());
