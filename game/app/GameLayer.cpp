@@ -121,6 +121,39 @@ platform::RunLoop::CallId GameLayer::callAfter(double seconds, std::function<voi
     return loop->callAfter(seconds, this, std::move(fn));
 }
 
+bool GameLayer::hasLiftedItem() const {
+    return std::any_of(children().begin(), children().end(), [](const auto& child) {
+        auto* item = dynamic_cast<ShelfItem*>(child.get());
+        return item && item->isDragging();
+    });
+}
+
+void GameLayer::letGoOfLiftedItems(std::function<void()> then, int attemptsLeft) {
+    // Each is let go once: one already on its way home would start its flight again.
+    std::vector<std::shared_ptr<ShelfItem>> lifted;
+    for (const auto& child : children()) {
+        auto item = std::dynamic_pointer_cast<ShelfItem>(child);
+        if (item && item->isDragging()) lifted.push_back(std::move(item));
+    }
+    for (const auto& item : lifted) item->dragEnded();
+    waitForLiftedItems(std::move(then), attemptsLeft);
+}
+
+void GameLayer::waitForLiftedItems(std::function<void()> then, int attemptsLeft) {
+    if (!hasLiftedItem() && !dropStillLanding()) {
+        then();
+        return;
+    }
+    if (attemptsLeft <= 0) {
+        platform::log("Scene layer: a lifted item did not settle; leaving without it");
+        then();
+        return;
+    }
+    callAfter(0.05, [this, then = std::move(then), attemptsLeft]() mutable {
+        waitForLiftedItems(std::move(then), attemptsLeft - 1);
+    });
+}
+
 void GameLayer::endRegistrations() {
     removeGestureRecognizers();
     const auto& services = platform::Services::current();

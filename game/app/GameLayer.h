@@ -85,14 +85,27 @@ public:
     // dropped on the board asks for it before it takes the old one's place.
     virtual void renderNewPatternOntoOldPatterns(GarmentContainer& /*board*/) {}
 
+    // A scene on its way out, its recognisers gone, lets go of the items a finger still holds
+    // (no finger will now), then runs `then` once every drop has settled. It looks again every
+    // 0.05 s; after `attemptsLeft` looks it logs and runs `then` anyway.
+    static constexpr int kSettleAttempts = 40;
+    void letGoOfLiftedItems(std::function<void()> then, int attemptsLeft = kSettleAttempts);
+
     // Registrations that end with the layer. A recogniser added here is taken off the
     // director's view when the layer leaves; observers and delayed calls are removed then.
     void addGestureRecognizer(const std::shared_ptr<engine::GestureRecognizer>& recognizer);
     void addObserver(const std::string& name, platform::NotificationCenter::Handler handler);
     platform::RunLoop::CallId callAfter(double seconds, std::function<void()> fn);
 
+protected:
+    // Whether a drop the scene saves is still landing, past what the base layer sees (a lifted
+    // item in the layer): the workbench's prints become their boards' a moment after landing.
+    virtual bool dropStillLanding() const { return false; }
+
 private:
     void endRegistrations();
+    void waitForLiftedItems(std::function<void()> then, int attemptsLeft);
+    bool hasLiftedItem() const;
 
     std::shared_ptr<Shelf> shelf_;
     std::shared_ptr<UserInteraction> userInteraction_;

@@ -61,6 +61,8 @@ constexpr const char* kRoomSounds[] = {
     // Played here too: kept by the sound engine until unloaded, so unloaded when the room goes.
     "button_press.caf", "detail_open.caf", "detail_cloth.caf", "detail_deco_pickup_soft.caf"};
 constexpr float kLookChance = 0.6f;
+constexpr float kSeeOffChance = 0.5f;
+constexpr float kSeeOffTime = 0.6f;
 
 DressingRoomLayer::SceneMaker& characterMenuMaker() {
     static DressingRoomLayer::SceneMaker maker;
@@ -540,6 +542,18 @@ void DressingRoomLayer::returnAccessoryToShelf(ShelfItemAccessory& item) {
     AccessoryBox::returnToShelf(*this, item);
 }
 
+void DressingRoomLayer::shelfItemReturning(ShelfItem& item) {
+    if (!character_ || !character_->head()) return;
+    auto& head = *character_->head();
+    // At even odds the eyes see it off, or stop following; the face comes back to rest.
+    if (engine::Random::uniform() > kSeeOffChance) {
+        head.startFollowObjectForDuration(item.shared_from_this(), kSeeOffTime, false);
+    } else {
+        head.stopFollowObject();
+    }
+    head.resetFollowFace();
+}
+
 void DressingRoomLayer::restoreSavedAccessories() {
     AccessoryBox::restoreSaved(*this);
 }
@@ -559,7 +573,7 @@ void DressingRoomLayer::goToCharacterMenu(engine::MenuItem* /*item*/) {
     disableGestures();
     playSound("button_press.caf");
     texturesToUnload_ = figureAtlases(characterName_);
-    callAfter(0.25, [this] { transitionToCharacterMenu(); });
+    letGoOfLiftedItems([this] { callAfter(0.25, [this] { transitionToCharacterMenu(); }); });
 }
 
 void DressingRoomLayer::transitionToCharacterMenu() {
@@ -587,6 +601,13 @@ void DressingRoomLayer::goToWorkBench(engine::MenuItem* /*item*/) {
     }
     startLeaving(detailViewMenu_.get());
     texturesToUnload_.clear();
+    disableGestures();
+    // An accessory another finger still holds is let go first: worn or home, it is saved as
+    // it settles.
+    letGoOfLiftedItems([this] { leaveForWorkBench(); });
+}
+
+void DressingRoomLayer::leaveForWorkBench() {
     detailViewBox_->runAction(engine::Sequence::create(engine::ScaleTo::create(0.15f, 1, 0.9f),
                                                        engine::ScaleTo::create(0.15f, 1, 1)));
     prepareToLeaveScene();
@@ -641,7 +662,8 @@ void DressingRoomLayer::cameraAccessGranted() {
         return;
     }
     startLeaving(cameraMenu_.get());
-    goToCameraView();
+    disableGestures();
+    letGoOfLiftedItems([this] { goToCameraView(); });
 }
 
 void DressingRoomLayer::goToCameraView() {

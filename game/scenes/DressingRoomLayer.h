@@ -77,6 +77,8 @@ public:
     // Null, logged, for a key the catalogue lacks or while there is no figure.
     std::shared_ptr<ShelfItemAccessory> createAccessoryWithName(const std::string& key);
     void returnAccessoryToShelf(ShelfItemAccessory& item) override;
+    // An accessory let go over the shelf: the head sees it off, or not, and its face rests.
+    void shelfItemReturning(ShelfItem& item) override;
     void restoreSavedAccessories();
     const AccessoryCatalogue& accessoriesData() const { return accessoriesData_; }
     void goToCharacterMenu(engine::MenuItem* item);
@@ -145,6 +147,8 @@ private:
     void removeFigureRecognisers();
     // The pressed menu is disabled and no other button starts anything.
     void startLeaving(engine::Menu* menu);
+    // The way to the workbench once no accessory is held any more.
+    void leaveForWorkBench();
 
     std::shared_ptr<Character> character_;
     std::string characterName_;

@@ -46,8 +46,6 @@ constexpr const char* kBenchSounds[] = {
 constexpr int kSwatchesPerPage = 8;
 constexpr int kPrintPages = 3;
 constexpr int kDecorationPages = 3;
-// A lifted item has this many tries of 0.05 s to settle before the scene is left anyway.
-constexpr int kSettleAttempts = 40;
 
 bool tablet() {
     auto* director = engine::Director::current();
@@ -511,51 +509,22 @@ void WorkBenchLayer::goToDressingRoom(engine::MenuItem* /*item*/) {
     cleanUpGestureRecognizers();
     std::weak_ptr<WorkBenchLayer> weak =
         std::static_pointer_cast<WorkBenchLayer>(shared_from_this());
-    settleLiftedItems(
-        [weak] {
-            if (auto layer = weak.lock()) layer->leaveForDressingRoom();
-        },
-        kSettleAttempts);
+    // Nothing is baked in mid-air: a print or decoration still held is let go first.
+    letGoOfLiftedItems([weak] {
+        if (auto layer = weak.lock()) layer->leaveForDressingRoom();
+    });
 }
 
-void WorkBenchLayer::settleLiftedItems(std::function<void()> then, int attemptsLeft) {
-    // Lifted items hang in the scene layer while a finger holds them; with the recognisers
-    // gone no finger will let them go, so they are let go here.
-    bool waiting = false;
-    std::vector<std::shared_ptr<ShelfItem>> lifted;
-    for (const auto& child : children()) {
-        auto item = std::dynamic_pointer_cast<ShelfItem>(child);
-        if (item && item->isDragging()) lifted.push_back(item);
-    }
-    for (const auto& item : lifted) {
-        item->dragEnded();
-        waiting = true;
-    }
+bool WorkBenchLayer::dropStillLanding() const {
     // A dropped print becomes its board's movable print a moment after it lands.
-    for (const auto& child : children()) {
-        auto item = std::dynamic_pointer_cast<ShelfItem>(child);
-        if (item && item->isDragging()) waiting = true;
-    }
     for (auto* board : boardsInSaveOrder()) {
-        for (const auto& node : board->oldPattern()
-                                    ? board->oldPattern()->children()
-                                    : std::vector<std::shared_ptr<engine::Node>>{}) {
+        if (!board->oldPattern()) continue;
+        for (const auto& node : board->oldPattern()->children()) {
             auto print = std::dynamic_pointer_cast<ShelfItemPattern>(node);
-            if (print && print != board->draggablePattern()) waiting = true;
+            if (print && print != board->draggablePattern()) return true;
         }
     }
-    if (!waiting) {
-        then();
-        return;
-    }
-    if (attemptsLeft <= 0) {
-        platform::log("Workbench: a lifted item did not settle; leaving without it");
-        then();
-        return;
-    }
-    callAfter(0.05, [this, then = std::move(then), attemptsLeft]() mutable {
-        settleLiftedItems(std::move(then), attemptsLeft - 1);
-    });
+    return false;
 }
 
 void WorkBenchLayer::leaveForDressingRoom() {

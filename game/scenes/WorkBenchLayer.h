@@ -163,9 +163,7 @@ private:
     // Where a restored print lives on the shelf: the page and spot of the swatch it was pulled
     // from, or the third spot of the first print page when the shelf has no such swatch.
     void placeRestoredPrintHome(ShelfItemPattern& print);
-    // Items still lifted when the scene is left are let go first, so that nothing is baked in
-    // mid-air; `then` runs once they have settled.
-    void settleLiftedItems(std::function<void()> then, int attemptsLeft);
+    bool dropStillLanding() const override;
     void leaveForDressingRoom();
 
     std::shared_ptr<engine::Texture2D> shirtOutline_, pantsOutline_, armsOutline_;

@@ -6,12 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Random.h"
 #include "engine/nodes/Menu.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/textures/SpriteFrameCache.h"
 #include "engine/textures/TextureCache.h"
 #include "game/characters/Character.h"
+#include "game/characters/Head.h"
 #include "game/characters/HeadLynx.h"
+#include "game/characters/ParallaxingLayer.h"
+#include "game/characters/Pupil.h"
 #include "game/interaction/UserInteraction.h"
 #include "game/render/QKFileUtils.h"
 #include "game/shelves/Shelf.h"
@@ -325,6 +329,119 @@ TEST_F(AccessoryFixture, ATouchOnTheOpenShelfPutsOnAndADragPullsOnto) {
     EXPECT_EQ(slots(), (std::map<std::string, std::string>{{"Hat", "Cap"}}));
     expectWorn(item("Cap"));
     expectOnShelf(item("Fez"));
+}
+
+// ---- The head's reaction to a return through the shelf
+
+// Let go over the open shelf, the accessory is seen off by the eyes, or not, at even odds; the
+// face comes back to rest either way.
+TEST_F(AccessoryFixture, TheHeadSeesAnAccessoryOffToTheShelfOrNotAndItsFaceRests) {
+    struct Case {
+        std::uint32_t draw;  // the random source's 32 bits: draw / 2^32 is the uniform value
+        bool seenOff;
+    } cases[] = {{0xC0000000u, true}, {0x80000100u, true}, {0x7FFFFF00u, false}, {0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.draw);
+        buildRoom("girl");
+        ASSERT_FALSE(HasFatalFailure());
+        openBox();
+        const auto& shelf = *room->shelf();
+        const auto& box = *room->accessoriesBoxBack();
+        const engine::Rect rect = shelf.boundingBox();
+        const Vec2 inShelf = box.convertToWorldSpace(
+            {rect.origin.x + rect.size.width / 2, rect.origin.y + rect.size.height / 2});
+        auto& cap = item("Cap");
+        auto& head = *figure().head();
+        // Carried past the face, which turns after it, and back over the shelf.
+        cap.dragBegan(cap.parent()->convertToWorldSpace(cap.position()), {0, 0}, 1);
+        const Vec2 aside{overFigure().x - 100, overFigure().y + 120};
+        cap.dragWithTranslation(aside - cap.position(), aside);
+        host->stepSeconds(0.3);
+        ASSERT_NE(head.faceHolder()->rotation(), 0.f) << "the face should follow the accessory";
+        cap.dragWithTranslation(cap.parent()->convertToNodeSpace(inShelf) - cap.position(),
+                                inShelf);
+        engine::Random::setSource([draw = c.draw] { return draw; });
+        cap.dragEnded();
+        engine::Random::setSource({});
+        ASSERT_EQ(cap.parent(), shelf.pageContainer().get());
+        if (c.seenOff) EXPECT_FALSE(head.followFace()) << "the eyes alone see it off";
+        for (const auto& pupil : {head.pupilL(), head.pupilR()}) {
+            EXPECT_EQ(pupil->followObj().get(), c.seenOff ? &cap : nullptr);
+        }
+        host->stepSeconds(1.2);
+        EXPECT_EQ(head.pupilL()->followObj(), nullptr);
+        EXPECT_NEAR(head.faceHolder()->rotation(), 0.f, 1e-3f);
+        expectOnShelf(cap);
+        leaveRoom();
+    }
+}
+
+// ---- Leaving while a finger holds an accessory
+
+// Another finger leaves the room while one holds a worn accessory: the accessory is let go
+// first, where the finger is. Held over the figure it is worn again and saved with the outfit;
+// held elsewhere it goes home and is not.
+TEST_F(AccessoryFixture, LeavingLetsAHeldAccessorySettleFirst) {
+    enum Way { Menu, Bench, Photo };
+    struct Case {
+        Way way;
+        bool overTheFigure;
+        bool saves;
+    } cases[] = {{Bench, true, true},
+                 {Bench, false, true},
+                 {Photo, true, true},
+                 {Photo, false, true},
+                 {Menu, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.way) * 2 + c.overTheFigure);
+        buildRoom("girl");
+        ASSERT_FALSE(HasFatalFailure());
+        auto stub = [](const game::LoadingLayer::SceneRequest&) { return engine::Node::create(); };
+        game::LoadingLayer::registerScene(game::LoadingLayer::kWorkBench, stub);
+        game::LoadingLayer::registerScene(game::LoadingLayer::kCharacterPhoto, stub);
+        game::DressingRoomLayer::setCharacterMenuSceneMaker([] { return engine::Scene::create(); });
+        auto& fez = item("Fez");
+        fez.tap();
+        host->stepSeconds(1);
+        ASSERT_EQ(slots(), (std::map<std::string, std::string>{{"Hat", "Fez"}}));
+
+        const Vec2 at = c.overTheFigure ? overFigure() : Vec2{8, 200};
+        fez.dragBegan(fez.parent()->convertToWorldSpace(fez.position()), {0, 0}, 1);
+        fez.dragWithTranslation(at - fez.position(), at);
+        ASSERT_TRUE(figure().accessories().empty());
+        auto& state = GameManager::sharedManager();
+        state.accessories = {"before leaving"};
+        platform::testsupport::CapturedLog log;
+        switch (c.way) {
+            case Menu:
+                room->goToCharacterMenu(nullptr);
+                break;
+            case Bench:
+                room->goToWorkBench(nullptr);
+                break;
+            case Photo:
+                room->pressedCameraButton(nullptr);
+                break;
+        }
+        host->stepSeconds(1.5);
+        // No longer held in the room: on the figure (which the photo scene may have taken on)
+        // or home.
+        EXPECT_NE(fez.parent(), room.get());
+        if (c.overTheFigure) {
+            EXPECT_EQ(slots(), (std::map<std::string, std::string>{{"Hat", "Fez"}}));
+        } else {
+            EXPECT_TRUE(figure().accessories().empty());
+            EXPECT_TRUE(isOnItsPage(fez));
+        }
+        const std::vector<std::string> saved = !c.saves ? std::vector<std::string>{"before leaving"}
+                                               : c.overTheFigure
+                                                   ? std::vector<std::string>{fez.name()}
+                                                   : std::vector<std::string>{};
+        EXPECT_EQ(state.accessories, saved);
+        for (const auto& line : log.lines)
+            EXPECT_EQ(line.find("did not settle"), std::string::npos);
+        leaveRoom();
+    }
 }
 
 TEST(AccessoryGlideTest, TakesAFifthOfASecondUpTo400PointsThenGrows) {
