@@ -112,7 +112,12 @@ void TouchDispatcher::deliver(TouchPhase phase, const std::vector<Touch>& touche
 }
 
 void TouchDispatcher::touchBegan(int id, Vec2 location, double time) {
+    shutOut_.erase(id);
     if (active_.count(id)) touchCancelled(id, time);
+    if (exclusive_ && !active_.empty()) {
+        shutOut_.insert(id);
+        return;
+    }
     Touch t{id, location, location, location, time};
     active_[id] = t;
     deliver(TouchPhase::Began, {t});
@@ -130,6 +135,7 @@ void TouchDispatcher::touchMoved(int id, Vec2 location, double time) {
 }
 
 void TouchDispatcher::touchEnded(int id, Vec2 location, double time) {
+    if (shutOut_.erase(id)) return;
     auto it = active_.find(id);
     if (it == active_.end()) return;
     Touch t = it->second;
@@ -141,6 +147,7 @@ void TouchDispatcher::touchEnded(int id, Vec2 location, double time) {
 }
 
 void TouchDispatcher::touchCancelled(int id, double time) {
+    if (shutOut_.erase(id)) return;
     auto it = active_.find(id);
     if (it == active_.end()) return;
     Touch t = it->second;
@@ -150,6 +157,7 @@ void TouchDispatcher::touchCancelled(int id, double time) {
 }
 
 void TouchDispatcher::cancelAll(double time) {
+    shutOut_.clear();
     std::vector<Touch> all;
     for (auto& [id, t] : active_) {
         t.timestamp = time;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <vector>
 
 #include "engine/input/Touch.h"
@@ -34,6 +35,11 @@ public:
 
     const std::map<int, Touch>& activeTouches() const { return active_; }
 
+    // Exclusive touch: while a finger is down, another that comes down reaches no handler, to
+    // its end. Fingers already down when it is switched on or off keep going.
+    void setExclusiveTouch(bool exclusive) { exclusive_ = exclusive; }
+    bool exclusiveTouch() const { return exclusive_; }
+
 private:
     struct Targeted {
         TargetedTouchHandler* handler;
@@ -56,6 +62,9 @@ private:
     unsigned long added_ = 0;
     std::map<int, Claim> claims_;
     std::map<int, Touch> active_;
+    bool exclusive_ = false;
+    // Fingers that came down beside another while touch was exclusive.
+    std::set<int> shutOut_;
 };
 
 }  // namespace engine

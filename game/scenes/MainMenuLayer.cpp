@@ -113,6 +113,10 @@ MainMenuLayer::~MainMenuLayer() {
 
 void MainMenuLayer::onEnter() {
     GameLayer::onEnter();
+    // One finger at a time: two can never press play and the parents button together.
+    if (auto* director = engine::Director::current()) {
+        director->touchDispatcher().setExclusiveTouch(true);
+    }
     auto& sound = platform::SoundEngine::shared();
     bgSound_ = sound.createSource(kSoundLogo);
     bgSound_->setLooping(false);
@@ -272,6 +276,9 @@ void MainMenuLayer::forParents() {
 }
 
 void MainMenuLayer::onExit() {
+    if (auto* director = engine::Director::current()) {
+        director->touchDispatcher().setExclusiveTouch(false);
+    }
     hidePromoTile();
     GameLayer::onExit();
 }

@@ -36,6 +36,35 @@ TEST(TouchDispatcherTest, TracksFingersAndIgnoresUnknownOnes) {
     EXPECT_TRUE(d.activeTouches().empty());
 }
 
+// With exclusive touch a finger that comes down beside another reaches nobody to its end, even
+// once the first is up; a finger down alone is heard again. Switching it off lets a second
+// finger through.
+TEST(TouchDispatcherTest, ExclusiveTouchShutsOutASecondFingerToItsEnd) {
+    engine::TouchDispatcher d;
+    Recorder r;
+    d.addHandler(&r);
+    d.setExclusiveTouch(true);
+    d.touchBegan(1, {10, 10}, 0);
+    d.touchBegan(2, {20, 20}, 0);
+    d.touchMoved(2, {21, 20}, 0.1);
+    d.touchEnded(1, {10, 10}, 0.2);
+    d.touchMoved(2, {22, 20}, 0.3);
+    d.touchEnded(2, {22, 20}, 0.4);
+    d.touchBegan(3, {30, 30}, 0.5);
+    d.touchBegan(4, {40, 40}, 0.5);
+    d.touchCancelled(4, 0.6);
+    d.setExclusiveTouch(false);
+    d.touchBegan(5, {50, 50}, 0.7);
+    d.cancelAll(0.8);
+    EXPECT_EQ(r.seen, (std::vector<std::pair<TouchPhase, int>>{{TouchPhase::Began, 1},
+                                                               {TouchPhase::Ended, 1},
+                                                               {TouchPhase::Began, 3},
+                                                               {TouchPhase::Began, 5},
+                                                               {TouchPhase::Cancelled, 3},
+                                                               {TouchPhase::Cancelled, 5}}));
+    EXPECT_TRUE(d.activeTouches().empty());
+}
+
 TEST(TouchDispatcherTest, AHandlerRemovedDuringDeliveryIsNotCalledAgain) {
     engine::TouchDispatcher d;
     Recorder second;

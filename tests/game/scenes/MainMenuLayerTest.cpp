@@ -150,6 +150,35 @@ TEST_F(TitleTest, TheParentsButtonFollowsItsSetting) {
     EXPECT_EQ(runningLayer<MainMenuLayer>(), title);
 }
 
+// While the title shows it takes one finger at a time: a finger that comes down beside another
+// reaches no button, so two fingers never press play and the parents button together. The
+// character menu takes fingers as usual.
+TEST_F(TitleTest, TakesOneFingerAtATime) {
+    defaults.setBool("for_parents_enabled", true);
+    auto title = start();
+    wait(1.3);
+    EXPECT_TRUE(director().touchDispatcher().exclusiveTouch());
+    const float H = win().height;
+    const Vec2 play = title->playButton()->position();
+    const Vec2 parents = title->parents()->position();
+    const Vec2 background{win().width / 2, H * 0.8f};
+    for (const Vec2 resting : {parents, background}) {
+        SCOPED_TRACE(resting.y);
+        host->touchBegan(1, resting.x, H - resting.y);
+        host->touchBegan(2, play.x, H - play.y);
+        host->touchEnded(2, play.x, H - play.y);
+        host->touchEnded(1, resting.x, H - resting.y);
+        EXPECT_TRUE(sound.effectsPlayed(MainMenuLayer::kDoorbell).empty());
+    }
+    EXPECT_EQ(tracked(MainMenuLayer::kParentsClickEvent), 1) << "the first finger's own press";
+
+    tapAt(play);
+    EXPECT_EQ(sound.effectsPlayed(MainMenuLayer::kDoorbell).size(), 1u);
+    wait(1.5);
+    ASSERT_TRUE(runningLayer<game::CharacterMenu>());
+    EXPECT_FALSE(director().touchDispatcher().exclusiveTouch());
+}
+
 TEST_F(TitleTest, ACoveringPageStopsTheFrameLoopAfterAFifthOfASecondUnlessItClosesFirst) {
     auto title = start();
     title->pauseEngine();
