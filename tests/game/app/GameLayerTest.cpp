@@ -80,15 +80,21 @@ TEST_F(GameLayerTest, RecognisersFeedTheRouterAndLeaveWithTheScene) {
     EXPECT_DOUBLE_EQ(layer->longPressGr()->minimumPressDuration(), 0.3);
     for (const auto& r : onView()) EXPECT_EQ(r->delegate(), layer->userInteraction().get());
 
+    // The tap recogniser outlives the layer here, as one held elsewhere would.
+    auto tap = layer->tapGr();
+    int taps = 0;
+    tap->addTarget([&taps](engine::GestureRecognizer&) { ++taps; });
     std::weak_ptr<game::GameLayer> weak = layer;
     layer.reset();
     switchScene();
     EXPECT_TRUE(onView().empty());
     EXPECT_TRUE(weak.expired());
-    // A touch on the next scene reaches nothing of the old one.
+    // A tap on the next scene reaches nothing of the old one.
     host->touchBegan(1, 100, 400);
     host->touchEnded(1, 100, 400);
     host->step();
+    EXPECT_EQ(taps, 0);
+    EXPECT_EQ(tap->state(), engine::GestureState::Possible);
 }
 
 TEST_F(GameLayerTest, AFreedLayerThatNeverLeftTakesItsRecognisersAlong) {

@@ -60,12 +60,18 @@ TEST_F(HeadRigTest, LookAtAPointTiltsTheFaceAndLeansTheLayers) {
     EXPECT_TRUE(head->eyesAreBusy());
     EXPECT_LE(distanceFromHome(*head->pupilL()), 6.0f + 1e-4f);
     EXPECT_GT(distanceFromHome(*head->pupilL()), 0);
-    head->lookAtPoint({160, 500});
-    EXPECT_NEAR(head->faceHolder()->rotation(), 0, 1e-4) << "a point straight above: no tilt";
-    // The counter-rotation only reaches layers whose factor was set before registering.
-    host->step();
+    // The next frame turns the front hair back against the tilt, by the share its factor
+    // does not keep.
     const auto& hair = head->frontHair();
     EXPECT_FLOAT_EQ(hair->rotationFactor(), 0.55f);
+    host->step();
+    const float tilt = head->faceHolder()->rotation();
+    ASSERT_NE(tilt, 0);
+    EXPECT_NEAR(hair->rotation(), -(1 - 0.55f) * tilt, 1e-4);
+    head->lookAtPoint({160, 500});
+    EXPECT_NEAR(head->faceHolder()->rotation(), 0, 1e-4) << "a point straight above: no tilt";
+    host->step();
+    EXPECT_NEAR(hair->rotation(), 0, 1e-4);
 }
 
 TEST_F(HeadRigTest, CounterRotationKeepsTheFactorsShareOfTheTilt) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "engine/input/LongPressGestureRecognizer.h"
 #include "engine/input/PanGestureRecognizer.h"
 #include "engine/input/PinchGestureRecognizer.h"
@@ -277,6 +279,96 @@ TEST_F(UserInteractionTest, LooseItemsSortStablyAndTheTopmostIsFoundFirst) {
     EXPECT_EQ(router->looseItems().size(), 4u);
     router->removeLooseItem(items[0].get());
     EXPECT_FALSE(router->hasLooseItem(items[0].get()));
+}
+
+// Whether each kind of recogniser may begin, by where its fingers come down and whether an
+// item is already selected: a tap only in the shelf, a pan or long press there or on a loose
+// item, a pinch or turn only with a finger on a loose item; with an item selected a pan or a
+// two-finger kind may begin anywhere and a long press nowhere.
+TEST_F(UserInteractionTest, WhichRecognisersMayBeginWhere) {
+    enum class Kind { Tap, Pan, Press, Pinch, Turn };
+    enum class At { Shelf, Loose, Empty, Empty2 };
+    struct Case {
+        Kind kind;
+        std::vector<At> fingers;
+        bool selected;
+        bool begins;
+    };
+    const Case cases[] = {
+        {Kind::Tap, {At::Shelf}, false, true},
+        {Kind::Tap, {At::Loose}, false, false},
+        {Kind::Tap, {At::Empty}, false, false},
+        {Kind::Pan, {At::Shelf}, false, true},
+        {Kind::Pan, {At::Loose}, false, true},
+        {Kind::Pan, {At::Empty}, false, false},
+        {Kind::Press, {At::Shelf}, false, true},
+        {Kind::Press, {At::Loose}, false, true},
+        {Kind::Press, {At::Empty}, false, false},
+        {Kind::Pinch, {At::Loose}, false, false},
+        {Kind::Pinch, {At::Loose, At::Empty2}, false, true},
+        {Kind::Pinch, {At::Empty, At::Loose}, false, true},
+        {Kind::Pinch, {At::Empty, At::Empty2}, false, false},
+        {Kind::Pinch, {At::Shelf, At::Empty2}, false, false},
+        {Kind::Turn, {At::Loose, At::Empty2}, false, true},
+        {Kind::Turn, {At::Empty, At::Empty2}, false, false},
+        // With an item selected.
+        {Kind::Tap, {At::Shelf}, true, true},
+        {Kind::Tap, {At::Empty}, true, false},
+        {Kind::Pan, {At::Empty}, true, true},
+        {Kind::Press, {At::Loose}, true, false},
+        {Kind::Press, {At::Shelf}, true, false},
+        {Kind::Pinch, {At::Empty, At::Empty2}, true, true},
+        {Kind::Turn, {At::Empty}, true, true},
+    };
+    auto loose = looseItem({160, 300});
+    const std::map<At, Vec2> places = {{At::Shelf, worldOf(*shelfItem(1))},
+                                       {At::Loose, {160, 300}},
+                                       {At::Empty, {100, 400}},
+                                       {At::Empty2, {300, 460}}};
+    auto& view = director().gestureView();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << int(c.kind) << " with " << c.fingers.size() << " fingers, first at "
+                     << int(c.fingers[0]) << (c.selected ? ", an item selected" : ""));
+        if (c.selected) {
+            auto picker = engine::PanGestureRecognizer::create();
+            view.addGestureRecognizer(picker);
+            down(9, places.at(At::Loose));
+            router->startGesture(*picker);
+            up(9, places.at(At::Loose));
+            view.removeGestureRecognizer(picker);
+            ASSERT_EQ(router->selectedItem(), loose);
+        }
+        std::shared_ptr<engine::GestureRecognizer> recognizer;
+        switch (c.kind) {
+            case Kind::Tap:
+                recognizer = engine::TapGestureRecognizer::create();
+                break;
+            case Kind::Pan:
+                recognizer = engine::PanGestureRecognizer::create();
+                break;
+            case Kind::Press:
+                recognizer = engine::LongPressGestureRecognizer::create();
+                break;
+            case Kind::Pinch:
+                recognizer = engine::PinchGestureRecognizer::create();
+                break;
+            case Kind::Turn:
+                recognizer = engine::RotationGestureRecognizer::create();
+                break;
+        }
+        view.addGestureRecognizer(recognizer);
+        for (std::size_t i = 0; i < c.fingers.size(); ++i) {
+            down(int(i) + 1, places.at(c.fingers[i]));
+        }
+        ASSERT_EQ(recognizer->numberOfTouches(), c.fingers.size());
+        EXPECT_EQ(router->shouldBegin(*recognizer), c.begins);
+        for (std::size_t i = 0; i < c.fingers.size(); ++i) {
+            up(int(i) + 1, places.at(c.fingers[i]));
+        }
+        view.removeGestureRecognizer(recognizer);
+        router->endGesture();
+    }
 }
 
 TEST_F(UserInteractionTest, SimultaneousRecognitionPairs) {

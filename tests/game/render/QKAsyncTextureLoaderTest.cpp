@@ -9,6 +9,7 @@
 #include "engine/textures/formats/ResolutionLookup.h"
 #include "engine/textures/formats/ResourceFormats.h"
 #include "game/render/PreloadTarget.h"
+#include "game/render/QKFileUtils.h"
 #include "platform/files/Files.h"
 #include "tests/game/render/SheetFixture.h"
 #include "tests/platform/Support.h"
@@ -140,12 +141,19 @@ TEST_F(QKAsyncTextureLoaderTest, AnEmptyListReportsOnTheNextTurn) {
 
 TEST_F(QKAsyncTextureLoaderTest, NothingRunsForAFreedLoaderOrAFreedTarget) {
     auto target = std::make_shared<Target>(director());
+    // Asked for the same file, the texture cache answers this with the same decode as the
+    // loader's first atlas: once it has answered, so has the loader's.
+    bool decoded = false;
     {
         QKAsyncTextureLoader loader;
         loader.preloadTextures({"red.png", "green.png"}, target);
+        const std::string red = game::QKFileUtils::fullName("red.png");
+        ASSERT_FALSE(red.empty());
+        director().textureCache().addImageAsync(red, [&decoded](auto) { decoded = true; });
         host->step(2);
     }
-    host->step(120);
+    ASSERT_TRUE(stepUntil([&] { return decoded; }));
+    host->step(2);
     EXPECT_EQ(target->reports, 0);
     EXPECT_EQ(host->runLoop().pendingCount(), 0u) << "its delayed calls went with it";
 

@@ -391,6 +391,23 @@ TEST_P(HintsScreenshots, MidDemonstration) {
     for (const auto& [time, name] : moments) {
         at(time);
         EXPECT_TRUE(host->screenshot("dressing_room_hints_" + deviceName() + "_" + name + ".png"));
+        // What each moment must show: the figure always; the hand until it fades away, over a
+        // good part of its own box; the boxes once they have slid in.
+        SCOPED_TRACE(name);
+        EXPECT_GT(pixelsShownBy(figure()), windowPixels() / 20);
+        const auto& hand = *hints().hand();
+        if (time < DressingRoomHints::kHandFades) {
+            const float scale = director().contentScaleFactor();
+            const float box = hand.contentSize().width * hand.contentSize().height * hand.scaleX() *
+                              hand.scaleY() * scale * scale;
+            EXPECT_GT(pixelsShownBy(*hints().hand()), box / 4);
+        }
+        if (time > DressingRoomHints::kBoxesSlide) {
+            EXPECT_GT(pixelsShownBy(*room->detailViewBoxContainer()), windowPixels() / 100);
+            EXPECT_GT(pixelsShownBy(*room->showAccContainer()), windowPixels() / 100);
+        }
+        elapsedFrames_ += 2 * (time < DressingRoomHints::kHandFades ? 2 : 1) +
+                          (time > DressingRoomHints::kBoxesSlide ? 4 : 0);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -53,6 +54,32 @@ protected:
         room.reset();
         scene.reset();
         host->step(2);
+    }
+
+    // How many pixels of the window change when `node` is hidden for a frame: what it puts in
+    // the picture. Two frames are stepped.
+    int pixelsShownBy(engine::Node& node) {
+        const engine::Image with = host->readPixels();
+        node.setVisible(false);
+        host->step();
+        const engine::Image without = host->readPixels();
+        node.setVisible(true);
+        host->step();
+        int changed = 0;
+        for (std::size_t i = 0; i + 3 < with.pixels.size(); i += 4) {
+            for (std::size_t c = 0; c < 3; ++c) {
+                if (std::abs(int(with.pixels[i + c]) - int(without.pixels[i + c])) > 8) {
+                    ++changed;
+                    break;
+                }
+            }
+        }
+        return changed;
+    }
+    // The window's pixel count.
+    int windowPixels() {
+        const engine::Image image = host->readPixels();
+        return image.width * image.height;
     }
 
     std::shared_ptr<game::DressingRoomLayer> room;

@@ -190,6 +190,41 @@ TEST_F(ShelfTest, RemovingAnItemTakesItOffItsPageListOnly) {
     EXPECT_NE(item->parent(), nullptr);
 }
 
+// A horizontal drag stops where a page's edge would come inside the screen: a page wider than
+// the screen shows its overhang at the ends and no more; a page as wide as the screen may go
+// past the ends by the overshoot.
+struct DragLimitCase {
+    const char* profile;
+    float beyond;  // how far past the first and the last page the container may go
+};
+
+class ShelfDragLimitTest : public testsupport::ShelfFixture,
+                           public testing::WithParamInterface<DragLimitCase> {
+protected:
+    platform::DeviceProfile profile() const override {
+        return *platform::DeviceProfile::named(GetParam().profile, 2);
+    }
+};
+
+TEST_P(ShelfDragLimitTest, TheHorizontalShelfStopsPastItsEnds) {
+    auto shelf = horizontalShelf(3);
+    const float first = shelf->positionForPage(0).x;
+    const float last = shelf->positionForPage(2).x;
+    shelf->dragWithTranslation({5000, 0}, {100, 0});
+    EXPECT_FLOAT_EQ(shelf->pageContainer()->position().x, first + GetParam().beyond);
+    shelf->dragWithTranslation({-10000, 0}, {-100, 0});
+    EXPECT_FLOAT_EQ(shelf->pageContainer()->position().x, last - GetParam().beyond);
+    // Within the limits a drag moves the container by its own length.
+    shelf->dragWithTranslation({100, 0}, {100, 0});
+    EXPECT_FLOAT_EQ(shelf->pageContainer()->position().x, last - GetParam().beyond + 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, ShelfDragLimitTest,
+                         testing::Values(DragLimitCase{"phone", 32}, DragLimitCase{"tablet", 40}),
+                         [](const testing::TestParamInfo<DragLimitCase>& info) {
+                             return std::string(info.param.profile);
+                         });
+
 struct DeviceCase {
     const char* profile;
     int scale;
