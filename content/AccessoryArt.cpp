@@ -898,7 +898,7 @@ const Entry kEntries[] = {
      "Mustache",
      "acc_cloth.caf",
      {"Mustache", 60, 24, 1, mustache},
-     {-3, 10},
+     {-3, -1},
      0,
      nullptr,
      kNone,

@@ -16,8 +16,14 @@
 #include "game/characters/HeadLynx.h"
 #include "game/characters/ParallaxingLayer.h"
 #include "game/characters/Pupil.h"
+#include "game/garments/GarmentMask.h"
+#include "game/garments/LegPiece.h"
+#include "game/garments/Pants.h"
+#include "game/garments/Shirt.h"
+#include "game/garments/UpperBodyPiece.h"
 #include "game/interaction/UserInteraction.h"
 #include "game/render/QKFileUtils.h"
+#include "game/scenes/AccessoryCatalogue.h"
 #include "game/shelves/Shelf.h"
 #include "game/shelves/ShelfItemAccessory.h"
 #include "game/shelves/ShelfPage.h"
@@ -627,6 +633,109 @@ const Outfit kOutfits[] = {
      {"Bandana.png", "FlowerCrown.png", "HairFlower.png", "Sunglasses.png", "BowTie.png",
       "Pumps.png"}},
 };
+
+// ---- Each accessory in its slot's place
+
+// The drawn part of a sprite (its frame without the trimmed borders) in world space.
+engine::Rect visibleWorldBox(const engine::Sprite& sprite) {
+    const auto frame = sprite.displayFrame();
+    const engine::Size size = sprite.contentSize();
+    engine::Rect local(0, 0, size.width, size.height);
+    if (frame) {
+        local = engine::Rect(size.width / 2 + frame->offset.x - frame->rect.size.width / 2,
+                             size.height / 2 + frame->offset.y - frame->rect.size.height / 2,
+                             frame->rect.size.width, frame->rect.size.height);
+    }
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (const Vec2 corner : {local.origin, local.origin + Vec2(local.size.width, 0),
+                              local.origin + Vec2(0, local.size.height),
+                              local.origin + Vec2(local.size.width, local.size.height)}) {
+        const Vec2 w = sprite.convertToWorldSpace(corner);
+        x0 = std::min(x0, w.x);
+        y0 = std::min(y0, w.y);
+        x1 = std::max(x1, w.x);
+        y1 = std::max(y1, w.y);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+Vec2 centreOf(const engine::Rect& r) {
+    return {r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2};
+}
+
+class SlotPlaceTest : public AccessoryFixture,
+                      public ::testing::WithParamInterface<std::tuple<const char*, const char*>> {
+protected:
+    std::string deviceName() const override { return std::get<0>(GetParam()); }
+};
+
+// Every accessory, worn by every character, lies in its slot's region of the face or the body,
+// found from the figure's own parts: glasses over both eyes, an eye patch over one, a mustache
+// under the eyes and over the chin, hats and hair things above the eyes, earrings beside the
+// face, neck pieces between the chin and the waist, shoes at the feet.
+TEST_P(SlotPlaceTest, EveryAccessoryLiesInItsSlotsRegion) {
+    const std::string who = std::get<1>(GetParam());
+    buildRoom(who);
+    ASSERT_FALSE(HasFatalFailure());
+    const float u = director().isTablet() ? 2 : 1;
+    const auto& head = *figure().head();
+    const engine::Rect pupilL = visibleWorldBox(*head.pupilL());
+    const engine::Rect pupilR = visibleWorldBox(*head.pupilR());
+    const Vec2 eyeL = centreOf(pupilL), eyeR = centreOf(pupilR);
+    const Vec2 eyes = (eyeL + eyeR) * 0.5f;
+    const float pupil = pupilL.size.height / 2;
+    const engine::Rect legs = visibleWorldBox(*figure().pants()->legs()->middle());
+    const engine::Rect shirt = visibleWorldBox(*figure().shirt()->upperBody()->middle());
+    for (const auto& page : game::AccessoryCatalogue::pages()) {
+        for (const char* key : page) {
+            SCOPED_TRACE(key);
+            auto& it = item(key);
+            it.tap();
+            host->stepSeconds(0.6);
+            ASSERT_TRUE(it.parent());
+            const engine::Rect box = visibleWorldBox(it);
+            const Vec2 c = centreOf(box);
+            const float top = box.origin.y + box.size.height;
+            const std::string type = it.accessoryType();
+            if (type == "Glasses") {
+                EXPECT_TRUE(box.containsPoint(eyeL) && box.containsPoint(eyeR)) << "over the eyes";
+            } else if (type == "EyePatch") {
+                EXPECT_TRUE(box.containsPoint(eyeL) || box.containsPoint(eyeR)) << "over an eye";
+            } else if (type == "Mustache") {
+                EXPECT_LT(top, eyes.y - pupil) << "below the eyes";
+                EXPECT_GT(c.y, eyes.y - 45 * u) << "above the chin";
+                EXPECT_NEAR(c.x, eyes.x, 12 * u);
+            } else if (type == "Hat" || type == "TightHat" || type == "Headband" ||
+                       type == "HairAccessory") {
+                EXPECT_GT(c.y, eyes.y) << "above the eyes";
+                EXPECT_GT(top, eyes.y + 25 * u);
+            } else if (type == "Earrings") {
+                EXPECT_LT(box.origin.x, eyeL.x - 20 * u);
+                EXPECT_GT(box.origin.x + box.size.width, eyeR.x + 20 * u);
+                EXPECT_LT(c.y, eyes.y);
+                EXPECT_GT(c.y, eyes.y - 60 * u);
+            } else if (type == "Collar" || type == "Necklace" || type == "Scarf") {
+                EXPECT_LT(c.y, eyes.y - 35 * u) << "below the chin";
+                EXPECT_GT(c.y, shirt.origin.y) << "above the waist";
+                EXPECT_NEAR(c.x, eyes.x, 12 * u);
+            } else if (type == "Shoes") {
+                EXPECT_LT(c.y, legs.origin.y + 20 * u) << "at the feet";
+                EXPECT_NEAR(c.x, eyes.x, 12 * u);
+            } else {
+                ADD_FAILURE() << "no region for " << type;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Characters, SlotPlaceTest,
+                         ::testing::Combine(::testing::Values("phone", "tablet"),
+                                            ::testing::Values("girl", "guy", "Sloth", "Lynx")),
+                         [](const auto& info) {
+                             std::string name = std::string(std::get<0>(info.param)) + "_" +
+                                                std::get<1>(info.param);
+                             return name;
+                         });
 
 class WornOnScreenTest
     : public AccessoryFixture,
