@@ -104,9 +104,10 @@ void TouchDispatcher::deliver(TouchPhase phase, const std::vector<Touch>& touche
     for (const Touch& t : touches) {
         if (phase == TouchPhase::Began) {
             // A plain handler may have ended or cancelled the touch meanwhile.
-            if (active_.count(t.id)) offer(t);
+            if (active_.count(t.id) && !shutOut_.count(t.id)) offer(t);
         } else {
             deliverClaimed(phase, t);
+            if (phase != TouchPhase::Moved) shutOut_.erase(t.id);
         }
     }
 }
@@ -114,10 +115,7 @@ void TouchDispatcher::deliver(TouchPhase phase, const std::vector<Touch>& touche
 void TouchDispatcher::touchBegan(int id, Vec2 location, double time) {
     shutOut_.erase(id);
     if (active_.count(id)) touchCancelled(id, time);
-    if (exclusive_ && !active_.empty()) {
-        shutOut_.insert(id);
-        return;
-    }
+    if (exclusive_ && !active_.empty()) shutOut_.insert(id);
     Touch t{id, location, location, location, time};
     active_[id] = t;
     deliver(TouchPhase::Began, {t});
@@ -135,7 +133,6 @@ void TouchDispatcher::touchMoved(int id, Vec2 location, double time) {
 }
 
 void TouchDispatcher::touchEnded(int id, Vec2 location, double time) {
-    if (shutOut_.erase(id)) return;
     auto it = active_.find(id);
     if (it == active_.end()) return;
     Touch t = it->second;
@@ -147,7 +144,6 @@ void TouchDispatcher::touchEnded(int id, Vec2 location, double time) {
 }
 
 void TouchDispatcher::touchCancelled(int id, double time) {
-    if (shutOut_.erase(id)) return;
     auto it = active_.find(id);
     if (it == active_.end()) return;
     Touch t = it->second;

@@ -35,8 +35,9 @@ public:
 
     const std::map<int, Touch>& activeTouches() const { return active_; }
 
-    // Exclusive touch: while a finger is down, another that comes down reaches no handler, to
-    // its end. Fingers already down when it is switched on or off keep going.
+    // Exclusive touch: while a finger is down, another that comes down is offered to no
+    // targeted handler (no button), to its end; the plain handlers still hear of it. Fingers
+    // already down when it is switched on or off keep going.
     void setExclusiveTouch(bool exclusive) { exclusive_ = exclusive; }
     bool exclusiveTouch() const { return exclusive_; }
 
@@ -63,7 +64,7 @@ private:
     std::map<int, Claim> claims_;
     std::map<int, Touch> active_;
     bool exclusive_ = false;
-    // Fingers that came down beside another while touch was exclusive.
+    // Fingers that came down beside another while touch was exclusive: no button gets them.
     std::set<int> shutOut_;
 };
 

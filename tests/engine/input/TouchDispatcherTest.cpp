@@ -36,35 +36,6 @@ TEST(TouchDispatcherTest, TracksFingersAndIgnoresUnknownOnes) {
     EXPECT_TRUE(d.activeTouches().empty());
 }
 
-// With exclusive touch a finger that comes down beside another reaches nobody to its end, even
-// once the first is up; a finger down alone is heard again. Switching it off lets a second
-// finger through.
-TEST(TouchDispatcherTest, ExclusiveTouchShutsOutASecondFingerToItsEnd) {
-    engine::TouchDispatcher d;
-    Recorder r;
-    d.addHandler(&r);
-    d.setExclusiveTouch(true);
-    d.touchBegan(1, {10, 10}, 0);
-    d.touchBegan(2, {20, 20}, 0);
-    d.touchMoved(2, {21, 20}, 0.1);
-    d.touchEnded(1, {10, 10}, 0.2);
-    d.touchMoved(2, {22, 20}, 0.3);
-    d.touchEnded(2, {22, 20}, 0.4);
-    d.touchBegan(3, {30, 30}, 0.5);
-    d.touchBegan(4, {40, 40}, 0.5);
-    d.touchCancelled(4, 0.6);
-    d.setExclusiveTouch(false);
-    d.touchBegan(5, {50, 50}, 0.7);
-    d.cancelAll(0.8);
-    EXPECT_EQ(r.seen, (std::vector<std::pair<TouchPhase, int>>{{TouchPhase::Began, 1},
-                                                               {TouchPhase::Ended, 1},
-                                                               {TouchPhase::Began, 3},
-                                                               {TouchPhase::Began, 5},
-                                                               {TouchPhase::Cancelled, 3},
-                                                               {TouchPhase::Cancelled, 5}}));
-    EXPECT_TRUE(d.activeTouches().empty());
-}
-
 TEST(TouchDispatcherTest, AHandlerRemovedDuringDeliveryIsNotCalledAgain) {
     engine::TouchDispatcher d;
     Recorder second;
@@ -164,6 +135,47 @@ TEST(TargetedTouchTest, HandlersAreAskedInPriorityOrderThenTopmostThenLatest) {
         d.touchEnded(1, {12, 10}, 0.2);
         EXPECT_EQ(log, c.expected);
     }
+}
+
+// With exclusive touch a finger that comes down beside another reaches no menu to its end, even
+// once the first is up, though the plain handlers hear of it; a finger down alone reaches the
+// menus again. Switching it off lets a second finger through.
+TEST(TargetedTouchTest, ExclusiveTouchKeepsASecondFingerFromTheMenus) {
+    Log log;
+    struct Plain : engine::TouchHandler {
+        explicit Plain(Log& log) : log(log) {}
+        void touches(TouchPhase phase, const std::vector<engine::Touch>& touches) override {
+            const char* names[] = {"began", "moved", "ended", "cancelled"};
+            for (const auto& t : touches) {
+                log.push_back(std::string("plain ") + names[int(phase)] + " " +
+                              std::to_string(t.id));
+            }
+        }
+        Log& log;
+    } plain(log);
+    Menu menu("menu", log);
+    engine::TouchDispatcher d;
+    d.addHandler(&plain);
+    d.addTargetedHandler(&menu, 0, true);
+    d.setExclusiveTouch(true);
+    d.touchBegan(1, {10, 10}, 0);
+    d.touchBegan(2, {20, 20}, 0);
+    d.touchMoved(2, {21, 20}, 0.1);
+    d.touchEnded(1, {10, 10}, 0.2);
+    d.touchMoved(2, {22, 20}, 0.3);
+    d.touchEnded(2, {22, 20}, 0.4);
+    d.touchBegan(3, {30, 30}, 0.5);
+    d.touchBegan(4, {40, 40}, 0.5);
+    d.touchCancelled(4, 0.6);
+    d.setExclusiveTouch(false);
+    d.touchBegan(5, {50, 50}, 0.7);
+    d.cancelAll(0.8);
+    EXPECT_EQ(log, (Log{"plain began 1", "menu began 1", "plain began 2", "plain moved 2",
+                        "plain ended 1", "menu ended 1", "plain moved 2", "plain ended 2",
+                        "plain began 3", "menu began 3", "plain began 4", "plain cancelled 4",
+                        "plain began 5", "menu began 5", "plain cancelled 3", "plain cancelled 5",
+                        "menu cancelled 3", "menu cancelled 5"}));
+    EXPECT_TRUE(d.activeTouches().empty());
 }
 
 TEST(TargetedTouchTest, PlainHandlersHearOfATouchBeforeTheMenus) {
