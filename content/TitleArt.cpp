@@ -111,8 +111,10 @@ void clothesLine(cairo_t* cr, const Colours& c, double y0) {
     stroke(cr, outline, 2);
     cairo_new_path(cr);
     const char* colours[] = {"sky", "coral", "mint", "sunflower", "lilac", "pink", "teal"};
+    // The garments start right of the parents button in the top-left corner, which on a
+    // phone's shorter screen comes down over the line.
     int i = 0;
-    for (double x = -160; x <= 160; x += 53, ++i) {
+    for (double x = -80; x <= 160; x += 48, ++i) {
         const double y = rope(x);
         const Rgba col = c(colours[i % 7]);
         if (i % 2 == 0) {

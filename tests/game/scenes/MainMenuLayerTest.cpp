@@ -179,6 +179,34 @@ TEST_F(TitleTest, TakesOneFingerAtATime) {
     EXPECT_FALSE(director().touchDispatcher().exclusiveTouch());
 }
 
+// Where the parents button stands the title picture shows sky and the line's rope, no garment
+// of the washing line: on a phone's shorter screen the button comes down over the line. The
+// garments' fills are more saturated than any sky.
+TEST_P(TitleDeviceTest, TheParentsButtonHidesNoGarmentOfTheWashingLine) {
+    defaults.setBool("for_parents_enabled", true);
+    auto title = start();
+    wait(1.3);
+    auto& parents = *title->parents();
+    parents.setVisible(false);
+    host->step();
+    const engine::Image shot = host->readPixels();
+    parents.setVisible(true);
+    const float scale = director().contentScaleFactor();
+    const engine::Rect box = parents.boundingBox();
+    const int x0 = int(box.origin.x * scale), x1 = int((box.origin.x + box.size.width) * scale);
+    const int y1 = int((win().height - box.origin.y) * scale);
+    const int y0 = int((win().height - box.origin.y - box.size.height) * scale);
+    int garment = 0;
+    for (int y = std::max(y0, 0); y < std::min(y1, shot.height); ++y) {
+        for (int x = std::max(x0, 0); x < std::min(x1, shot.width); ++x) {
+            const std::uint8_t* p = &shot.pixels[(std::size_t(y) * shot.width + x) * 4];
+            const int saturation = std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]});
+            garment += saturation > 125;
+        }
+    }
+    EXPECT_LT(garment, (x1 - x0) * (y1 - y0) / 50);
+}
+
 TEST_F(TitleTest, ACoveringPageStopsTheFrameLoopAfterAFifthOfASecondUnlessItClosesFirst) {
     auto title = start();
     title->pauseEngine();
