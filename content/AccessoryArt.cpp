@@ -1045,9 +1045,18 @@ const Worn kEarringsThumb = {"Earrings", 40, 28, 1, [](cairo_t* cr) {
                                  }
                              }};
 
+// The first spot of each box page lies partly under the open box's lid: its thumbnail is kept
+// low enough to show whole ("FloppyHat", "Bandana", "Earrings", "Necklace", "Sandals").
+constexpr double kTopSpotThumbH = 30;
+bool inTopSpot(const std::string& key) {
+    return key == "FloppyHat" || key == "Bandana" || key == "Earrings" || key == "Necklace" ||
+           key == "Sandals";
+}
+
 Frame thumbFrame(const Entry& e) {
     const Worn& w = std::string(e.key) == "Earrings" ? kEarringsThumb : e.worn;
-    const double fit = std::min({kThumbW / (w.w * w.scale), kThumbH / (w.h * w.scale), 1.0});
+    const double high = inTopSpot(e.key) ? kTopSpotThumbH : kThumbH;
+    const double fit = std::min({kThumbW / (w.w * w.scale), high / (w.h * w.scale), 1.0});
     const double s = fit * w.scale;
     return frame(std::string(e.key) + "_Shelf.png", w.w * s + 4, w.h * s + 4, [w, s](cairo_t* cr) {
         cairo_translate(cr, 2, 2);

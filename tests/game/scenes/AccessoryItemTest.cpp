@@ -737,6 +737,30 @@ INSTANTIATE_TEST_SUITE_P(Characters, SlotPlaceTest,
                              return name;
                          });
 
+// On every page of the open box, the top spot's thumbnail shows whole below the lid's bar.
+class BoxLidTest : public AccessoryFixture, public ::testing::WithParamInterface<const char*> {
+protected:
+    std::string deviceName() const override { return GetParam(); }
+};
+
+TEST_P(BoxLidTest, TheTopThumbnailOfEveryPageShowsBelowTheLid) {
+    buildRoom("girl");
+    ASSERT_FALSE(HasFatalFailure());
+    openBox();
+    auto& shelf = *room->shelf();
+    const engine::Rect lid = visibleWorldBox(*room->accessoriesLid());
+    for (std::size_t i = 0; i < shelf.shelfPages().size(); ++i) {
+        shelf.selectPage(int(i), false);
+        host->step(2);
+        const auto& top = *shelf.shelfPages()[i]->shelfItems().front();
+        SCOPED_TRACE(top.thumbName());
+        const engine::Rect box = visibleWorldBox(top);
+        EXPECT_LE(box.origin.y + box.size.height, lid.origin.y);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, BoxLidTest, ::testing::Values("phone", "phone-tall", "tablet"));
+
 class WornOnScreenTest
     : public AccessoryFixture,
       public ::testing::WithParamInterface<std::tuple<const char*, const char*>> {
