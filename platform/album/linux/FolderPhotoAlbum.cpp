@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -122,8 +123,17 @@ std::string FolderPhotoAlbum::write(const std::string& folder, std::time_t taken
     }
 
     // Hidden, so that a picture viewer watching the folder does not show it half written.
-    std::string temp = folder + "/.picture-XXXXXX";
-    const int fd = ::mkstemp(temp.data());
+    // Not mkstemp: its file is private to the user, and the picture is the user's to share,
+    // with the permissions their umask gives any new file.
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        static std::atomic<unsigned> counter{0};
+        temp = folder + "/.picture-" + std::to_string(::getpid()) + "-" +
+               std::to_string(counter++) + ".tmp";
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
     if (fd < 0) return fail(folder, std::strerror(errno));
     bool written = writeAll(fd, png.data(), png.size()) && ::fsync(fd) == 0;
     int reason = errno;

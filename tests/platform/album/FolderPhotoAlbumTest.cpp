@@ -58,6 +58,10 @@ TEST(FolderPhotoAlbum, NamesAPictureAfterTheGameAndTheTimeAndNeverReplacesOne) {
     EXPECT_EQ(contents(first), "first");
     EXPECT_EQ(contents(second), "second");
     EXPECT_EQ(contents(third), "third");
+    // The user's own picture, readable as any new file of theirs.
+    struct stat info {};
+    ASSERT_EQ(::stat(first.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0644u);
     // Nothing else is left behind: no temporary file.
     EXPECT_EQ(entries(folder).size(), 4u);
 }
@@ -142,6 +146,7 @@ TEST(FolderPhotoAlbum, AnAlbumThatNeverSavedEndsAtOnce) {
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    ::umask(022);
     setenv("TZ", "UTC0", 1);
     tzset();
     return RUN_ALL_TESTS();
