@@ -200,7 +200,7 @@ private:
             frame.width = size[0];
             frame.height = size[1];
             if (key == "image") {
-                doc_.images.push_back({frame});
+                doc_.images.push_back({frame, std::nullopt});
                 inImage_ = true;
             } else {
                 doc_.guides.push_back(frame);

@@ -95,6 +95,9 @@ struct Cut {
 
 struct Image {
     Frame frame;  // frame.name is the file name, e.g. "shirt_emblem.png"
+    // Drawn instead for the tablet variants, when a tablet needs other proportions than twice
+    // the phone's.
+    std::optional<Frame> tabletFrame;
 };
 
 struct Blank {

@@ -46,8 +46,10 @@ void addFrame(Document& doc, Sheet& sheet, Frame frame) {
     if (!hasFrame(doc, frame.name)) sheet.frames.push_back(std::move(frame));
 }
 
-void addImage(Document& doc, Frame frame) {
-    if (!hasFrame(doc, frame.name)) doc.images.push_back(Image{std::move(frame)});
+void addImage(Document& doc, Frame frame, std::optional<Frame> tabletFrame) {
+    if (!hasFrame(doc, frame.name)) {
+        doc.images.push_back(Image{std::move(frame), std::move(tabletFrame)});
+    }
 }
 
 Rgba Colours::operator()(const std::string& name) const {

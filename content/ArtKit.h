@@ -5,6 +5,7 @@
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -32,7 +33,8 @@ public:
 Sheet& sheetNamed(Document& doc, const std::string& name, Sheet::Atlas atlas);
 // Adds a frame unless some sheet already has one of that name (the text art wins).
 void addFrame(Document& doc, Sheet& sheet, Frame frame);
-void addImage(Document& doc, Frame frame);
+// `tabletFrame`, of the same name, is drawn instead for the tablet variants.
+void addImage(Document& doc, Frame frame, std::optional<Frame> tabletFrame = std::nullopt);
 
 // The palette's colours by name; a copy, so drawing steps may keep it.
 class Colours {

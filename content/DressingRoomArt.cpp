@@ -13,12 +13,21 @@ using namespace kit;
 
 namespace {
 
-// The room's layers cover every window: 384 points wide (a tablet's 768) by 568 tall (a tall
-// phone), centred on the window, and 8 more on each side for the room's pan when the
-// accessory box opens. The figure's soles are 177 below the centre (y 461 here).
-constexpr double kRoomW = 400, kRoomH = 568;
+// The room's layers cover every window, 384 points wide (a tablet's 768) by 568 tall (a tall
+// phone), centred on the window, with 8 more on each side for the room's pan when the
+// accessory box opens; and the framed picture's square, 512 points (a tablet's 1024) about the
+// same centre, with 4 to spare. The figure's soles are 177 below the centre (y 461 here).
+constexpr double kRoomW = 520, kRoomH = 568;
 constexpr double kHorizon = 352;  // where the wall meets the floor
 constexpr double kLeft = -kRoomW / 2, kRight = kRoomW / 2;
+// Stripes, panels, boards and flags repeat from here, where the room's window-wide part starts,
+// so that widening the room only adds repeats at its sides.
+constexpr double kPatternLeft = -200;
+
+// The first repeat of a pattern of `period` through kPatternLeft that reaches kLeft.
+double patternStart(double period) {
+    return kPatternLeft - std::ceil((kPatternLeft - kLeft) / period) * period;
+}
 
 const Rgba kWall = hex(0xFFE6CF), kStripe = hex(0xFFD5BE), kWood = hex(0xE8AE74),
            kWoodLight = hex(0xF2C48E), kSkirting = hex(0xFFF4E0);
@@ -29,12 +38,12 @@ void wall(cairo_t* cr, const Colours& c) {
     setColour(cr, kWall);
     cairo_fill(cr);
     // Soft stripes with a row of tiny flowers between them.
-    for (double x = kLeft; x < kRight; x += 48) {
+    for (double x = patternStart(48); x < kRight; x += 48) {
         cairo_rectangle(cr, x + 12, 0, 24, kHorizon);
         setColour(cr, kStripe);
         cairo_fill(cr);
     }
-    for (double x = kLeft; x < kRight; x += 48)
+    for (double x = patternStart(48); x < kRight; x += 48)
         for (double y = 22; y < kHorizon - 70; y += 40) {
             const double fy = y + (int(x / 48) % 2 ? 20 : 0);
             for (int p = 0; p < 5; ++p) {
@@ -52,7 +61,7 @@ void wall(cairo_t* cr, const Colours& c) {
     cairo_rectangle(cr, kLeft, rail, kRoomW, kHorizon - rail);
     setColour(cr, hex(0xFFD9C4));
     cairo_fill(cr);
-    for (double x = kLeft + 8; x < kRight; x += 64) {
+    for (double x = patternStart(64) + 8; x < kRight; x += 64) {
         roundRect(cr, x, rail + 14, 48, kHorizon - rail - 30, 8);
         setColour(cr, hex(0xFFE7D8));
         cairo_fill_preserve(cr);
@@ -63,7 +72,7 @@ void wall(cairo_t* cr, const Colours& c) {
         cr, [rail](cairo_t* p) { cairo_rectangle(p, kLeft - 4, rail - 4, kRoomW + 8, 9); },
         Solid{kSkirting, outline, 0.15, 0.5, 2, 2});
     // Light from the upper left over the whole wall, dimmer towards the lower right.
-    radial(cr, kLeft + 40, 40, 420, Rgba{1, 1, 1, 0.35},
+    radial(cr, kPatternLeft + 40, 40, 420, Rgba{1, 1, 1, 0.35},
            Rgba{outline.r, outline.g, outline.b, 0.1});
     cairo_rectangle(cr, kLeft, 0, kRoomW, kHorizon);
     cairo_fill(cr);
@@ -77,7 +86,7 @@ void floorBoards(cairo_t* cr, const Colours& c) {
     // Boards running towards the back, meeting far above the room.
     const double vx = -3, vy = kHorizon - 420;
     int board = 0;
-    for (double x = kLeft - 260; x < kRight + 260; x += 34, ++board) {
+    for (double x = patternStart(34) - 260; x < kRight + 260; x += 34, ++board) {
         const double t0 = (kHorizon - vy) / (kRoomH - vy);
         cairo_move_to(cr, vx + (x - vx) * t0, kHorizon);
         cairo_line_to(cr, x, kRoomH);
@@ -109,12 +118,15 @@ void bunting(cairo_t* cr, const Colours& c) {
     const Rgba outline = c.outline();
     const char* colours[] = {"coral", "sunflower", "mint", "sky", "lilac", "pink"};
     const double y0 = 62, sag = 22;
+    // The rope sags across the window-wide part and rises beyond it.
     auto rope = [&](double x) {
-        const double t = (x - kLeft) / kRoomW;
+        const double t = (x - kPatternLeft) / (-2 * kPatternLeft);
         return y0 + sag * 4 * t * (1 - t) - 10 * t;
     };
-    int i = 0;
-    for (double x = kLeft + 14; x < kRight - 10; x += 30, ++i) {
+    // The flag at kPatternLeft stays coral.
+    const int before = int(std::lround((kPatternLeft - patternStart(30)) / 30));
+    int i = (6 - before % 6) % 6;
+    for (double x = patternStart(30) + 14; x < kRight - 10; x += 30, ++i) {
         const double a = rope(x), b = rope(x + 22);
         const Rgba col = c(colours[i % 6]);
         solid(
@@ -754,11 +766,10 @@ void addCornerButtons(Document& doc, const Colours& c, Sheet& gui) {
     });
 }
 
-// The framed picture: a chunky frame whose window shows the square picture (about 270 points
-// on a phone, tilted half a degree), its close button and the studio's logo stamped on it.
-void addFramedPicture(Document& doc, const Colours& c) {
+// The framed picture's chunky frame, `w` x `h` with a square window of side `window` in its
+// middle, which the picture slightly overlaps so that no gap shows at the window's edge.
+Frame pictureFrame(const Colours& c, double w, double h, double window) {
     const Rgba outline = c.outline();
-    const double w = 300, h = 356, window = 258;
     FrameMaker frame("photo_frame.png", w + 8, h + 8);
     auto border = [=](cairo_t* p) {
         roundRect(p, -w / 2, 2, w, h, 18);
@@ -798,7 +809,15 @@ void addFramedPicture(Document& doc, const Colours& c) {
                     },
                     Solid{c("coral"), outline, 0.2, 0.45, 1.5, 2});
     });
-    addImage(doc, frame.frame);
+    return frame.frame;
+}
+
+// The framed picture: the frame (its window about the picture's 270 points on a phone; on a
+// tablet the picture is 655 tablet points, 328 in art points, so the tablet's frame is wider
+// than twice the phone's), its close button and the studio's logo stamped on the picture.
+void addFramedPicture(Document& doc, const Colours& c) {
+    const Rgba outline = c.outline();
+    addImage(doc, pictureFrame(c, 300, 356, 258), pictureFrame(c, 362, 418, 320));
 
     for (double s : {1.0, 1.125}) {
         FrameMaker close(s == 1 ? "close_button.png" : "close_button_big.png", 48 * s, 48 * s);

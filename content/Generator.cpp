@@ -23,7 +23,7 @@
 namespace content {
 
 const Variant kVariants[5] = {
-    {"", 1}, {"-hd", 2}, {"-ipad", 2}, {"-hd2", 4}, {"-ipadhd", 4},
+    {"", 1, false}, {"-hd", 2, false}, {"-ipad", 2, true}, {"-hd2", 4, true}, {"-ipadhd", 4, true},
 };
 
 namespace {
@@ -177,19 +177,27 @@ std::vector<Task> imageJobs(const Image& image, const std::string& folder) {
     std::vector<Task> jobs;
     for (double scale : kScales) {
         jobs.push_back({scale * scale, [&image, &folder, scale](JobResult& r) {
-                            const Bitmap bitmap = paintFrame(image.frame, scale);
-                            std::string written;
+                            // Painted once per idiom: a variant with the same pixels is a copy.
+                            std::string written[2];
                             for (const Variant& v : kVariants) {
                                 if (v.scale != scale) continue;
+                                const bool own = v.tablet && image.tabletFrame;
+                                const Frame& frame = own ? *image.tabletFrame : image.frame;
+                                std::string& copyOf = written[own];
                                 const std::string name = withSuffix(image.frame.name, v.suffix);
                                 const bool jpeg = name.size() > 4 &&
                                                   name.compare(name.size() - 4, 4, ".jpg") == 0;
-                                if (!(!written.empty() ? copyFile(join(folder, written),
-                                                                  join(folder, name), r.error)
-                                      : jpeg ? writeJpeg(join(folder, name), bitmap, r.error)
-                                             : writePng(join(folder, name), bitmap, r.error)))
-                                    return false;
-                                written = name;
+                                bool ok = false;
+                                if (!copyOf.empty()) {
+                                    ok =
+                                        copyFile(join(folder, copyOf), join(folder, name), r.error);
+                                } else {
+                                    const Bitmap bitmap = paintFrame(frame, scale);
+                                    ok = jpeg ? writeJpeg(join(folder, name), bitmap, r.error)
+                                              : writePng(join(folder, name), bitmap, r.error);
+                                }
+                                if (!ok) return false;
+                                copyOf = name;
                                 r.lines.push_back("file " + name);
                             }
                             return true;

@@ -13,6 +13,7 @@ namespace content {
 struct Variant {
     const char* suffix;
     double scale;
+    bool tablet;
 };
 extern const Variant kVariants[5];
 

@@ -3,12 +3,14 @@
 // variant, through the engine's readers and without a log line; and the fits the scenes rely on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/textures/formats/ResourceFormats.h"
@@ -183,6 +185,71 @@ TEST(SceneArtTest, RoomBackgroundsCoverEveryWindowWhilePanning) {
     for (int y : {0, h / 2, h - 1})
         for (int x : {0, w / 2, w - 1})
             EXPECT_EQ(alphaAt(*back, *atlas, x, y), 255) << x << "," << y;
+}
+
+// The framed picture draws the room into a square of 512 phone points (a tablet's 1024) about
+// the room's centre, over a red clear colour: the wall and floor must cover all of it in every
+// variant, or red shows at the picture's sides.
+TEST(SceneArtTest, RoomBackFillsTheFramedPicturesSquare) {
+    constexpr int kSquare = 512;
+    for (const auto& [suffix, scale] : kVariants) {
+        const std::string plist = withSuffix("background.plist", suffix);
+        auto sheet = engine::SpriteSheetReader::readFile(path(plist));
+        ASSERT_TRUE(sheet) << plist;
+        auto atlas = engine::readResourceImage(path(sheet->textureFileName));
+        ASSERT_TRUE(atlas) << sheet->textureFileName;
+        const auto* back = findFrame(*sheet, "background_back-hd2.png");
+        ASSERT_TRUE(back) << plist;
+        // The largest variants hold scale-2 pixels, shown doubled.
+        const int side = int(kSquare * std::min(scale, 2.f));
+        const int w = int(back->originalSize.width), h = int(back->originalSize.height);
+        ASSERT_GE(w, side) << plist;
+        ASSERT_GE(h, side) << plist;
+        const int x0 = (w - side) / 2, y0 = (h - side) / 2;
+        int holes = 0;
+        for (int i = 0; i < side; ++i) {
+            for (const auto& [x, y] : {std::pair{x0 + i, y0}, std::pair{x0 + i, y0 + side - 1},
+                                       std::pair{x0, y0 + i}, std::pair{x0 + side - 1, y0 + i}})
+                holes += alphaAt(*back, *atlas, x, y) != 255;
+        }
+        EXPECT_EQ(holes, 0) << plist;
+    }
+}
+
+// The picture lies under the frame's window, a little larger than it, so the window's edge hides
+// the picture's (turned half a degree, its corners move up to 3 points) and the frame's outer edge
+// is beyond it: on a phone at scale 1 (480 and 512 point pictures at 0.56), at scale 2 (512 at
+// 0.53) and on tablets (1024 at 0.64).
+TEST(SceneArtTest, FramedPictureFitsUnderTheFramesWindowOnEveryDevice) {
+    const struct {
+        const char* suffix;
+        float pixelsPerPoint;
+        std::vector<float> pictures;  // in points of the device
+    } cases[] = {
+        {"", 1, {480 * 0.56f, 512 * 0.56f}},
+        {"-hd", 2, {512 * 0.53f}},
+        {"-ipad", 1, {1024 * 0.64f}},
+        {"-ipadhd", 2, {1024 * 0.64f}},
+    };
+    for (const auto& c : cases) {
+        const std::string name = withSuffix("photo_frame.png", c.suffix);
+        auto frame = engine::readResourceImage(path(name));
+        ASSERT_TRUE(frame) << name;
+        const int cx = frame->width / 2, cy = frame->height / 2;
+        auto opaque = [&](int x) { return frame->pixel(x, cy)[3] >= 250; };
+        int outer = 0;
+        while (outer < cx && !opaque(outer)) ++outer;
+        int window = cx;
+        while (window > 0 && !opaque(window)) --window;
+        ASSERT_LT(outer, window) << name;
+        const float outerHalf = float(cx - outer), windowHalf = float(cx - window);
+        for (float picture : c.pictures) {
+            const float half = picture * c.pixelsPerPoint / 2;
+            const float turned = 3 * c.pixelsPerPoint;
+            EXPECT_GE(half, windowHalf + turned) << name << ": a gap at the window's edge";
+            EXPECT_LE(half, outerHalf - turned) << name << ": the picture sticks out";
+        }
+    }
 }
 
 // Closed, the accessory shelf waits in the box with its top 4 points under the box's top
