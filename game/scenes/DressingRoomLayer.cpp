@@ -29,6 +29,7 @@
 #include "game/render/QKRenderUtils.h"
 #include "game/scenes/AccessoryBox.h"
 #include "game/scenes/DressingRoomHints.h"
+#include "game/scenes/FramedPicture.h"
 #include "game/shelves/Shelf.h"
 #include "game/shelves/ShelfItemAccessory.h"
 #include "game/shelves/ShelfItemDecoration.h"
@@ -59,7 +60,8 @@ constexpr const char* kRoomSounds[] = {
     "acc_shoes.caf", "acc_remove.caf", "garment_stretch.caf", "garment_swipe.caf", "shelf_open.caf",
     "shelf_browse.caf", "shelf_close.caf",
     // Played here too: kept by the sound engine until unloaded, so unloaded when the room goes.
-    "button_press.caf", "detail_open.caf", "detail_cloth.caf", "detail_deco_pickup_soft.caf"};
+    "button_press.caf", "detail_open.caf", "detail_cloth.caf", "detail_deco_pickup_soft.caf",
+    "detail_camera.caf"};
 constexpr float kLookChance = 0.6f;
 constexpr float kSeeOffChance = 0.5f;
 constexpr float kSeeOffTime = 0.6f;
@@ -412,8 +414,12 @@ void DressingRoomLayer::showFirstTimeHints() {
 }
 
 void DressingRoomLayer::pressedScreenshotButton(engine::MenuItem* /*item*/) {
-    if (pressedMenuButton()) return;
-    platform::log("Dressing room: the framed picture is not built yet");
+    framedPicture().pressedScreenshotButton();
+}
+
+FramedPicture& DressingRoomLayer::framedPicture() {
+    if (!framedPicture_) framedPicture_ = std::make_unique<FramedPicture>(*this);
+    return *framedPicture_;
 }
 
 // ---- Touches on the figure

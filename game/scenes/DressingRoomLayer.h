@@ -25,6 +25,7 @@ namespace game {
 class Character;
 class ShelfItemAccessory;
 class DressingRoomHints;
+class FramedPicture;
 
 // The dressing room: the dressed figure between the room's background layers and curtain, the
 // workbench box at the lower left, the accessory box at the lower right and the buttons to the
@@ -126,6 +127,9 @@ public:
     const std::shared_ptr<engine::Menu>& screenShotMenu() const { return screenShotMenu_; }
     const std::shared_ptr<engine::Menu>& cameraMenu() const { return cameraMenu_; }
     const std::shared_ptr<engine::LayerColor>& blackLayer() const { return blackLayer_; }
+    void setBlackLayer(std::shared_ptr<engine::LayerColor> layer) {
+        blackLayer_ = std::move(layer);
+    }
     const std::shared_ptr<engine::GestureRecognizer>& tapGrCharacter() const {
         return tapGrCharacter_;
     }
@@ -134,6 +138,8 @@ public:
     }
     // The demonstration once it has started.
     const DressingRoomHints* hints() const { return hints_.get(); }
+    // The picture button's flash and framed display.
+    FramedPicture& framedPicture();
 
 private:
     void setupGUI();
@@ -169,6 +175,7 @@ private:
     std::shared_ptr<engine::GestureRecognizer> tapGrCharacter_, dragGrCharacter_;
     AccessoryCatalogue accessoriesData_;
     std::unique_ptr<DressingRoomHints> hints_;
+    std::unique_ptr<FramedPicture> framedPicture_;
 };
 
 }  // namespace game

@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -90,6 +91,42 @@ const Look kLooks[] = {
      0.6},
     {"06-room", "the rug", Anchor::Centre, 120, 425, 40, 8, {244, 188, 216}, 0.6},
     {"06-room", "the curtain", Anchor::Centre, 270, 150, 30, 40, {218, 95, 141}, 0.6},
+    {"06-room-framed-picture",
+     "the darkened room above the frame",
+     Anchor::Centre,
+     120,
+     10,
+     80,
+     10,
+     {20, 18, 18},
+     0.9},
+    {"06-room-framed-picture",
+     "the frame's cream top",
+     Anchor::Centre,
+     140,
+     63,
+     40,
+     3,
+     {255, 244, 224},
+     0.6},
+    {"06-room-framed-picture",
+     "the picture's wall",
+     Anchor::Centre,
+     40,
+     150,
+     15,
+     10,
+     {255, 230, 207},
+     0.6},
+    {"06-room-framed-picture",
+     "the picture's floor",
+     Anchor::Centre,
+     45,
+     300,
+     15,
+     10,
+     {232, 174, 116},
+     0.6},
     {"07-garments-tapped",
      "a longer shirt over the pants",
      Anchor::Centre,
@@ -244,6 +281,10 @@ TEST_P(RoadTest, PlaysFromLaunchToASecondCharacter) {
     const Device device = GetParam();
     testsupport::TempDir home;
     const std::string shots = home.file("shots");
+    // A session whose pictures folder is set, as desktops set it.
+    const std::string userDirs = "XDG_PICTURES_DIR=\"$HOME/Pictures\"\n";
+    ASSERT_TRUE(platform::Files::writeFileAtomically(home.file("config/user-dirs.dirs"),
+                                                     userDirs.data(), userDirs.size()));
     const std::string script = std::string(DRESSUP_ROAD_DIR "/") + device.name + ".script";
     const ProgramRun run =
         runDressup(home, std::string("--headless --seed 1 --device ") + device.name + " --scale " +
@@ -283,6 +324,30 @@ TEST_P(RoadTest, PlaysFromLaunchToASecondCharacter) {
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.front(), "App Started");
     EXPECT_EQ(std::count(events.begin(), events.end(), "[In App] - Character Selected"), 2);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "[In App] - Screenshot Taken"), 1);
+
+    // The framed picture is in the album: the game's folder in the pictures folder, one square
+    // picture of 512 points (a tablet's 1024) with no red of the clear colour showing.
+    std::vector<std::string> pictures;
+    std::error_code error;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(home.file("Pictures/Dress Up"), error)) {
+        pictures.push_back(entry.path().string());
+    }
+    ASSERT_EQ(pictures.size(), 1u) << run.output;
+    EXPECT_EQ(std::filesystem::path(pictures[0]).extension(), ".png");
+    const auto picture = engine::Image::loadPNG(pictures[0]);
+    ASSERT_TRUE(picture) << pictures[0];
+    const int side = (tablet ? 1024 : 512) * device.scale;
+    EXPECT_EQ(picture->width, side);
+    EXPECT_EQ(picture->height, side);
+    int red = 0;
+    for (int y = 0; y < picture->height; ++y)
+        for (int x = 0; x < picture->width; ++x) {
+            const std::uint8_t* p = picture->pixel(x, y);
+            red += p[0] > 245 && p[1] < 10 && p[2] < 10;
+        }
+    EXPECT_EQ(red, 0);
 }
 
 // Phones at the scale most of them have, the tablet at 1 to keep the run short; together they

@@ -1,0 +1,312 @@
+#include "game/scenes/FramedPicture.h"
+
+#include <utility>
+#include <vector>
+
+#include "engine/Director.h"
+#include "engine/actions/CallFunc.h"
+#include "engine/actions/DelayTime.h"
+#include "engine/actions/FadeIn.h"
+#include "engine/actions/FadeOut.h"
+#include "engine/actions/FadeTo.h"
+#include "engine/actions/Sequence.h"
+#include "engine/input/GestureRecognizer.h"
+#include "engine/nodes/LayerColor.h"
+#include "engine/nodes/Menu.h"
+#include "engine/nodes/RenderTexture.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/textures/Texture2D.h"
+#include "game/MivoSpriggle/QKMixpanel.h"
+#include "game/render/QKFileUtils.h"
+#include "game/scenes/DressingRoomLayer.h"
+#include "game/shelves/Shelf.h"
+#include "platform/album/PhotoAlbum.h"
+#include "platform/app/Services.h"
+#include "platform/defaults/UserDefaults.h"
+#include "platform/log/Log.h"
+#include "platform/sound/SoundEngine.h"
+
+namespace game {
+
+namespace {
+
+bool tablet() {
+    auto* director = engine::Director::current();
+    return director && director->isTablet();
+}
+
+float contentScale() {
+    auto* director = engine::Director::current();
+    return director ? director->contentScaleFactor() : 1.f;
+}
+
+engine::Size winSize() {
+    auto* director = engine::Director::current();
+    return director ? director->winSize() : engine::Size{320, 480};
+}
+
+// A sprite of the bundle image resolved for the device; an empty sprite, logged, without one.
+std::shared_ptr<engine::Sprite> imageSprite(const std::string& name) {
+    const std::string file = QKFileUtils::fullName(name);
+    auto sprite = file.empty() ? nullptr : engine::Sprite::create(file);
+    if (!sprite) {
+        platform::log("Dressing room: picture art %s missing", name.c_str());
+        sprite = engine::Sprite::create();
+    }
+    return sprite;
+}
+
+}  // namespace
+
+FramedPicture::FramedPicture(DressingRoomLayer& room) : room_(room) {}
+
+FramedPicture::~FramedPicture() = default;
+
+float FramedPicture::pictureSide() {
+    if (tablet()) return 1024;
+    return contentScale() == 1 && winSize().height == 480 ? 480 : 512;
+}
+
+float FramedPicture::pictureScale() {
+    if (tablet()) return 0.64f;
+    return contentScale() == 1 ? 0.56f : 0.53f;
+}
+
+void FramedPicture::setFigureListening(bool listening) {
+    // A way out takes the figure's recognisers away: then there is nothing to switch.
+    for (const auto& recognizer : {room_.tapGrCharacter(), room_.dragGrCharacter()}) {
+        if (recognizer) recognizer->setEnabled(listening);
+    }
+}
+
+void FramedPicture::pressedScreenshotButton() {
+    if (room_.pressedMenuButton()) return;
+    room_.setPressedMenuButton(true);
+    if (const auto& menu = room_.screenShotMenu()) menu->setEnabled(false);
+    setFigureListening(false);
+    takeScreenshot();
+}
+
+void FramedPicture::takeScreenshot() {
+    // A flash still running (its button came back early) is replaced.
+    if (whiteLayer_) whiteLayer_->removeFromParent(true);
+    whiteLayer_ = engine::LayerColor::create({255, 255, 255, 0}, winSize());
+    whiteLayer_->setAnchorPoint({0, 0});
+    whiteLayer_->setPosition({0, 0});
+    room_.addChild(whiteLayer_, kWhiteZ);
+    room_.setPressedMenuButton(false);
+
+    // The steps run on the white layer, a child of the room: they end with it.
+    engine::Node* white = whiteLayer_.get();
+    whiteLayer_->runAction(engine::Sequence::create(
+        engine::FadeIn::create(kFadeIn), engine::DelayTime::create(kHold),
+        engine::CallFunc::create([this] { image_ = renderPicture(); }),
+        engine::DelayTime::create(kHold), engine::CallFunc::create([this] { showPhotoFrame(); }),
+        engine::DelayTime::create(kHold), engine::FadeOut::create(kFadeOut),
+        engine::CallFunc::create([this, white] {
+            if (const auto& menu = room_.screenShotMenu()) menu->setEnabled(true);
+            const auto keep = white->shared_from_this();
+            white->removeFromParent(true);
+            if (whiteLayer_.get() == white) whiteLayer_.reset();
+            // Without a picture there is nothing to close: the figure listens again now.
+            if (!photoFrame_ && !whiteLayer_) setFigureListening(true);
+        })));
+}
+
+std::optional<engine::Image> FramedPicture::renderPicture() {
+    if (auto* sound = platform::SoundEngine::current()) {
+        sound->playEffect("detail_camera.caf", 1.0f, 0.0f, 1.0f);
+    }
+    QKMixpanel::trackEvent(kEvent, platform::Json{{"type", kEventType}});
+
+    struct Kept {
+        std::shared_ptr<engine::Node> node;
+        bool visible;
+        engine::Vec2 position;
+    };
+    std::vector<Kept> hidden;
+    for (const std::shared_ptr<engine::Node>& node :
+         {room_.accessoriesBoxBack(), room_.accessoriesBoxFront(), room_.detailViewBoxContainer(),
+          std::static_pointer_cast<engine::Node>(room_.shelf())}) {
+        if (!node) continue;
+        hidden.push_back({node, node->isVisible(), node->position()});
+        node->setVisible(false);
+    }
+    auto showAgain = [&hidden] {
+        for (const Kept& kept : hidden) kept.node->setVisible(kept.visible);
+    };
+
+    auto* director = engine::Director::current();
+    const float S = pictureSide();
+    auto target = director ? engine::RenderTexture::create(int(S), int(S)) : nullptr;
+    if (!target) {
+        platform::log("Dressing room: no render target for the picture; nothing is shown");
+        showAgain();
+        return std::nullopt;
+    }
+
+    const std::vector<std::shared_ptr<engine::Node>> layers = {
+        room_.backgroundBack(), room_.backgroundMiddle(), room_.backgroundFront()};
+    std::vector<Kept> moved;
+    for (const auto& node : layers) {
+        if (!node) continue;
+        moved.push_back({node, node->isVisible(), node->position()});
+        node->setPosition({S / 2, S / 2});
+    }
+    if (const auto& curtain = room_.curtain()) {
+        moved.push_back({curtain, curtain->isVisible(), curtain->position()});
+        const engine::Size room =
+            room_.backgroundMiddle() ? room_.backgroundMiddle()->contentSize() : winSize();
+        // Its anchor is its top right corner: that goes on the square's top right corner.
+        curtain->setPosition(
+            {room.width + (S - room.width) / 2, room.height + (S - room.height) / 2});
+    }
+    auto logo = imageSprite(kLogoFile);
+    const engine::Size logoSize = logo->contentSize();
+    logo->setPosition({S - logoSize.width / 2, logoSize.height / 2});
+
+    target->beginWithClear({1, 0, 0, 1});
+    for (const auto& node : layers) {
+        if (node) target->visitNode(*node);
+    }
+    target->visitNode(*logo);
+    target->end();
+    for (const Kept& kept : moved) kept.node->setPosition(kept.position);
+
+    std::optional<engine::Image> image = target->readPixels();
+    if (image) {
+        image->unpremultiply();
+        if (platform::UserDefaults* defaults = platform::Services::current().defaults;
+            defaults && defaults->boolForKey(kSnapshotSetting)) {
+            saveToAlbum(*image);
+        }
+    } else {
+        platform::log("Dressing room: the picture could not be read back; nothing is shown");
+    }
+    showAgain();
+    return image;
+}
+
+void FramedPicture::saveToAlbum(const engine::Image& image) {
+    platform::PhotoAlbum* album = platform::Services::current().album;
+    if (!album) {
+        platform::log("Dressing room: no photo album on this device; the picture is not kept");
+        return;
+    }
+    auto png = image.encodePNG();
+    if (!png) {
+        platform::log("Dressing room: the picture could not be made a PNG; it is not kept");
+        return;
+    }
+    album->savePicture(std::move(*png));
+}
+
+void FramedPicture::showPhotoFrame() {
+    if (!image_) return;
+    auto* director = engine::Director::current();
+    auto texture =
+        director ? engine::Texture2D::fromImage(std::move(*image_), director->glState()) : nullptr;
+    image_.reset();
+    if (!texture) {
+        platform::log("Dressing room: no texture for the picture; nothing is shown");
+        return;
+    }
+    const engine::Size win = winSize();
+    const bool pad = tablet();
+
+    // A display still open (only a second flash started while it showed) closes first.
+    hidePhotoFrame();
+    photoFrame_ = engine::Node::create();
+    photoFrame_->setContentSize(win);
+    photoFrame_->setAnchorPoint({0, 0});
+    photoFrame_->setPosition({0, 0});
+
+    auto black = engine::LayerColor::create({0, 0, 0, kBlackOpacity}, win);
+    black->setPosition({0, 0});
+    black->setAnchorPoint({0, 0});
+    room_.setBlackLayer(black);
+    backdrop_ = black;
+
+    frame_ = imageSprite("photo_frame.png");
+    frame_->setPosition({win.width / 2, win.height / 2});
+    const engine::Size frameSize = frame_->contentSize();
+
+    std::weak_ptr<engine::Node> alive = room_.shared_from_this();
+    auto close = [this, alive](engine::MenuItem*) {
+        if (alive.lock()) hidePhotoFrame();
+    };
+    closeMenu_ = engine::Menu::create();
+    const std::string closeFile = QKFileUtils::fullName("close_button.png");
+    if (auto item = closeFile.empty()
+                        ? nullptr
+                        : engine::MenuItemImage::create(
+                              closeFile, QKFileUtils::fullName("close_button_big.png"), close)) {
+        const engine::Size button = item->contentSize();
+        item->setPosition({0, 0});
+        closeMenu_->addChild(item);
+        closeMenu_->setPosition(
+            {frame_->position().x - frameSize.width / 2 + button.width / 2 - (pad ? 16.f : 8.f),
+             frame_->position().y + frameSize.height / 2 - (pad ? 30.f : 15.f)});
+    } else {
+        platform::log("Dressing room: picture art close_button.png missing");
+    }
+
+    auto picture = engine::Sprite::createWithTexture(std::move(texture));
+    picture->setPosition({win.width / 2, win.height / 2});
+    picture->setScale(pictureScale());
+    picture->setRotation(kTilt);
+    picture_ = picture;
+
+    room_.addChild(black, kDisplayZ);
+    photoFrame_->addChild(picture_);
+    photoFrame_->addChild(frame_);
+    photoFrame_->addChild(closeMenu_);
+    room_.addChild(photoFrame_, kDisplayZ);
+
+    // Over everything, the buttons too: a tap anywhere closes the picture.
+    auto everywhere = std::make_shared<engine::MenuItem>();
+    everywhere->setContentSize(win);
+    everywhere->setAnchorPoint({0, 0});
+    everywhere->setPosition({0, 0});
+    everywhere->setCallback(close);
+    finishedPhoto_ = engine::Menu::createWithItem(everywhere);
+    everywhere->setPosition({0, 0});
+    finishedPhoto_->setPosition({0, 0});
+    finishedPhoto_->setAnchorPoint({0, 0});
+    finishedPhoto_->setContentSize(win);
+    room_.addChild(finishedPhoto_, kDisplayZ);
+}
+
+void FramedPicture::hidePhotoFrame() {
+    if (!photoFrame_ && !finishedPhoto_) return;
+    if (finishedPhoto_) finishedPhoto_->removeFromParent(true);
+    if (photoFrame_) photoFrame_->removeFromParent(true);
+    finishedPhoto_.reset();
+    photoFrame_.reset();
+    picture_.reset();
+    frame_.reset();
+    closeMenu_.reset();
+
+    // The backdrop this display made: by the end of its fade the room's backdrop may already
+    // be the next picture's.
+    const std::shared_ptr<engine::LayerColor> black = backdrop_.lock();
+    backdrop_.reset();
+    if (!black) {
+        if (!whiteLayer_) setFigureListening(true);
+        return;
+    }
+    std::weak_ptr<engine::LayerColor> faded = black;
+    auto end = [this, faded] { backdropFaded(faded.lock()); };
+    black->runAction(engine::Sequence::create(engine::FadeTo::create(kClosing, 0),
+                                              engine::CallFunc::create(end)));
+}
+
+void FramedPicture::backdropFaded(const std::shared_ptr<engine::LayerColor>& backdrop) {
+    // Not while another picture is taken or shown: its own end brings the figure back.
+    if (!photoFrame_ && !whiteLayer_) setFigureListening(true);
+    if (!backdrop) return;
+    backdrop->removeFromParent(true);
+    if (room_.blackLayer() == backdrop) room_.setBlackLayer(nullptr);
+}
+
+}  // namespace game
