@@ -193,12 +193,7 @@ void FramedPicture::saveToAlbum(const engine::Image& image) {
         platform::log("Dressing room: no photo album on this device; the picture is not kept");
         return;
     }
-    auto png = image.encodePNG();
-    if (!png) {
-        platform::log("Dressing room: the picture could not be made a PNG; it is not kept");
-        return;
-    }
-    album->savePicture(std::move(*png));
+    album->savePicture([image] { return image.encodePNG(); });
 }
 
 void FramedPicture::showPhotoFrame() {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -10,16 +12,22 @@ namespace platform {
 // and lost, and the game goes on.
 class PhotoAlbum {
 public:
+    // Makes the bytes of a PNG file; nothing when it cannot (it says why itself).
+    using PngMaker = std::function<std::optional<std::vector<std::uint8_t>>()>;
+
     virtual ~PhotoAlbum() = default;
 
-    // Adds one picture, the bytes of a PNG file.
-    virtual void savePicture(std::vector<std::uint8_t> png) = 0;
+    // Adds one picture. The album may call `png` on a thread of its own: encoding a large
+    // picture takes longer than a frame.
+    virtual void savePicture(PngMaker png) = 0;
 };
 
-// Keeps every picture it is given, in order: the test double.
+// Makes and keeps every picture it is given, in order: the test double.
 class RecordingPhotoAlbum : public PhotoAlbum {
 public:
-    void savePicture(std::vector<std::uint8_t> png) override { pictures.push_back(std::move(png)); }
+    void savePicture(PngMaker png) override {
+        if (auto bytes = png()) pictures.push_back(std::move(*bytes));
+    }
 
     std::vector<std::vector<std::uint8_t>> pictures;
 };

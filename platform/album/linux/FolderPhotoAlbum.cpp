@@ -78,7 +78,7 @@ FolderPhotoAlbum::~FolderPhotoAlbum() {
     if (worker_.joinable()) worker_.join();
 }
 
-void FolderPhotoAlbum::savePicture(std::vector<std::uint8_t> png) {
+void FolderPhotoAlbum::savePicture(PngMaker png) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         queue_.push_back({clock_(), std::move(png)});
@@ -102,7 +102,12 @@ void FolderPhotoAlbum::run() {
         queue_.pop_front();
         writing_ = true;
         lock.unlock();
-        write(folder_, picture.taken, picture.png);
+        if (auto bytes = picture.png ? picture.png() : std::nullopt) {
+            write(folder_, picture.taken, *bytes);
+        } else {
+            log("Photo album: could not save a picture to %s: it could not be encoded",
+                folder_.c_str());
+        }
         lock.lock();
         writing_ = false;
         changed_.notify_all();

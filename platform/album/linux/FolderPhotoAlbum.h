@@ -18,8 +18,8 @@ namespace platform {
 // each picture becomes a PNG file named after the game and the local date and time it was
 // taken, "Dress Up 2024-05-06 18.40.12.png", with " (2)", " (3)" ... when that name is taken.
 // A picture is written to a hidden temporary file in the same folder and renamed into place, so
-// a viewer never shows half of one and an existing picture is never replaced. Writing happens
-// on a worker thread, one picture after another, so that a slow disk does not hold a frame;
+// a viewer never shows half of one and an existing picture is never replaced. Encoding and
+// writing happen on a worker thread, one picture after another, so that neither holds a frame;
 // a failure is logged with the path and the reason.
 class FolderPhotoAlbum : public PhotoAlbum {
 public:
@@ -32,7 +32,7 @@ public:
     FolderPhotoAlbum(const FolderPhotoAlbum&) = delete;
     FolderPhotoAlbum& operator=(const FolderPhotoAlbum&) = delete;
 
-    void savePicture(std::vector<std::uint8_t> png) override;
+    void savePicture(PngMaker png) override;
     // Waits until every picture handed over so far is written or given up.
     void waitUntilSaved();
 
@@ -46,7 +46,7 @@ public:
 private:
     struct Picture {
         std::time_t taken;
-        std::vector<std::uint8_t> png;
+        PngMaker png;
     };
 
     void run();

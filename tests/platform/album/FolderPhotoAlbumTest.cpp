@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -117,22 +118,41 @@ TEST(FolderPhotoAlbum, AFailedSaveIsLoggedWithThePathAndTheReason) {
     }
 }
 
+PhotoAlbum::PngMaker made(const std::string& text) {
+    return [text] { return std::optional(bytes(text)); };
+}
+
 TEST(FolderPhotoAlbum, WritesEveryPictureHandedOverEvenWhenItGoesAtOnce) {
     TempFolder home;
     const std::string folder = home.file("Pictures");
     {
         FolderPhotoAlbum album(folder, [] { return kTaken; });
-        album.savePicture(bytes("one"));
-        album.savePicture(bytes("two"));
+        album.savePicture(made("one"));
+        album.savePicture(made("two"));
         album.waitUntilSaved();
         EXPECT_EQ(entries(folder).size(), 2u);
-        for (int i = 0; i < 5; ++i) album.savePicture(bytes("more"));
+        for (int i = 0; i < 5; ++i) album.savePicture(made("more"));
     }
     const auto names = entries(folder);
     EXPECT_EQ(names.size(), 7u);
     EXPECT_EQ(contents(folder + "/Dress Up 2024-05-06 18.40.12.png"), "one");
     EXPECT_EQ(contents(folder + "/Dress Up 2024-05-06 18.40.12 (2).png"), "two");
     EXPECT_EQ(contents(folder + "/Dress Up 2024-05-06 18.40.12 (7).png"), "more");
+}
+
+TEST(FolderPhotoAlbum, APictureThatCannotBeEncodedIsSaidAndTheNextOneSaved) {
+    TempFolder home;
+    const std::string folder = home.file("Pictures");
+    CapturedLog log;
+    {
+        FolderPhotoAlbum album(folder, [] { return kTaken; });
+        album.savePicture([] { return std::optional<std::vector<std::uint8_t>>(); });
+        album.savePicture(made("next"));
+    }
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find(folder), std::string::npos) << log.lines[0];
+    EXPECT_NE(log.lines[0].find("could not be encoded"), std::string::npos) << log.lines[0];
+    EXPECT_EQ(entries(folder), std::set<std::string>{"Dress Up 2024-05-06 18.40.12.png"});
 }
 
 TEST(FolderPhotoAlbum, AnAlbumThatNeverSavedEndsAtOnce) {
