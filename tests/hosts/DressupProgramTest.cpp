@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <tuple>
@@ -132,6 +133,11 @@ TEST_P(MonkeyRunTest, RandomGesturesAcrossEverySceneBreakNothing) {
             << scene << " never shown\n"
             << end;
     }
+    // The room's picture button is among its targets: pictures reach the album (with no
+    // pictures folder set, the one in the game's data folder).
+    const std::string album = home.file("data/com.mivoquilan.DressUp/Pictures");
+    std::error_code error;
+    EXPECT_FALSE(std::filesystem::is_empty(album, error) || error) << "no framed picture taken";
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, MonkeyRunTest,
