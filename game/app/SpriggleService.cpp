@@ -1,6 +1,7 @@
 #include "game/app/SpriggleService.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <limits>
@@ -71,11 +72,23 @@ std::optional<Json> field(const Json& answer, const char* key) {
 
 }  // namespace
 
+namespace {
+std::atomic<SpriggleService*> madeService{nullptr};
+}  // namespace
+
 SpriggleService& SpriggleService::sharedInstance() {
     // Made once even when two threads ask together; never destroyed, as the observers and
     // callbacks it hands out may outlive any owner.
-    static SpriggleService* shared = new SpriggleService(Outside{});
+    static SpriggleService* shared = [] {
+        auto* service = new SpriggleService(Outside{});
+        madeService = service;
+        return service;
+    }();
     return *shared;
+}
+
+SpriggleService* SpriggleService::sharedIfMade() {
+    return madeService.load();
 }
 
 SpriggleService::SpriggleService(Outside outside) : outside_(outside) {

@@ -56,6 +56,8 @@ public:
 
     // The one service, made on the first call from the installed services.
     static SpriggleService& sharedInstance();
+    // The one service once the launch has made it; null before (and in tests of single scenes).
+    static SpriggleService* sharedIfMade();
 
     explicit SpriggleService(Outside outside);
     ~SpriggleService() override;

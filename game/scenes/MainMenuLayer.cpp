@@ -7,6 +7,7 @@
 #include "engine/nodes/Sprite.h"
 #include "engine/nodes/Transition.h"
 #include "game/MivoSpriggle/QKMixpanel.h"
+#include "game/app/SpriggleService.h"
 #include "game/render/QKFileUtils.h"
 #include "game/scenes/CharacterMenu.h"
 #include "platform/app/ApplicationNotifications.h"
@@ -22,6 +23,9 @@ namespace {
 constexpr float kEntranceWait = 0.7f;
 constexpr double kPlayHandOver = 0.7;
 constexpr double kStopDelay = 0.2;
+// The promotion tile is asked for this long after the title appears, and after a return.
+constexpr float kPromoTileDelay = 2.0f;
+constexpr float kPromoTileReturnDelay = 0.2f;
 
 bool flag(const char* key) {
     auto* defaults = platform::Services::current().defaults;
@@ -189,7 +193,8 @@ void MainMenuLayer::onEnterTransitionDidFinish() {
                 [this](const platform::Notification&) { applicationWillResignActive(); });
     addObserver(platform::kApplicationDidBecomeActiveNotification,
                 [this](const platform::Notification&) { applicationDidBecomeActive(); });
-    showPromoTile();
+    addSpriggleObservers();
+    showPromoTile(kPromoTileDelay);
 }
 
 void MainMenuLayer::animatePlayButton() {
@@ -201,12 +206,26 @@ void MainMenuLayer::animatePlayButton() {
     playButton_->runAction(pulse);
 }
 
-void MainMenuLayer::showPromoTile() {
-    platform::log("Title screen: no cross-promotion tile to show yet");
+void MainMenuLayer::showPromoTile(float delay) {
+    if (auto* service = SpriggleService::sharedIfMade()) {
+        service->reloadPromoContentShowPromoTileAfterDelay(delay);
+    }
 }
 
 void MainMenuLayer::hidePromoTile() {
-    platform::log("Title screen: no cross-promotion tile to hide");
+    if (auto* service = SpriggleService::sharedIfMade()) service->hidePromoTileAnimated(true);
+}
+
+void MainMenuLayer::addSpriggleObservers() {
+    auto* service = SpriggleService::sharedIfMade();
+    if (!service) return;
+    // Removed on play and on the way out, before the layer can go.
+    service->addObserverForPauseEngine([this] { pauseEngine(); });
+    service->addObserverForResumeEngine([this] { resumeEngine(); });
+}
+
+void MainMenuLayer::removeSpriggleObservers() {
+    if (auto* service = SpriggleService::sharedIfMade()) service->removeSpriggleObservers();
 }
 
 void MainMenuLayer::pauseEngine() {
@@ -241,7 +260,7 @@ void MainMenuLayer::applicationWillResignActive() {
 }
 
 void MainMenuLayer::applicationDidBecomeActive() {
-    showPromoTile();
+    showPromoTile(kPromoTileReturnDelay);
     showParentsButtonFromSettings();
 }
 
@@ -249,6 +268,7 @@ void MainMenuLayer::playGame(engine::MenuItem* /*sender*/) {
     if (pressedMenuButton()) return;
     setPressedMenuButton(true);
     hidePromoTile();
+    removeSpriggleObservers();
     auto& sound = platform::SoundEngine::shared();
     if (bgSound_) bgSound_->stop();
     sound.playEffect(kDoorbell);
@@ -280,6 +300,7 @@ void MainMenuLayer::onExit() {
         director->touchDispatcher().setExclusiveTouch(false);
     }
     hidePromoTile();
+    removeSpriggleObservers();
     GameLayer::onExit();
 }
 

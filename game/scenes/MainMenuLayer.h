@@ -44,9 +44,12 @@ public:
     void playGame(engine::MenuItem* sender);
     void forParents();
     void animatePlayButton();
-    // The cross-promotion tile is not in the game yet: both only log.
-    void showPromoTile();
+    // The cross-promotion tile in the bottom-right corner, through the launch's service.
+    void showPromoTile(float delay);
     void hidePromoTile();
+    // The pause and resume below, run while an in-app page covers the title screen.
+    void addSpriggleObservers();
+    void removeSpriggleObservers();
     // What the cross-promotion service runs while an in-app page covers the game.
     void pauseEngine();
     void resumeEngine();

@@ -1,5 +1,6 @@
 #include "hosts/common/LinuxServices.h"
 
+#include <glib.h>
 #include <unistd.h>
 
 #include <climits>
@@ -55,13 +56,25 @@ LinuxServices::LinuxServices(platform::RunLoop& runLoop, const platform::DeviceP
            platform::LinuxDeviceFacts::splitSchemes(settings_.value(kQueriedSchemesSetting))}) {
     platform::Services::current().deviceFacts = &deviceFacts_;
     platform::Services::current().settings = &settings_;
+    platform::Services::current().http = &http_;
     platform::CameraQuery::setProbe(&platform::GstCameraProbe::videoSourcePresent);
 }
 
 LinuxServices::~LinuxServices() {
     platform::Services::current().deviceFacts = nullptr;
     platform::Services::current().settings = nullptr;
+    platform::Services::current().http = nullptr;
     platform::CameraQuery::setProbe({});
+}
+
+void LinuxServices::settleNetwork() {
+    const gint64 until =
+        g_get_monotonic_time() + gint64(platform::SoupHttpTransport::kTimeoutSeconds + 5) * 1000000;
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+    while (platform::SoupHttpTransport::requestsInFlight() > 0 && g_get_monotonic_time() < until) {
+        g_main_context_iteration(nullptr, TRUE);
+    }
 }
 
 }  // namespace hosts

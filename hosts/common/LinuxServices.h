@@ -13,6 +13,7 @@
 #include "platform/defaults/linux/KeyFileUserDefaults.h"
 #include "platform/device/linux/LinuxDeviceFacts.h"
 #include "platform/files/linux/XdgFiles.h"
+#include "platform/http/linux/SoupHttpTransport.h"
 #include "platform/notifications/NotificationCenter.h"
 #include "platform/searchads/linux/LinuxSearchAdsClient.h"
 #include "platform/settings/linux/KeyFileSettings.h"
@@ -40,6 +41,10 @@ public:
     const platform::Settings& settings() const { return settings_; }
     const platform::OpenALSoundEngine& sound() const { return sound_; }
 
+    // Lets the GLib main context answer what is ready, then waits (at most the transport's
+    // time-out) until no request of this process is on its way.
+    static void settleNetwork();
+
 private:
     platform::NotificationCenter notifications_;
     platform::KeyFileUserDefaults defaults_;
@@ -56,6 +61,7 @@ private:
     platform::QueueFileAnalyticsClient analytics_;
     platform::LinuxSearchAdsClient searchAds_;
     platform::LinuxDeviceFacts deviceFacts_;
+    platform::SoupHttpTransport http_;
 };
 
 // The folder of the running program.

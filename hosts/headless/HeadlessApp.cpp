@@ -99,6 +99,9 @@ int runHeadless(const CommandLine& options) {
         return true;
     });
     LinuxServices services(host->runLoop(), options.profile, options.bundle, &movie);
+    // Network answers take no time on the virtual clock: each frame waits for the requests
+    // it sent, so a run plays the same on a fast machine and a slow one.
+    host->setBetweenFrames([] { LinuxServices::settleNetwork(); });
     if (monkey) monkey->setLoadedSounds([&services] { return services.sound().loadedEffects(); });
     // A headless run is the same on every machine: no camera, whatever is plugged in.
     platform::CameraQuery::setProbe({});

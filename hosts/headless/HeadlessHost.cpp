@@ -55,6 +55,7 @@ void HeadlessHost::step(int frames) {
         // Ends the frame as a swap would: without it llvmpipe queues work for ever.
         glFlush();
         runLoop_.advance(kFrameDt);
+        if (betweenFrames_) betweenFrames_();
     }
 }
 

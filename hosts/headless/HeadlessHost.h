@@ -52,6 +52,8 @@ public:
     // touch's beginning, the rest of that touch goes to it too, and none of it to the game.
     using TouchOverlay = std::function<bool(engine::TouchPhase phase)>;
     void setTouchOverlay(TouchOverlay overlay) { overlay_ = std::move(overlay); }
+    // Runs after every frame, once the clock has moved on (the host's own I/O, for instance).
+    void setBetweenFrames(std::function<void()> work) { betweenFrames_ = std::move(work); }
 
     // The window's pixels, top row first, straight alpha.
     engine::Image readPixels();
@@ -75,6 +77,7 @@ private:
     platform::VirtualRunLoop runLoop_;
     std::unique_ptr<engine::Director> director_;
     TouchOverlay overlay_;
+    std::function<void()> betweenFrames_;
     std::set<int> overlayTouches_;
     unsigned waitedShowing_ = 0;
 };
