@@ -2,6 +2,7 @@
 
 #include "game/MivoSpriggle/QKDebug.h"
 #include "game/MivoSpriggle/QKMixpanel.h"
+#include "game/MivoSpriggle/QKTileViewController.h"
 #include "game/MivoSpriggle/QKUtils.h"
 #include "platform/app/ApplicationNotifications.h"
 #include "platform/app/Services.h"
@@ -66,12 +67,29 @@ void MivoSpriggle::webPageDidClose() {
     showingWebPage_ = false;
 }
 
-void MivoSpriggle::showPromoTileWithURL(const std::string&) {
-    QKDebug::log("The promotion tile is not available yet");
+MivoSpriggle::TileViewMaker& tileViewMaker() {
+    static MivoSpriggle::TileViewMaker maker;
+    return maker;
 }
 
-void MivoSpriggle::hidePromoTileAnimated(bool) {
-    QKDebug::log("The promotion tile is not available yet");
+void MivoSpriggle::setTileViewMaker(TileViewMaker maker) {
+    tileViewMaker() = std::move(maker);
+}
+
+void MivoSpriggle::showPromoTileWithURL(const std::string& imageUrl) {
+    if (!promoTile_) {
+        auto view = tileViewMaker() ? tileViewMaker()() : nullptr;
+        if (!view) {
+            QKDebug::log("No view for the promotion tile on this host");
+            return;
+        }
+        promoTile_ = QKPromoTileViewController::createPromoTile(std::move(view));
+    }
+    promoTile_->showPromoWithURL(imageUrl);
+}
+
+void MivoSpriggle::hidePromoTileAnimated(bool animated) {
+    if (promoTile_) promoTile_->hidePromoAnimated(animated);
 }
 
 void MivoSpriggle::didEnterBackground() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 
 namespace platform {
@@ -8,6 +10,9 @@ struct Url;
 }  // namespace platform
 
 namespace game {
+
+class QKTileView;
+class QKPromoTileViewController;
 
 // The in-house library's facade: opens in-app web pages, shows and hides the promotion tile,
 // and times "App Closed" from launch or the last activation to the application going to the
@@ -35,8 +40,13 @@ public:
     // The shown page has closed; it lets go of it.
     void webPageDidClose();
 
+    // The promotion tile is made on the first show, in a view from the host's maker, and kept.
     virtual void showPromoTileWithURL(const std::string& imageUrl);
     virtual void hidePromoTileAnimated(bool animated);
+    QKPromoTileViewController* promoTile() { return promoTile_.get(); }
+    // How the host makes the tile's platform view; none: no tile is shown.
+    using TileViewMaker = std::function<std::unique_ptr<QKTileView>()>;
+    static void setTileViewMaker(TileViewMaker maker);
 
     void didEnterBackground();
     void didBecomeActive();
@@ -53,6 +63,7 @@ protected:
 private:
     platform::NotificationCenter* notifications_;
     bool showingWebPage_ = false;
+    std::unique_ptr<QKPromoTileViewController> promoTile_;
 };
 
 }  // namespace game

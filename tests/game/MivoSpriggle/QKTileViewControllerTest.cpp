@@ -1,0 +1,206 @@
+#include "game/MivoSpriggle/QKTileViewController.h"
+
+#include <gtest/gtest.h>
+
+#include "game/MivoSpriggle/MivoSpriggle.h"
+#include "game/MivoSpriggle/QKUnity.h"
+#include "platform/app/DeviceProfile.h"
+#include "platform/app/Services.h"
+#include "platform/http/HttpClient.h"
+#include "platform/notifications/NotificationCenter.h"
+#include "platform/runloop/VirtualRunLoop.h"
+#include "tests/platform/Support.h"
+
+namespace {
+
+using game::QKPromoTileViewController;
+using game::QKTileView;
+using Frame = QKTileView::Frame;
+
+struct RecordingTileView : QKTileView {
+    void setFrame(const Frame& f) override { frames.push_back(f); }
+    void setHidden(bool h) override { hidden = h; }
+    void setTouchable(bool t) override { touchable = t; }
+    void setImage(const engine::Image& image) override { imageWidth = image.width; }
+    void setTapHandler(TapHandler handler) override { tap = std::move(handler); }
+
+    std::vector<Frame> frames;
+    bool hidden = false, touchable = true;
+    int imageWidth = 0;
+    TapHandler tap;
+};
+
+std::string png(int width, int height) {
+    engine::Image image;
+    image.width = width;
+    image.height = height;
+    image.pixels.assign(std::size_t(width) * height * 4, 200);
+    auto bytes = image.encodePNG();
+    return std::string(bytes->begin(), bytes->end());
+}
+
+class QKTileViewControllerTest : public ::testing::Test {
+protected:
+    QKTileViewControllerTest() {
+        auto made = std::make_unique<RecordingTileView>();
+        view = made.get();
+        tile = QKPromoTileViewController::createPromoTile(std::move(made));
+    }
+    void answerImage(std::size_t request, const std::string& body, int status = 200) {
+        http.answer(request, {status, "image/png", body, ""});
+    }
+
+    platform::testsupport::CapturedLog log;
+    platform::VirtualRunLoop runLoop;
+    platform::RecordingNotificationCenter notifications;
+    platform::RecordingHttpTransport http;
+    platform::DeviceProfile phone = *platform::DeviceProfile::named("phone", 2);
+    platform::ScopedServices services{[this] {
+        platform::Services s{&runLoop, &notifications, nullptr, nullptr, &phone};
+        s.http = &http;
+        return s;
+    }()};
+    RecordingTileView* view = nullptr;
+    std::unique_ptr<QKPromoTileViewController> tile;
+};
+
+TEST_F(QKTileViewControllerTest, AnImageOfTwoFortyByOneEightyAtScaleTwoSlidesIntoTheCorner) {
+    EXPECT_TRUE(view->hidden) << "hidden until an image is in";
+    EXPECT_FALSE(view->touchable);
+    EXPECT_EQ(tile->callback, "OnPromoTap");
+    tile->showPromoWithURL("https://img.example/tile.png");
+    ASSERT_EQ(http.requests.size(), 1u);
+    EXPECT_EQ(http.requests[0].method, "GET");
+    EXPECT_EQ(http.requests[0].maxBytes, QKPromoTileViewController::kMaxImageBytes);
+    answerImage(0, png(240, 180));
+    EXPECT_FALSE(view->hidden);
+    EXPECT_TRUE(view->touchable);
+    EXPECT_EQ(view->imageWidth, 240);
+    EXPECT_EQ(view->frames.back(), (Frame{200, 480, 120, 90})) << "just below the bottom edge";
+
+    runLoop.advance(0.1);
+    const Frame middle = view->frames.back();
+    EXPECT_GT(middle.y, 390);
+    EXPECT_LT(middle.y, 480);
+    EXPECT_EQ(middle.x, 200) << "flush with the right edge all the way";
+    runLoop.advance(0.11);
+    EXPECT_EQ(tile->frame(), (Frame{200, 390, 120, 90}));
+    EXPECT_EQ(tile->frame().x + tile->frame().width, 320) << "right edge on the screen's";
+    EXPECT_EQ(tile->frame().y + tile->frame().height, 480) << "bottom edge on the screen's";
+    EXPECT_FALSE(tile->isAnimating());
+}
+
+TEST_F(QKTileViewControllerTest, AHideDuringTheDownloadShowsNothing) {
+    tile->showPromoWithURL("https://img.example/tile.png");
+    tile->hidePromoAnimated(true);
+    runLoop.advance(0.3);
+    answerImage(0, png(240, 180));
+    runLoop.advance(0.3);
+    EXPECT_TRUE(view->hidden);
+    EXPECT_FALSE(view->touchable);
+    EXPECT_EQ(view->imageWidth, 0);
+}
+
+TEST_F(QKTileViewControllerTest, HidesAtOnceWithoutAnimationAndAfterTheSlideWithIt) {
+    tile->showPromoWithURL("https://img.example/tile.png");
+    answerImage(0, png(240, 180));
+    runLoop.advance(0.3);
+    tile->hidePromoAnimated(false);
+    EXPECT_TRUE(view->hidden);
+    EXPECT_FALSE(view->touchable);
+    EXPECT_EQ(tile->frame(), (Frame{200, 480, 120, 90}));
+
+    tile->showPromoWithURL("https://img.example/tile.png");
+    answerImage(1, png(240, 180));
+    runLoop.advance(0.3);
+    tile->hidePromoAnimated(true);
+    runLoop.advance(0.15);
+    EXPECT_FALSE(view->hidden) << "still sliding down";
+    runLoop.advance(0.1);
+    EXPECT_TRUE(view->hidden);
+    EXPECT_FALSE(view->touchable);
+
+    // A show during the slide down interrupts it: the tile stays and slides in again.
+    tile->showPromoWithURL("https://img.example/tile.png");
+    answerImage(2, png(240, 180));
+    runLoop.advance(0.05);
+    tile->hidePromoAnimated(true);
+    tile->showPromoWithURL("https://img.example/tile.png");
+    answerImage(3, png(240, 180));
+    runLoop.advance(0.5);
+    EXPECT_FALSE(view->hidden);
+    EXPECT_EQ(tile->frame(), (Frame{200, 390, 120, 90}));
+}
+
+TEST_F(QKTileViewControllerTest, OneTapPostsOneOnPromoTapAndAHiddenTileTakesNone) {
+    ASSERT_TRUE(view->tap);
+    view->tap();
+    EXPECT_EQ(notifications.countOf("OnPromoTap"), 0u) << "hidden and not touchable";
+    tile->showPromoWithURL("https://img.example/tile.png");
+    answerImage(0, png(240, 180));
+    view->tap();
+    EXPECT_EQ(notifications.countOf("OnPromoTap"), 1u);
+    EXPECT_EQ(notifications.posted.back().object, nullptr);
+}
+
+TEST_F(QKTileViewControllerTest, TheImageIsBoundedInBytesAndInPixels) {
+    struct Case {
+        const char* what;
+        std::string body;
+        int status;
+    };
+    const Case cases[] = {
+        {"too many pixels a side", png(QKPromoTileViewController::kMaxImageSide + 1, 4), 200},
+        {"not an image", "<html>", 200},
+        {"an error status", png(240, 180), 404},
+    };
+    std::size_t request = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        log.lines.clear();
+        tile->showPromoWithURL("https://img.example/tile.png");
+        answerImage(request++, c.body, c.status);
+        EXPECT_TRUE(view->hidden);
+        ASSERT_FALSE(log.lines.empty());
+        EXPECT_EQ(log.lines.back().rfind("Couldnt load promo image, not showing button: ", 0), 0u);
+    }
+    // Over the byte cap, the transport ends the answer with an error.
+    tile->showPromoWithURL("https://img.example/tile.png");
+    http.answer(request, {200, "image/png", "", "the answer is longer than 2097152 bytes"});
+    EXPECT_TRUE(view->hidden);
+}
+
+TEST_F(QKTileViewControllerTest, OverlappingShowsAnsweredOutOfOrderShowTheLatestImageOnce) {
+    tile->showPromoWithURL("https://img.example/a.png");
+    tile->showPromoWithURL("https://img.example/b.png");
+    answerImage(1, png(200, 100));
+    answerImage(0, png(240, 180));  // the older answer comes last
+    runLoop.advance(0.3);
+    EXPECT_EQ(view->imageWidth, 200);
+    EXPECT_EQ(tile->frame(), (Frame{220, 430, 100, 50}));
+}
+
+TEST(MivoSpriggleTileTest, TheFacadeMakesOneTileOnTheFirstShowAndOnlyWithAHostView) {
+    platform::testsupport::CapturedLog log;
+    platform::VirtualRunLoop runLoop;
+    platform::RecordingHttpTransport http;
+    platform::Services s{&runLoop};
+    s.http = &http;
+    platform::ScopedServices installed(s);
+    game::MivoSpriggle facade(nullptr);
+    facade.hidePromoTileAnimated(true);  // no tile yet: nothing
+    facade.showPromoTileWithURL("https://img.example/tile.png");
+    EXPECT_EQ(facade.promoTile(), nullptr) << "this host has no view for it";
+    int made = 0;
+    game::MivoSpriggle::setTileViewMaker([&] {
+        ++made;
+        return std::make_unique<RecordingTileView>();
+    });
+    facade.showPromoTileWithURL("https://img.example/tile.png");
+    facade.showPromoTileWithURL("https://img.example/tile.png");
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(http.requests.size(), 2u);
+    game::MivoSpriggle::setTileViewMaker(nullptr);
+}
+
+}  // namespace
