@@ -5,12 +5,14 @@
 #include <optional>
 
 #include "engine/base/Random.h"
+#include "game/MivoSpriggle/MivoSpriggle.h"
 #include "game/app/AppDelegate.h"
 #include "game/scenes/DressingRoomHints.h"
 #include "game/scenes/WorkBenchTutorial.h"
 #include "hosts/common/LinuxServices.h"
 #include "hosts/headless/ExpectedLogLines.h"
 #include "hosts/headless/HeadlessHost.h"
+#include "hosts/headless/HeadlessTileView.h"
 #include "hosts/headless/Monkey.h"
 #include "hosts/headless/Script.h"
 #include "platform/camera/CameraQuery.h"
@@ -102,6 +104,17 @@ int runHeadless(const CommandLine& options) {
     // Network answers take no time on the virtual clock: each frame waits for the requests
     // it sent, so a run plays the same on a fast machine and a slow one.
     host->setBetweenFrames([] { LinuxServices::settleNetwork(); });
+    // The promotion tile is drawn over the game in screenshots.
+    static HeadlessTileView* tileView = nullptr;
+    game::MivoSpriggle::setTileViewMaker([] {
+        auto view = std::make_unique<HeadlessTileView>();
+        tileView = view.get();
+        return view;
+    });
+    const int scale = options.profile.scale;
+    host->setOverlayPainter([scale](engine::Image& shot) {
+        if (tileView) tileView->paint(shot, scale);
+    });
     if (monkey) monkey->setLoadedSounds([&services] { return services.sound().loadedEffects(); });
     // A headless run is the same on every machine: no camera, whatever is plugged in.
     platform::CameraQuery::setProbe({});

@@ -101,6 +101,7 @@ engine::Image HeadlessHost::readPixels() {
     image.flipVertically();  // GL rows are bottom-up
     image.premultiplied = true;
     image.unpremultiply();
+    if (overlayPainter_) overlayPainter_(image);
     return image;
 }
 

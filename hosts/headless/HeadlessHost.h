@@ -54,6 +54,10 @@ public:
     void setTouchOverlay(TouchOverlay overlay) { overlay_ = std::move(overlay); }
     // Runs after every frame, once the clock has moved on (the host's own I/O, for instance).
     void setBetweenFrames(std::function<void()> work) { betweenFrames_ = std::move(work); }
+    // Paints what shows above the game (platform views over the GL area) into read pixels.
+    void setOverlayPainter(std::function<void(engine::Image&)> painter) {
+        overlayPainter_ = std::move(painter);
+    }
 
     // The window's pixels, top row first, straight alpha.
     engine::Image readPixels();
@@ -78,6 +82,7 @@ private:
     std::unique_ptr<engine::Director> director_;
     TouchOverlay overlay_;
     std::function<void()> betweenFrames_;
+    std::function<void(engine::Image&)> overlayPainter_;
     std::set<int> overlayTouches_;
     unsigned waitedShowing_ = 0;
 };

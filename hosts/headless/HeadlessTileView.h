@@ -1,0 +1,31 @@
+#pragma once
+
+#include "engine/textures/Image.h"
+#include "game/MivoSpriggle/QKTileViewController.h"
+
+namespace hosts {
+
+// A corner tile without a window: it keeps what it was told and paints itself over a
+// screenshot where a window would show it, above the game.
+class HeadlessTileView : public game::QKTileView {
+public:
+    void setFrame(const Frame& frame) override { frame_ = frame; }
+    void setHidden(bool hidden) override { hidden_ = hidden; }
+    void setTouchable(bool touchable) override { touchable_ = touchable; }
+    void setImage(const engine::Image& image) override { image_ = image; }
+    void setTapHandler(TapHandler handler) override { tap_ = std::move(handler); }
+
+    // Paints the tile over `shot` (straight alpha, rows from the top) at `scale` pixels a point.
+    void paint(engine::Image& shot, int scale) const;
+    // A tap at a point of the view (points, top left): answers whether the tile took it.
+    bool tap(double x, double y) const;
+
+private:
+    Frame frame_;
+    bool hidden_ = true;
+    bool touchable_ = false;
+    engine::Image image_;
+    TapHandler tap_;
+};
+
+}  // namespace hosts
