@@ -65,7 +65,8 @@ void Director::setNextScene() {
 void Director::sceneShown(const Scene& scene) {
     shownSceneName_ = scene.name();
     ++scenesShown_;
-    if (!scene.name().empty()) platform::log("Showing scene %s", scene.name().c_str());
+    if (!scene.name().empty())
+        platform::logDebug("Engine", "Showing scene %s", scene.name().c_str());
 }
 
 void Director::transitionFinished(TransitionScene* transition, std::shared_ptr<Scene> in) {

@@ -50,7 +50,7 @@ void MivoSpriggle::openURL(const std::string& url, bool modally, const std::stri
         return;
     }
     if (showingWebPage_) {
-        platform::log("Not opening a page: another page is still showing");
+        platform::logInfo("Game", "Not opening a page: another page is still showing");
         return;
     }
     showingWebPage_ = presentWebPage(platform::Url::parse(url), modally, messagePrefix);

@@ -37,7 +37,7 @@ void QKDebug::log(const char* format, ...) {
     std::string text(length > 0 ? std::size_t(length) : 0, '\0');
     if (length > 0) std::vsnprintf(text.data(), text.size() + 1, format, again);
     va_end(again);
-    platform::logLine("MivoSpriggle.Native -> " + text);
+    platform::logLine(platform::LogLevel::Debug, "MivoSpriggle", "MivoSpriggle.Native -> " + text);
 }
 
 }  // namespace game

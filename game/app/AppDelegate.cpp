@@ -54,7 +54,7 @@ void AppDelegate::didFinishLaunching() {
     if (outside_.crashReporter) {
         outside_.crashReporter->start();
     } else {
-        platform::log("Starting without a crash reporter");
+        platform::logMessage("Game", "Starting without a crash reporter");
     }
 
     SpriggleService& promotion =
@@ -69,7 +69,7 @@ void AppDelegate::didFinishLaunching() {
         config.delegate = &promotion;
         outside_.attribution->start(config);
     } else {
-        platform::log("Starting without an install-attribution client");
+        platform::logMessage("Game", "Starting without an install-attribution client");
     }
 
     if (auto* defaults = platform::Services::current().defaults) {
@@ -133,7 +133,7 @@ void AppDelegate::resumedFromBackground() {
         services.defaults->synchronize();
         soundEnabled = services.defaults->boolForKey("sound_enabled");
     }
-    platform::log("Sound enabled %i", soundEnabled ? 1 : 0);
+    platform::logDebug("Game", "Sound enabled %i", soundEnabled ? 1 : 0);
     platform::SoundEngine::shared().setMute(!soundEnabled);
     if (services.notifications) services.notifications->post("ApplicationDidBecomeActive");
 }
@@ -151,7 +151,7 @@ void AppDelegate::willTerminate() {
     // The host may report it twice (the close request, then the window going away).
     if (terminated_) return;
     terminated_ = true;
-    platform::log("Terminating: ending the director");
+    platform::logDebug("Game", "Terminating: ending the director");
     if (outside_.host) outside_.host->removeDirectorView();
     if (viewController_) viewController_->end();
 }

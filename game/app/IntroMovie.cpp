@@ -71,7 +71,7 @@ void IntroMovie::orientationChanged(int orientation) {
 void IntroMovie::moviePlaybackFinished() {
     if (handedOver_) return;
     handedOver_ = true;
-    platform::log("Intro movie over: on to the title");
+    platform::logDebug("Game", "Intro movie over: on to the title");
     if (observing_) {
         if (auto* center = platform::Services::current().notifications) {
             center->removeObserver(this);

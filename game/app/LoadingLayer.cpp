@@ -39,7 +39,8 @@ std::string loaderSheet() {
 std::shared_ptr<LoadingLayer> loadingLayerFor(const std::string& name, engine::Color4B color,
                                               bool showLoader) {
     if (!LoadingLayer::canReach(name)) {
-        platform::log("The %s scene cannot be reached yet: staying on this scene", name.c_str());
+        platform::logInfo("Game", "The %s scene cannot be reached yet: staying on this scene",
+                          name.c_str());
         return nullptr;
     }
     return LoadingLayer::initWithNextSceneName(name, color, showLoader);

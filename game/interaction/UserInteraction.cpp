@@ -321,7 +321,7 @@ void UserInteraction::longPress(engine::GestureRecognizer& recognizer) {
     if (shelfContains(p)) {
         auto item = shelf_->itemAtPoint(p);
         if (selectedItem_) {
-            platform::log("Selected item: %s", selectedItem_->thumbName().c_str());
+            platform::logDebug("Game", "Selected item: %s", selectedItem_->thumbName().c_str());
             selectedItem_.reset();
         }
         if (item && item->allowsDrag() && !item->isDragging()) {

@@ -183,7 +183,8 @@ void CharacterMenu::characterSelected(engine::MenuItem* sender) {
         auto next =
             LoadingLayer::transitionToDressingRoomWithColor({255, 255, 255, 255}, true, true);
         if (!next) {
-            platform::log("Character menu: the dressing room cannot be reached; staying");
+            platform::logInfo("Game",
+                              "Character menu: the dressing room cannot be reached; staying");
             return;
         }
         replaceWith(std::move(next), {255, 255, 255});

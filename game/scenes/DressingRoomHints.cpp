@@ -312,7 +312,7 @@ void DressingRoomHints::makeRoomUsable() {
     room_.accessoriesBoxBack()->setVisible(true);
     if (Character* figure = room_.character().get()) figure->soonStartIdleCycle();
     finished_ = true;
-    platform::log("Dressing room: the demonstration is over");
+    platform::logDebug("Game", "Dressing room: the demonstration is over");
 }
 
 }  // namespace game

@@ -405,7 +405,7 @@ void DressingRoomLayer::onExit() {
 void DressingRoomLayer::showFirstTimeHints() {
     auto& state = GameManager::sharedManager();
     if (hints_ || !state.selectedFirstCharacter) {
-        platform::log("Dressing room: the demonstration already ran in this run");
+        platform::logDebug("Game", "Dressing room: the demonstration already ran in this run");
         return;
     }
     state.selectedFirstCharacter = false;
@@ -572,7 +572,7 @@ void DressingRoomLayer::startLeaving(engine::Menu* menu) {
 void DressingRoomLayer::goToCharacterMenu(engine::MenuItem* /*item*/) {
     if (pressedMenuButton()) return;
     if (!characterMenuMaker()) {
-        platform::log("Dressing room: the character menu is not built yet; staying");
+        platform::logInfo("Game", "Dressing room: the character menu is not built yet; staying");
         return;
     }
     startLeaving(backMenu_.get());
@@ -602,7 +602,7 @@ void DressingRoomLayer::goToWorkBench(engine::MenuItem* /*item*/) {
     }
     // Nothing is saved for a scene that cannot be reached.
     if (!LoadingLayer::canReach(LoadingLayer::kWorkBench)) {
-        platform::log("Dressing room: the workbench is not built yet; staying");
+        platform::logInfo("Game", "Dressing room: the workbench is not built yet; staying");
         return;
     }
     startLeaving(detailViewMenu_.get());
@@ -664,7 +664,7 @@ void DressingRoomLayer::pressedCameraButton(engine::MenuItem* /*item*/) {
 void DressingRoomLayer::cameraAccessGranted() {
     if (pressedMenuButton()) return;
     if (!LoadingLayer::canReach(LoadingLayer::kCharacterPhoto)) {
-        platform::log("Dressing room: the photo scene is not built yet; staying");
+        platform::logInfo("Game", "Dressing room: the photo scene is not built yet; staying");
         return;
     }
     startLeaving(cameraMenu_.get());

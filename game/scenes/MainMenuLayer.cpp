@@ -292,7 +292,8 @@ void MainMenuLayer::playGame(engine::MenuItem* /*sender*/) {
 
 void MainMenuLayer::forParents() {
     QKMixpanel::trackEvent(kParentsClickEvent);
-    platform::log("Title screen: the parental gate and the parents' page are not in the game yet");
+    platform::logInfo(
+        "Game", "Title screen: the parental gate and the parents' page are not in the game yet");
 }
 
 void MainMenuLayer::onExit() {

@@ -132,7 +132,7 @@ void WorkBenchTutorial::lock() {
 void WorkBenchTutorial::showFirstTimeHints() {
     auto& state = GameManager::sharedManager();
     if (!locked_ || started_ || state.hasSeenWorkBenchLesson) {
-        platform::log("Workbench lesson: not due on this visit");
+        platform::logDebug("Game", "Workbench lesson: not due on this visit");
         return;
     }
     started_ = true;

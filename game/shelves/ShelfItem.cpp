@@ -161,7 +161,7 @@ void ShelfItem::dragEndedInShelf() {
 }
 
 void ShelfItem::dragMissedTarget() {
-    platform::log("Missed target");
+    platform::logDebug("Game", "Missed target");
     moveToPageContainer();
     snapBackToHome();
 }

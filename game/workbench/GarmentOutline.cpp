@@ -68,7 +68,7 @@ void GarmentOutline::renderGarmentOutline() {
     const float scale = director ? director->contentScaleFactor() : 1;
     scaleFactor_ = scaleFactorForHeight(garmentSize_.height, tablet);
     if (!garmentTexture_) {
-        platform::log("Cutting board: no garment outline to cut");
+        platform::logDebug("Game", "Cutting board: no garment outline to cut");
         return;
     }
     const engine::Size outline = garmentTexture_->contentSize(scale);

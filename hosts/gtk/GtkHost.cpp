@@ -48,8 +48,8 @@ class TouchLog : public engine::TouchHandler {
 public:
     void touches(engine::TouchPhase phase, const std::vector<engine::Touch>& touches) override {
         for (const engine::Touch& t : touches) {
-            platform::log("Touch %d %s at %.1f %.1f", t.id, phaseName(phase), t.location.x,
-                          t.location.y);
+            platform::logMessage("Host", "Touch %d %s at %.1f %.1f", t.id, phaseName(phase),
+                                 t.location.x, t.location.y);
         }
     }
 };
@@ -228,7 +228,7 @@ engine::Director* GtkHost::makeDirector() {
     if (logTouches_) {
         touchLog_ = std::make_unique<TouchLog>();
         director_->touchDispatcher().addHandler(touchLog_.get());
-        platform::log("Logging touches");
+        platform::logMessage("Host", "Logging touches");
     }
     return director_.get();
 }

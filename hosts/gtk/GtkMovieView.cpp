@@ -93,7 +93,7 @@ bool GtkMovieView::play(const std::string& path, Listener* listener) {
     listener_ = listener;
     touchedDown_ = false;
     gtk_media_stream_play(stream_);
-    platform::log("Movie: playing %s", path.c_str());
+    platform::logDebug("Host", "Movie: playing %s", path.c_str());
     return true;
 }
 
@@ -167,7 +167,7 @@ void GtkMovieView::onReleased(GtkGesture* /*gesture*/, int /*presses*/, double /
         [](void* view) {
             auto* me = static_cast<GtkMovieView*>(view);
             if (!me->listener_) return;
-            platform::log("Movie: tapped");
+            platform::logDebug("Host", "Movie: tapped");
             if (me->beforeCallback_) me->beforeCallback_();
             me->listener_->movieTapped();
         },

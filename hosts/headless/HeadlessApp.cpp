@@ -80,7 +80,11 @@ int runHeadless(const CommandLine& options) {
                            .stuckSeconds = std::max(game::DressingRoomHints::kDone,
                                                     game::WorkBenchTutorial::kControlsShown) +
                                            kWayOutSeconds,
-                           .expectedLogLine = ExpectedLogLines::allows,
+                           .expectedLogLine =
+                               [](const platform::LogRecord& line) {
+                                   return platform::isExpectedLogLine(line) ||
+                                          ExpectedLogLines::allows(line.text);
+                               },
                        });
     }
     // Nothing is shown of the movie, but it takes its time and a tap skips it.
@@ -118,10 +122,10 @@ int runHeadless(const CommandLine& options) {
     if (monkey) monkey->setLoadedSounds([&services] { return services.sound().loadedEffects(); });
     // A headless run is the same on every machine: no camera, whatever is plugged in.
     platform::CameraQuery::setProbe({});
-    platform::log("Running headless as %s at scale %d (%dx%d pixels), bundle %s",
-                  options.profile.name.c_str(), options.profile.scale,
-                  options.profile.widthPixels(), options.profile.heightPixels(),
-                  services.files().bundlePath().c_str());
+    platform::logInfo("Host", "Running headless as %s at scale %d (%dx%d pixels), bundle %s",
+                      options.profile.name.c_str(), options.profile.scale,
+                      options.profile.widthPixels(), options.profile.heightPixels(),
+                      services.files().bundlePath().c_str());
 
     int status = 0;
     {

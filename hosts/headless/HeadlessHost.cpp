@@ -110,7 +110,7 @@ bool HeadlessHost::screenshot(const std::string& path) {
         platform::log("Failed to write screenshot %s", path.c_str());
         return false;
     }
-    platform::log("Screenshot written to %s", path.c_str());
+    platform::logMessage("Host", "Screenshot written to %s", path.c_str());
     return true;
 }
 

@@ -73,17 +73,18 @@ std::vector<std::string> added(const std::vector<std::string>& before,
 // Every log line passes here, from any thread: it goes to standard error with the virtual time
 // in front, and a line the game is not meant to log is kept for the main thread to fail on.
 struct Monkey::LogCapture {
-    std::function<bool(const std::string&)> expected;
+    std::function<bool(const platform::LogRecord&)> expected;
     std::atomic<double> clock{0};
     std::mutex mutex;
     std::vector<std::string> unexpected;
     platform::LogSink previous;
 
-    void take(const std::string& line) {
-        std::fprintf(stderr, "%10.3f %s\n", clock.load(), line.c_str());
+    void take(const platform::LogRecord& line) {
+        const std::string text = platform::formatLogLine(line);
+        std::fprintf(stderr, "%10.3f %s\n", clock.load(), text.c_str());
         if (expected && !expected(line)) {
             std::lock_guard lock(mutex);
-            unexpected.push_back(line);
+            unexpected.push_back(text);
         }
     }
 };
@@ -115,7 +116,7 @@ Monkey::Monkey(HeadlessHost& host, Options options)
       log_(std::make_shared<LogCapture>()) {
     log_->expected = options_.expectedLogLine;
     log_->previous =
-        platform::setLogSink([log = log_](const std::string& line) { log->take(line); });
+        platform::setLogSink([log = log_](const platform::LogRecord& line) { log->take(line); });
 }
 
 Monkey::~Monkey() {

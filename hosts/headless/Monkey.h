@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/base/Geometry.h"
+#include "platform/log/Log.h"
 
 namespace hosts {
 
@@ -42,8 +43,9 @@ public:
         // The second half's peak resident set may exceed the first half's by this share of it
         // plus kMemorySlackBytes.
         double memoryMargin = 0.1;
-        // Whether the game is meant to log this line (news and refusals); any other fails.
-        std::function<bool(const std::string& line)> expectedLogLine;
+        // Whether the game is meant to log this line (platform::isExpectedLogLine: anything
+        // under a warning, and the expected warnings); any other fails the run.
+        std::function<bool(const platform::LogRecord& line)> expectedLogLine;
     };
 
     static constexpr std::size_t kMemorySlackBytes = 16u << 20;

@@ -158,7 +158,10 @@ TEST_F(MonkeyTest, EveryCheckFailsTheRunThatBreaksIt) {
                                      .seed = 7,
                                      .stuckSeconds = 3,
                                      .fixedScene = "Title",
-                                     .expectedLogLine = hosts::ExpectedLogLines::allows});
+                                     .expectedLogLine = [](const platform::LogRecord& line) {
+                                         return platform::isExpectedLogLine(line) ||
+                                                hosts::ExpectedLogLines::allows(line.text);
+                                     }});
         std::function<void()> next;
         next = [&] { director().replaceScene(c.scene(*this, next)); };
         next();

@@ -91,12 +91,14 @@ void QueueFileAnalyticsClient::start(const AnalyticsConfig& config) {
     compactQueue();
 
     if (token_.empty() || options_.endpoint.empty()) {
-        log("Analytics: usage events stay on this machine: no token or no endpoint is set");
+        logInfo("Platform",
+                "Analytics: usage events stay on this machine: no token or no endpoint is set");
     } else if (!Url::isSecureWebAddress(options_.endpoint)) {
         log("Analytics: usage events stay on this machine: the endpoint is not an https "
             "address with a host");
     } else if (!options_.transport || !options_.runLoop) {
-        log("Analytics: usage events stay on this machine: there is no way to send them");
+        logInfo("Platform",
+                "Analytics: usage events stay on this machine: there is no way to send them");
     } else {
         sending_ = true;
         scheduleFlush();

@@ -6,7 +6,7 @@ namespace platform {
 
 void LinuxAttributionClient::start(const AttributionConfig& config) {
     if (config.appToken.empty()) {
-        log("Install attribution is off: no app token is set");
+        logInfo("Platform", "Install attribution is off: no app token is set");
         return;
     }
     started_ = true;

@@ -17,7 +17,7 @@ bool HeadlessMovieView::play(const std::string& path, Listener* listener) {
     stop();
     const auto seconds = readMovieDuration(path);
     if (!seconds) return false;
-    log("Movie: playing %s (%.2f s, nothing shown)", path.c_str(), *seconds);
+    logDebug("Platform", "Movie: playing %s (%.2f s, nothing shown)", path.c_str(), *seconds);
     listener_ = listener;
     endCall_ = runLoop_.callAfter(*seconds, this, [this] {
         endCall_ = 0;

@@ -5,7 +5,7 @@
 namespace platform {
 
 void LinuxSearchAdsClient::requestAttributionDetails(Answer) {
-    log("Search-ads attribution is not available on this platform");
+    logInfo("Platform", "Search-ads attribution is not available on this platform");
 }
 
 }  // namespace platform
