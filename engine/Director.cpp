@@ -34,6 +34,20 @@ bool Director::isTablet() const {
     return device && device->isTablet;
 }
 
+bool isTablet() {
+    auto* director = Director::current();
+    return director && director->isTablet();
+}
+
+float idiomUnit() {
+    return isTablet() ? 2.f : 1.f;
+}
+
+Size screenSize() {
+    auto* director = Director::current();
+    return director ? director->winSize() : Size{320, 480};
+}
+
 void Director::runWithScene(std::shared_ptr<Scene> scene) {
     if (running_) {
         platform::log("runWithScene called with a scene already running; replacing it");

@@ -124,4 +124,11 @@ private:
     unsigned frameCount_ = 0;
 };
 
+// The running device, for layout code, in one place: whether it is a tablet; its idiom unit,
+// by which a phone's sizes in points grow on a tablet (2 there, 1 on a phone and without a
+// director); and its screen in points (a phone's, 320x480, without a director).
+bool isTablet();
+float idiomUnit();
+Size screenSize();
+
 }  // namespace engine

@@ -57,11 +57,11 @@ void Registrations::addObserver(const std::string& name, const void* sender,
     auto* centre = platform::Services::current().notifications;
     if (!centre || !handler) return;
     notifications_ = centre;
-    centre->addObserver(this, name, sender,
-                        [alive = std::weak_ptr<int>(alive_),
-                         handler = std::move(handler)](const platform::Notification& n) {
-                            if (alive.lock()) handler(n);
-                        });
+    centre->addObserver(
+        this, name, sender,
+        [alive = alive_.watch(), handler = std::move(handler)](const platform::Notification& n) {
+            if (alive) handler(n);
+        });
 }
 
 void Registrations::removeObserver(const std::string& name) {
@@ -72,8 +72,8 @@ platform::RunLoop::CallId Registrations::callAfter(double seconds, std::function
     auto* loop = platform::Services::current().runLoop;
     if (!loop || !fn) return 0;
     runLoop_ = loop;
-    return loop->callAfter(seconds, this, [alive = std::weak_ptr<int>(alive_), fn = std::move(fn)] {
-        if (alive.lock()) fn();
+    return loop->callAfter(seconds, this, [alive = alive_.watch(), fn = std::move(fn)] {
+        if (alive) fn();
     });
 }
 
@@ -93,7 +93,7 @@ void Registrations::clear() {
     if (runLoop_ && runLoop_ == services.runLoop) runLoop_->cancelAll(this);
     notifications_ = nullptr;
     runLoop_ = nullptr;
-    alive_ = std::make_shared<int>(0);
+    alive_.renew();
 }
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/notifications/NotificationCenter.h"
+#include "platform/runloop/Liveness.h"
 #include "platform/runloop/RunLoop.h"
 
 namespace engine {
@@ -52,9 +53,9 @@ private:
     bool attached_;
     platform::NotificationCenter* notifications_ = nullptr;
     platform::RunLoop* runLoop_ = nullptr;
-    // Wrapped handlers and calls hold it weakly: whatever a centre or run loop that is no
-    // longer installed still keeps cannot reach the owner.
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    // Wrapped handlers and calls watch it: whatever a centre or run loop that is no longer
+    // installed still keeps cannot reach the owner.
+    platform::Liveness alive_;
 };
 
 }  // namespace engine

@@ -44,7 +44,7 @@ bool isTablet() {
 AppDelegate::AppDelegate(Outside outside) : outside_(std::move(outside)) {}
 
 AppDelegate::~AppDelegate() {
-    if (auto* runLoop = platform::Services::current().runLoop) runLoop->cancelAll(this);
+    registrations_.clear();
     // The host may have let its director go first.
     if (viewController_ && engine::Director::current() == viewController_) viewController_->end();
 }
@@ -117,8 +117,8 @@ void AppDelegate::willResignActive() {
 
 void AppDelegate::didBecomeActive() {
     if (viewController_) viewController_->resume();
-    if (auto* runLoop = platform::Services::current().runLoop) {
-        runLoop->callAfter(kResumeDelay, this, [this] { resumedFromBackground(); });
+    if (platform::Services::current().runLoop) {
+        registrations_.callAfter(kResumeDelay, [this] { resumedFromBackground(); });
     } else {
         platform::log("No run loop: the sound setting is not applied");
     }

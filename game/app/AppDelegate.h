@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include "engine/base/Registrations.h"
 #include "platform/app/ApplicationDelegate.h"
 
 namespace engine {
@@ -90,6 +91,8 @@ private:
     Outside outside_;
     engine::Director* viewController_ = nullptr;
     bool terminated_ = false;
+    // The delayed calls it hands the run loop end with it.
+    engine::Registrations registrations_;
 };
 
 }  // namespace game

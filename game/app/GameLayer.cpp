@@ -12,7 +12,6 @@
 #include "game/shelves/Shelf.h"
 #include "game/shelves/ShelfItem.h"
 #include "game/shelves/ShelfPage.h"
-#include "platform/app/Services.h"
 #include "platform/log/Log.h"
 
 namespace game {
@@ -86,22 +85,16 @@ void GameLayer::setupGestures() {
 }
 
 void GameLayer::addGestureRecognizer(const std::shared_ptr<engine::GestureRecognizer>& recognizer) {
-    auto* director = engine::Director::current();
-    if (!director || !recognizer) return;
-    director->gestureView().addGestureRecognizer(recognizer);
-    recognizers_.push_back(recognizer);
+    if (!engine::Director::current() || !recognizer) return;
+    registrations().addGestureRecognizer(recognizer);
 }
 
 void GameLayer::removeGestureRecognizers() {
-    auto* director = engine::Director::current();
-    for (const auto& weak : recognizers_) {
-        auto recognizer = weak.lock();
-        if (!recognizer) continue;
+    for (const auto& recognizer : std::vector(registrations().gestureRecognizers())) {
         // The router may go before the recogniser does.
         recognizer->setDelegate(nullptr);
-        if (director) director->gestureView().removeGestureRecognizer(recognizer);
+        registrations().removeGestureRecognizer(recognizer);
     }
-    recognizers_.clear();
     tapGr_.reset();
     dragGr_.reset();
     longPressGr_.reset();
@@ -109,16 +102,15 @@ void GameLayer::removeGestureRecognizers() {
 
 void GameLayer::addObserver(const std::string& name,
                             platform::NotificationCenter::Handler handler) {
-    auto* center = platform::Services::current().notifications;
-    if (!center) return;
-    center->addObserver(this, name, nullptr, std::move(handler));
-    observing_ = true;
+    registrations().addObserver(name, nullptr, std::move(handler));
 }
 
 platform::RunLoop::CallId GameLayer::callAfter(double seconds, std::function<void()> fn) {
-    auto* loop = platform::Services::current().runLoop;
-    if (!loop) return 0;
-    return loop->callAfter(seconds, this, std::move(fn));
+    return registrations().callAfter(seconds, std::move(fn));
+}
+
+void GameLayer::cancelCall(platform::RunLoop::CallId id) {
+    registrations().cancel(id);
 }
 
 bool GameLayer::hasLiftedItem() const {
@@ -156,10 +148,7 @@ void GameLayer::waitForLiftedItems(std::function<void()> then, int attemptsLeft)
 
 void GameLayer::endRegistrations() {
     removeGestureRecognizers();
-    const auto& services = platform::Services::current();
-    if (observing_ && services.notifications) services.notifications->removeObserver(this);
-    observing_ = false;
-    if (services.runLoop) services.runLoop->cancelAll(this);
+    registrations().clear();
 }
 
 void GameLayer::onExit() {

@@ -91,11 +91,13 @@ public:
     static constexpr int kSettleAttempts = 40;
     void letGoOfLiftedItems(std::function<void()> then, int attemptsLeft = kSettleAttempts);
 
-    // Registrations that end with the layer. A recogniser added here is taken off the
-    // director's view when the layer leaves; observers and delayed calls are removed then.
+    // Registrations that end with the layer, through the node's registrations(): a
+    // recogniser added here sits on the director's view while the layer is on the stage; when
+    // the layer leaves it, the recognisers, observers and delayed calls end for good.
     void addGestureRecognizer(const std::shared_ptr<engine::GestureRecognizer>& recognizer);
     void addObserver(const std::string& name, platform::NotificationCenter::Handler handler);
     platform::RunLoop::CallId callAfter(double seconds, std::function<void()> fn);
+    void cancelCall(platform::RunLoop::CallId id);
 
 protected:
     // Whether a drop the scene saves is still landing, past what the base layer sees (a lifted
@@ -112,10 +114,8 @@ private:
     std::shared_ptr<engine::TapGestureRecognizer> tapGr_;
     std::shared_ptr<engine::PanGestureRecognizer> dragGr_;
     std::shared_ptr<engine::LongPressGestureRecognizer> longPressGr_;
-    std::vector<std::weak_ptr<engine::GestureRecognizer>> recognizers_;
     std::vector<std::string> loadedSpriteFrames_;
     bool pressedMenuButton_ = false;
-    bool observing_ = false;
 };
 
 }  // namespace game

@@ -38,23 +38,15 @@ void IntroMovie::initWithMovieFile(const std::string& file, std::shared_ptr<engi
     MoviePlayer::setDelegate(this);
     MoviePlayer::playMovieWithFile(movieFileForDevice(file));
 
-    if (auto* center = platform::Services::current().notifications) {
-        center->addObserver(this, platform::kDeviceOrientationDidChangeNotification, nullptr,
-                            [this](const platform::Notification& note) {
-                                if (const int* o = std::any_cast<int>(&note.userInfo)) {
-                                    orientationChanged(*o);
-                                }
-                            });
-        observing_ = true;
-    }
+    registrations().addObserver(platform::kDeviceOrientationDidChangeNotification, nullptr,
+                                [this](const platform::Notification& note) {
+                                    if (const int* o = std::any_cast<int>(&note.userInfo)) {
+                                        orientationChanged(*o);
+                                    }
+                                });
 }
 
 IntroMovie::~IntroMovie() {
-    if (observing_) {
-        if (auto* center = platform::Services::current().notifications) {
-            center->removeObserver(this);
-        }
-    }
     // Gone while the movie still shows (the application ends): the movie goes too, and no
     // one is told.
     auto& player = MoviePlayer::player();
@@ -72,12 +64,7 @@ void IntroMovie::moviePlaybackFinished() {
     if (handedOver_) return;
     handedOver_ = true;
     platform::logDebug("Game", "Intro movie over: on to the title");
-    if (observing_) {
-        if (auto* center = platform::Services::current().notifications) {
-            center->removeObserver(this);
-        }
-        observing_ = false;
-    }
+    registrations().removeObserver(platform::kDeviceOrientationDidChangeNotification);
     auto* director = engine::Director::current();
     if (!director || !next_) {
         platform::log("Intro movie: nothing to show after the movie");

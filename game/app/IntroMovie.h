@@ -37,7 +37,6 @@ public:
 private:
     std::shared_ptr<engine::Scene> next_;
     bool handedOver_ = false;
-    bool observing_ = false;
 };
 
 }  // namespace game

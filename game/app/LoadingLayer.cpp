@@ -108,7 +108,6 @@ LoadingLayer::LoadingLayer(std::string nextSceneName, engine::Color4B color)
 }
 
 LoadingLayer::~LoadingLayer() {
-    if (auto* loop = platform::Services::current().runLoop) loop->cancelAll(this);
     if (auto* director = engine::Director::current()) {
         director->spriteFrameCache().removeSpriteFramesFromFile(loaderSheet());
     }
@@ -178,12 +177,12 @@ void LoadingLayer::transitionToNextScene() {
 }
 
 void LoadingLayer::after(double seconds, void (LoadingLayer::*step)()) {
-    auto* loop = platform::Services::current().runLoop;
-    if (!loop) {
+    if (!platform::Services::current().runLoop) {
         platform::log("No run loop: the loading screen cannot go on");
         return;
     }
-    loop->callAfter(seconds, this, [weak = weak_from_this(), step] {
+    // Ends with the layer's registrations: a loading screen taken off the stage goes no further.
+    registrations().callAfter(seconds, [weak = weak_from_this(), step] {
         if (auto self = weak.lock()) (static_cast<LoadingLayer*>(self.get())->*step)();
     });
 }

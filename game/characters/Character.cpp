@@ -159,14 +159,12 @@ bool Character::build(const std::string& name, const SavedDecorations& decoratio
         engine::EaseSineInOut::create(engine::MoveBy::create(1.6f, {0, breath})),
         engine::EaseSineInOut::create(engine::MoveBy::create(2.0f, {0, -breath})))));
 
-    if (auto* center = platform::Services::current().notifications) {
-        center->addObserver(this, GarmentPiece::kShapeSwapNotification, nullptr,
-                            [this](const platform::Notification&) { reactToGarmentShapeSwap(); });
-        center->addObserver(
-            this, GarmentPiece::kLengthChangedNotification, nullptr,
-            [this](const platform::Notification&) { reactToGarmentLengthChanged(); });
-        observing_ = true;
-    }
+    registrations().addObserver(
+        GarmentPiece::kShapeSwapNotification, nullptr,
+        [this](const platform::Notification&) { reactToGarmentShapeSwap(); });
+    registrations().addObserver(
+        GarmentPiece::kLengthChangedNotification, nullptr,
+        [this](const platform::Notification&) { reactToGarmentLengthChanged(); });
 
     animArms_ = CharacterArms::initWithLeftArm(leftShoulder_, rightShoulder_, bagSwing_);
 
@@ -180,11 +178,6 @@ bool Character::build(const std::string& name, const SavedDecorations& decoratio
 
 Character::~Character() {
     if (head_) head_->stopAllAnimationsForever();
-    if (observing_) {
-        if (auto* center = platform::Services::current().notifications) {
-            center->removeObserver(this);
-        }
-    }
     removeAllChildren(true);
 }
 

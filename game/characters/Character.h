@@ -157,7 +157,6 @@ private:
     double minTimeBetweenSounds_ = 3.5;
     // Ambient sounds still playing: a source ends when nobody holds it.
     std::vector<std::shared_ptr<platform::SoundSource>> ambientSounds_;
-    bool observing_ = false;
 };
 
 }  // namespace game

@@ -101,12 +101,7 @@ float tablet(float phone) {
 // ---- Construction ------------------------------------------------------------------------------
 
 Head::~Head() {
-    if (observing_) {
-        if (auto* center = platform::Services::current().notifications) {
-            center->removeObserver(this);
-        }
-        unloadSounds();
-    }
+    if (initialised_) unloadSounds();
     removeAllChildren(true);
     unscheduleAll();
 }
@@ -152,14 +147,12 @@ void Head::readAnimationRecords() {
 
 void Head::postInit() {
     preloadSounds();
-    if (auto* center = platform::Services::current().notifications) {
-        center->addObserver(this, CharacterAnimator::kDidFinishNotification,
-                            characterAnimator_.get(), [this](const platform::Notification& n) {
-                                const auto* play = std::any_cast<std::uint64_t>(&n.userInfo);
-                                animDone(play ? *play : 0);
-                            });
-    }
-    observing_ = true;
+    registrations().addObserver(CharacterAnimator::kDidFinishNotification, characterAnimator_.get(),
+                                [this](const platform::Notification& n) {
+                                    const auto* play = std::any_cast<std::uint64_t>(&n.userInfo);
+                                    animDone(play ? *play : 0);
+                                });
+    initialised_ = true;
     awakeCharacter();
     schedule(kUpdateKey, [this](float) { update(); });
 }

@@ -217,7 +217,7 @@ private:
     // The animator's number of the part whose frames are playing, so the end of a replaced
     // play is not taken for the current one's.
     std::uint64_t currentPlay_ = 0;
-    bool observing_ = false;
+    bool initialised_ = false;  // postInit ran: its sounds are loaded
 };
 
 }  // namespace game

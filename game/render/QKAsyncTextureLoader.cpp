@@ -11,17 +11,12 @@
 
 namespace game {
 
-struct QKAsyncTextureLoader::Alive {
-    QKAsyncTextureLoader* loader;
-};
-
 template <class Step>
 auto QKAsyncTextureLoader::whileCurrent(Step step) {
-    return [alive = std::weak_ptr(alive_), generation = generation_,
+    return [this, alive = alive_.watch(), generation = generation_,
             step = std::move(step)](auto&&... args) {
-        auto self = alive.lock();
-        if (self && self->loader->generation_ == generation) {
-            step(*self->loader, std::forward<decltype(args)>(args)...);
+        if (alive && generation_ == generation) {
+            step(*this, std::forward<decltype(args)>(args)...);
         }
     };
 }
@@ -41,11 +36,11 @@ std::string resolved(const std::string& name) {
 
 }  // namespace
 
-QKAsyncTextureLoader::QKAsyncTextureLoader() : alive_(std::make_shared<Alive>(Alive{this})) {}
+QKAsyncTextureLoader::QKAsyncTextureLoader() = default;
 
 QKAsyncTextureLoader::~QKAsyncTextureLoader() {
     if (auto* loop = runLoop()) loop->cancelAll(this);
-    alive_.reset();
+    alive_.end();
     joinSheetThread();
 }
 

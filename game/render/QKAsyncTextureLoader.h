@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/textures/SpriteFrame.h"
+#include "platform/runloop/Liveness.h"
 
 namespace engine {
 class Texture2D;
@@ -54,8 +55,6 @@ public:
     bool isLoading() const { return loading_; }
 
 private:
-    struct Alive;
-
     void loadNextTexture();
     void addedToTextureCache(std::shared_ptr<engine::Texture2D> texture);
     void addSheetFrames(const std::string& sheet, std::optional<engine::SpriteSheet> parsed);
@@ -74,8 +73,8 @@ private:
     bool loading_ = false;
     // Bumped by every new list, so that steps of a replaced list do nothing.
     unsigned generation_ = 0;
-    // Answers for callbacks that come back on the main thread: null once the loader is gone.
-    std::shared_ptr<Alive> alive_;
+    // Answers for callbacks that come back on the main thread: ended once the loader is gone.
+    platform::Liveness alive_;
     std::thread sheetThread_;
 };
 

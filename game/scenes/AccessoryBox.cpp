@@ -35,11 +35,6 @@ Action eased(std::shared_ptr<engine::ActionInterval> action) {
     return engine::EaseSineInOut::create(std::move(action));
 }
 
-bool tablet() {
-    auto* director = engine::Director::current();
-    return director && director->isTablet();
-}
-
 float windowWidth() {
     auto* director = engine::Director::current();
     return director ? director->winSize().width : 320;
@@ -64,7 +59,7 @@ void setBoxBackSpritesVisible(DressingRoomLayer& room, bool visible) {
 // The room's pan: each node moves sideways by its own distance, opening one way and closing
 // back. The workbench box is not eased and moves by the window's margin too.
 void panRoom(DressingRoomLayer& room, bool opening) {
-    const bool pad = tablet();
+    const bool pad = engine::isTablet();
     const float sign = opening ? 1.f : -1.f;
     const float u = pad ? 2.f : 1.f;
     const float detail =
@@ -122,7 +117,7 @@ std::vector<Action> afterRise(DressingRoomLayer& room) {
         if (r.hideAccMenu()) r.hideAccMenu()->setEnabled(true);
     };
     auto& state = GameManager::sharedManager();
-    const float u = tablet() ? 2.f : 1.f;
+    const float u = engine::isTablet() ? 2.f : 1.f;
     if (firstLaunch() && !state.hasTappedOnAccShelf) {
         state.hasTappedOnAccShelf = true;
         return {engine::DelayTime::create(0.2f),

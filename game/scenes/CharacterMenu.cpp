@@ -46,11 +46,6 @@ void emptyCaches() {
     director->textureCache().removeAllTextures();
 }
 
-bool tablet() {
-    auto* director = engine::Director::current();
-    return director && director->isTablet();
-}
-
 void replaceWith(std::shared_ptr<engine::Scene> scene, engine::Color3B through) {
     auto* director = engine::Director::current();
     if (!director || !scene) return;
@@ -95,7 +90,7 @@ void CharacterMenu::init() {
             normal, pressed ? pressed : frameSprite("home_button.png"),
             [this](engine::MenuItem* sender) { goToTitleMenu(sender); });
         const engine::Rect box = home_->boundingBox();
-        const float margin = tablet() ? 10 : 5;
+        const float margin = engine::isTablet() ? 10 : 5;
         home_->setPosition({-win.width / 2 + box.size.width / 2 + margin,
                             win.height / 2 - box.size.height / 2 - margin});
         menu_->addChild(home_, 10);
@@ -124,7 +119,7 @@ void CharacterMenu::onEnterTransitionDidFinish() {
 void CharacterMenu::showCards() {
     if (dealt_) return;
     dealt_ = true;
-    const bool pad = tablet();
+    const bool pad = engine::isTablet();
     const engine::Vec2 start = pad ? engine::Vec2{-100, -840} : engine::Vec2{-50, -420};
     for (const Card& card : kCards) {
         const std::string frame = std::string(card.name) + "_photo.png";

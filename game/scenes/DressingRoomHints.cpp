@@ -39,11 +39,6 @@ constexpr float kBoxShift = 200;
 constexpr double kPantsCheckDelay = 0.5;
 constexpr float kGarmentLift = 32;
 
-float idiom() {
-    auto* director = engine::Director::current();
-    return director && director->isTablet() ? 2.f : 1.f;
-}
-
 std::shared_ptr<engine::ActionInterval> eased(std::shared_ptr<engine::ActionInterval> action) {
     return engine::EaseSineInOut::create(std::move(action));
 }
@@ -84,13 +79,13 @@ engine::Vec2 DressingRoomHints::handPosition(Spot spot) {
     // Our figure wears its garments higher than these offsets were laid out for: without the
     // lift the fingertip presses below the shirt's hem and on the wrists.
     if (spot != Spot::Start) offset.y += kGarmentLift;
-    return QKGeometryUtils::centerOfScreen() + offset * idiom();
+    return QKGeometryUtils::centerOfScreen() + offset * engine::idiomUnit();
 }
 
 void DressingRoomHints::start() {
     if (started_) return;
     started_ = true;
-    const float k = idiom();
+    const float k = engine::idiomUnit();
 
     hand_ = engine::Sprite::createWithSpriteFrameName("hand.png");
     if (!hand_) {
@@ -226,7 +221,7 @@ void DressingRoomHints::followHand() {
 }
 
 void DressingRoomHints::pressHandDown() {
-    const float k = idiom();
+    const float k = engine::idiomUnit();
     hand_->runAction(
         engine::Sequence::create(engine::DelayTime::create(0.1f),
                                  eased(engine::MoveBy::create(0.1f, {-kPressDistance * k, 0}))));
@@ -237,7 +232,8 @@ void DressingRoomHints::pressHandDown() {
 }
 
 void DressingRoomHints::liftHand() {
-    hand_->runAction(eased(engine::MoveBy::create(0.1f, {kPressDistance * idiom(), 0})));
+    hand_->runAction(
+        eased(engine::MoveBy::create(0.1f, {kPressDistance * engine::idiomUnit(), 0})));
     click_->stopAllActions();
     click_->setOpacity(0);
 }
@@ -285,7 +281,7 @@ void DressingRoomHints::brightenRoom() {
 }
 
 void DressingRoomHints::slideBoxesIn() {
-    const float shift = kBoxShift * idiom();
+    const float shift = kBoxShift * engine::idiomUnit();
     if (room_.shelf()) room_.shelf()->setVisible(false);
     room_.detailViewBoxContainer()->runAction(eased(engine::MoveBy::create(0.6f, {shift, 0})));
     for (const auto& box : {room_.accessoriesBoxBack(), room_.accessoriesBoxFront()}) {

@@ -71,16 +71,6 @@ DressingRoomLayer::SceneMaker& characterMenuMaker() {
     return maker;
 }
 
-bool tablet() {
-    auto* director = engine::Director::current();
-    return director && director->isTablet();
-}
-
-engine::Size winSize() {
-    auto* director = engine::Director::current();
-    return director ? director->winSize() : engine::Size{320, 480};
-}
-
 std::vector<std::string> figureAtlases(const std::string& name) {
     return {name + "_body.png", name + "_face.pvr.ccz"};
 }
@@ -151,7 +141,6 @@ DressingRoomLayer::~DressingRoomLayer() {
     if (auto* sound = platform::SoundEngine::current()) {
         for (const char* effect : kRoomSounds) sound->unloadEffect(effect);
     }
-    removeFigureRecognisers();
 }
 
 void DressingRoomLayer::preloadTexturesWithTarget(const std::shared_ptr<PreloadTarget>& target) {
@@ -168,8 +157,8 @@ std::shared_ptr<engine::Sprite> DressingRoomLayer::frameSprite(const std::string
 }
 
 void DressingRoomLayer::postInit() {
-    const engine::Size win = winSize();
-    const bool pad = tablet();
+    const engine::Size win = engine::screenSize();
+    const bool pad = engine::isTablet();
     const bool doubled = pad && engine::Director::current() &&
                          engine::Director::current()->contentScaleFactor() == 2;
 
@@ -222,7 +211,7 @@ void DressingRoomLayer::postInit() {
 }
 
 void DressingRoomLayer::prepareFirstVisit() {
-    const float shift = tablet() ? 400.f : 200.f;
+    const float shift = engine::isTablet() ? 400.f : 200.f;
     for (const auto& menu : {backMenu_, cameraMenu_, screenShotMenu_}) setOpacityDeep(*menu, 0);
     detailViewBoxContainer_->setPosition(detailViewBoxContainer_->position() -
                                          engine::Vec2{shift, 0});
@@ -273,8 +262,8 @@ engine::Size itemSize(const engine::Menu& menu) {
 }  // namespace
 
 void DressingRoomLayer::setupGUI() {
-    const engine::Size win = winSize();
-    const bool pad = tablet();
+    const engine::Size win = engine::screenSize();
+    const bool pad = engine::isTablet();
     const float W = win.width, H = win.height;
     const float D = pad ? 768.f : 384.f;
     const float margin = pad ? 10.f : 5.f;
@@ -399,7 +388,8 @@ void DressingRoomLayer::onExit() {
     GameLayer::onExit();
     if (hints_) hints_->cancel();
     GameManager::sharedManager().didAlterGarment = false;
-    removeFigureRecognisers();
+    tapGrCharacter_.reset();
+    dragGrCharacter_.reset();
 }
 
 void DressingRoomLayer::showFirstTimeHints() {
@@ -449,8 +439,8 @@ void DressingRoomLayer::setupGestures() {
 }
 
 bool DressingRoomLayer::pointIsOutsideBoxCorners(engine::Vec2 world) const {
-    const engine::Size win = winSize();
-    const float k = tablet() ? 180.f : 90.f;
+    const engine::Size win = engine::screenSize();
+    const float k = engine::isTablet() ? 180.f : 90.f;
     if (world.x < k && world.y < k) return false;
     if (world.x > win.width - k && world.y < k) return false;
     return true;
@@ -458,7 +448,7 @@ bool DressingRoomLayer::pointIsOutsideBoxCorners(engine::Vec2 world) const {
 
 bool DressingRoomLayer::shouldBegin(engine::GestureRecognizer& recognizer) {
     const engine::Vec2 p = recognizer.location();
-    const engine::Vec2 world{p.x, winSize().height - p.y};
+    const engine::Vec2 world{p.x, engine::screenSize().height - p.y};
     if (!pointIsOutsideBoxCorners(world)) return false;
     return character_ && character_->touchShouldBeginAtPoint(world);
 }
@@ -500,19 +490,11 @@ void DressingRoomLayer::checkIfPantsShouldShrink() {
     }
 }
 
-void DressingRoomLayer::removeFigureRecognisers() {
-    auto* director = engine::Director::current();
-    for (auto* recognizer : {&tapGrCharacter_, &dragGrCharacter_}) {
-        if (!*recognizer) continue;
-        (*recognizer)->setDelegate(nullptr);
-        if (director) director->gestureView().removeGestureRecognizer(*recognizer);
-        recognizer->reset();
-    }
-}
-
 void DressingRoomLayer::disableGestures() {
+    // The figure's recognisers are the layer's too: they go with the others.
     removeGestureRecognizers();
-    removeFigureRecognisers();
+    tapGrCharacter_.reset();
+    dragGrCharacter_.reset();
 }
 
 // ---- Boxes and ways out
@@ -532,7 +514,7 @@ void DressingRoomLayer::loadAccessories() {
 std::shared_ptr<ShelfItemAccessory> DressingRoomLayer::createAccessoryWithName(
     const std::string& key) {
     if (!character_) return nullptr;
-    auto recipe = accessoriesData_.recipe(key, character_->name(), tablet(),
+    auto recipe = accessoriesData_.recipe(key, character_->name(), engine::isTablet(),
                                           QKGeometryUtils::centerOfScreen());
     if (!recipe) {
         platform::log("Dressing room: no accessory \"%s\" in the catalogue", key.c_str());

@@ -150,7 +150,6 @@ private:
         const std::string& normal, const std::string& selected,
         void (DressingRoomLayer::*action)(engine::MenuItem*));
     std::shared_ptr<engine::Sprite> frameSprite(const std::string& name) const;
-    void removeFigureRecognisers();
     // The pressed menu is disabled and no other button starts anything.
     void startLeaving(engine::Menu* menu);
     // The way to the workbench once no accessory is held any more.

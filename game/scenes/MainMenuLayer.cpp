@@ -232,7 +232,7 @@ void MainMenuLayer::pauseEngine() {
     auto& sound = platform::SoundEngine::shared();
     sound.pauseBackgroundMusic();
     if (pendingStop_) {
-        if (auto* loop = platform::Services::current().runLoop) loop->cancel(pendingStop_);
+        cancelCall(pendingStop_);
     }
     pendingStop_ = callAfter(kStopDelay, [this] {
         pendingStop_ = 0;
@@ -243,7 +243,7 @@ void MainMenuLayer::pauseEngine() {
 
 void MainMenuLayer::resumeEngine() {
     if (pendingStop_) {
-        if (auto* loop = platform::Services::current().runLoop) loop->cancel(pendingStop_);
+        cancelCall(pendingStop_);
         pendingStop_ = 0;
     }
     if (auto* director = engine::Director::current()) director->startAnimation();

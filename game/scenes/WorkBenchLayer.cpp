@@ -47,16 +47,6 @@ constexpr int kSwatchesPerPage = 8;
 constexpr int kPrintPages = 3;
 constexpr int kDecorationPages = 3;
 
-bool tablet() {
-    auto* director = engine::Director::current();
-    return director && director->isTablet();
-}
-
-engine::Size winSize() {
-    auto* director = engine::Director::current();
-    return director ? director->winSize() : engine::Size{320, 480};
-}
-
 }  // namespace
 
 const std::vector<std::string>& WorkBenchLayer::swatchNames() {
@@ -249,8 +239,8 @@ std::string WorkBenchLayer::decorationSound(const std::string& frameName) const 
 // ---- Back button and shelf
 
 void WorkBenchLayer::setupGUI() {
-    const engine::Size win = winSize();
-    const bool pad = tablet();
+    const engine::Size win = engine::screenSize();
+    const bool pad = engine::isTablet();
     auto& state = GameManager::sharedManager();
     auto self = std::static_pointer_cast<WorkBenchLayer>(shared_from_this());
 
@@ -395,7 +385,7 @@ void WorkBenchLayer::placeRestoredPrintHome(ShelfItemPattern& print) {
     const auto& first = pages.front();
     const engine::Size spot = first->spotSize();
     print.setPage(first);
-    print.setHomePosition({spot.width * 2.5f, spot.height / 2 - (tablet() ? 8.f : 4.f)});
+    print.setHomePosition({spot.width * 2.5f, spot.height / 2 - (engine::isTablet() ? 8.f : 4.f)});
 }
 
 void WorkBenchLayer::setupDraggablePatterns() {

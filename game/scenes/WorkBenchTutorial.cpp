@@ -37,16 +37,6 @@ constexpr float kLiftGrowth = 1.3f;
 constexpr float kLessonFullScale = 0.75f;
 constexpr float kDropFullScale = 1.33333f;
 
-float idiom() {
-    auto* director = engine::Director::current();
-    return director && director->isTablet() ? 2.f : 1.f;
-}
-
-engine::Size winSize() {
-    auto* director = engine::Director::current();
-    return director ? director->winSize() : engine::Size{320, 480};
-}
-
 std::shared_ptr<engine::ActionInterval> eased(std::shared_ptr<engine::ActionInterval> action) {
     return engine::EaseSineInOut::create(std::move(action));
 }
@@ -119,7 +109,7 @@ void WorkBenchTutorial::lock() {
     if (bench_.backMenu()) bench_.backMenu()->setEnabled(false);
     setRecognizersEnabled(false);
 
-    blackLayer_ = engine::LayerColor::create({0, 0, 0, kVeilOpacity}, winSize());
+    blackLayer_ = engine::LayerColor::create({0, 0, 0, kVeilOpacity}, engine::screenSize());
     blackLayer_->setAnchorPoint({0, 0});
     blackLayer_->setPosition({0, 0});
     bench_.addChild(blackLayer_, kVeilZ);
@@ -149,7 +139,7 @@ void WorkBenchTutorial::showFirstTimeHints() {
     }
 
     const float h = kHandsStart;
-    const float k = idiom();
+    const float k = engine::idiomUnit();
     const std::vector<TimedSteps::Step> steps = {
         {slide + 0.5f,
          [this] {
@@ -165,7 +155,7 @@ void WorkBenchTutorial::showFirstTimeHints() {
         {h + 1.0f, [this] { tap(*first_); }},
         {h + 1.3f,
          [this, k] {
-             const engine::Size win = winSize();
+             const engine::Size win = engine::screenSize();
              const engine::Vec2 target{win.width / 2, win.height - win.width / 2 + 10 * k};
              handNode_->runAction(eased(engine::MoveTo::create(1.6f, target)));
          }},
@@ -227,7 +217,7 @@ void WorkBenchTutorial::showFirstTimeHints() {
 }
 
 void WorkBenchTutorial::buildHands() {
-    const float k = idiom();
+    const float k = engine::idiomUnit();
     const engine::Size size = print_->contentSize();
     handNode_ = engine::Node::create();
     handNode_->setAnchorPoint({0.5f, 0.5f});
@@ -286,7 +276,7 @@ void WorkBenchTutorial::startHands() {
 
 void WorkBenchTutorial::tap(Hand& hand) {
     playEffect("detail_cloth.caf", 1.0f);
-    const float k = idiom();
+    const float k = engine::idiomUnit();
     hand.sprite->runAction(engine::Sequence::create(
         engine::DelayTime::create(0.1f),
         eased(engine::MoveBy::create(0.1f, {hand.towardPrint * kPressDistance * k, 0}))));
@@ -297,7 +287,7 @@ void WorkBenchTutorial::tap(Hand& hand) {
 }
 
 void WorkBenchTutorial::release(Hand& hand) {
-    const float k = idiom();
+    const float k = engine::idiomUnit();
     hand.sprite->runAction(
         eased(engine::MoveBy::create(0.1f, {-hand.towardPrint * kPressDistance * k, 0})));
     hand.blink->stopAllActions();
@@ -306,7 +296,7 @@ void WorkBenchTutorial::release(Hand& hand) {
 
 void WorkBenchTutorial::letGo(Hand& hand, engine::Vec2 by) {
     hand.sprite->runAction(
-        engine::Sequence::create(eased(engine::MoveBy::create(0.1f, by * idiom())),
+        engine::Sequence::create(eased(engine::MoveBy::create(0.1f, by * engine::idiomUnit())),
                                  engine::DelayTime::create(0.3f), engine::FadeOut::create(0.3f)));
     hand.blink->stopAllActions();
     hand.blink->setOpacity(0);
@@ -352,7 +342,7 @@ void WorkBenchTutorial::scrollShelf() {
     const auto& shelf = bench_.shelf();
     if (!shelf) return;
     const auto& container = shelf->pageContainer();
-    const float k = idiom();
+    const float k = engine::idiomUnit();
     // The last leg goes back to the very point it started from, not by a sum of offsets.
     auto hint =
         engine::Sequence::create(eased(engine::MoveBy::create(0.8f, {-150 * k, 0})),

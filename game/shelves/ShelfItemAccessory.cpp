@@ -30,11 +30,6 @@ std::shared_ptr<engine::FiniteTimeAction> eased(std::shared_ptr<engine::ActionIn
     return engine::EaseSineInOut::create(std::move(action));
 }
 
-float unit() {
-    auto* director = engine::Director::current();
-    return director && director->isTablet() ? 2.f : 1.f;
-}
-
 engine::Vec2 worldPosition(const engine::Node& node) {
     return node.parent() ? node.parent()->convertToWorldSpace(node.position()) : node.position();
 }
@@ -225,7 +220,7 @@ void ShelfItemAccessory::lookAtNewAccessory(Character& figure) const {
     const auto& head = figure.head();
     if (!head || !head->parent()) return;
     const engine::Vec2 at = figure.convertToNodeSpace(worldPosition(*head));
-    const float u = unit();
+    const float u = engine::idiomUnit();
     auto world = [&](float dy) { return figure.convertToWorldSpace({at.x, at.y + dy * u}); };
     if (accessoryType_ == "Hat" || accessoryType_ == "HairAccessory") {
         head->lookAtPointAnimatedForDuration(world(500), kLookTime);

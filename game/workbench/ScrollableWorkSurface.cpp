@@ -30,11 +30,6 @@ constexpr float kHandleTime = 0.1f;
 constexpr float kHandlePressedScale = 1.2f;
 constexpr float kFadeTime = 0.2f;
 
-float deviceUnit() {
-    auto* director = engine::Director::current();
-    return director && director->isTablet() ? 2 : 1;
-}
-
 engine::Size screenSize() {
     auto* director = engine::Director::current();
     return director ? director->winSize() : engine::Size();
@@ -69,7 +64,7 @@ void ScrollableWorkSurface::initWithContainers(
     dragStartPoint_ = {};
     containers_ = std::move(containers);
     const engine::Size screen = screenSize();
-    const float u = deviceUnit();
+    const float u = engine::idiomUnit();
     setContentSize(screen);
     setAnchorPoint({0.5f, 0.5f});
     setPosition({screen.width / 2, screen.height / 2});
@@ -145,8 +140,9 @@ void ScrollableWorkSurface::selectPage(std::int32_t page, bool animated) {
     const engine::Vec2 from = scrollableNode_->position();
     const engine::Vec2 target{-static_cast<float>(page) * p - (p - w) / 2, from.y};
     const float distance = (target - from).length();
-    const float duration = std::max(
-        std::fabs(from.x - target.x) / (kPointsPerTenth * deviceUnit()) * 0.1f, kMinDuration);
+    const float duration =
+        std::max(std::fabs(from.x - target.x) / (kPointsPerTenth * engine::idiomUnit()) * 0.1f,
+                 kMinDuration);
     if (animated) {
         if (distance > 0) {
             if (soundIsActive_ && distance > kSoundDistance && !sound_.empty()) {
@@ -196,7 +192,7 @@ void ScrollableWorkSurface::dragWithTranslation(engine::Vec2 translation, engine
         previousVelocity_ = velocity;
         dragStartPoint_ = before;
     }
-    const float m = kOverPull * deviceUnit();
+    const float m = kOverPull * engine::idiomUnit();
     const float least = -(scrollableNode_->contentSize().width - pageWidth()) - m;
     const float x = std::max(std::min(before.x + translation.x, m), least);
     if ((velocity.x > 0 && previousVelocity_.x <= 0) ||
@@ -272,7 +268,7 @@ bool ScrollableWorkSurface::buttonContainsPoint(const engine::Sprite* button,
 
 bool ScrollableWorkSurface::buttonIsNearbyPoint(const engine::Sprite* button,
                                                 engine::Vec2 point) const {
-    const float u = deviceUnit();
+    const float u = engine::idiomUnit();
     return buttonBoxContains(button, point, {kNearbyWidth * u, kNearbyHeight * u});
 }
 

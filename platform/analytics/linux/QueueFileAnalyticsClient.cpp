@@ -384,10 +384,10 @@ void QueueFileAnalyticsClient::flush() {
         batch.push_back(std::move(event));
     }
     batchOnItsWay_ = true;
-    std::weak_ptr<bool> alive = alive_;
+    Liveness::Watch alive = alive_.watch();
     options_.transport->postJson(options_.endpoint, writeJson(batch),
                                  [this, alive, last](int status) {
-                                     if (alive.expired()) return;
+                                     if (!alive) return;
                                      batchAnswered(status, last);
                                  });
 }

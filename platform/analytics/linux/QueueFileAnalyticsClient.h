@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/analytics/AnalyticsClient.h"
+#include "platform/runloop/Liveness.h"
 
 namespace platform {
 
@@ -102,7 +103,7 @@ private:
     mutable std::uint64_t nextSequence_ = 0;
     std::uint64_t batchLast_ = 0;
     bool overflowLogged_ = false;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    Liveness alive_;
 };
 
 }  // namespace platform

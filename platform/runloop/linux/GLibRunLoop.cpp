@@ -48,23 +48,23 @@ void takeOver([[maybe_unused]] void* call) {
 
 struct Posted {
     GLibRunLoop* loop;
-    std::shared_ptr<bool> alive;
+    Liveness::Watch alive;
     RunLoop::Callback fn;
 };
 
 }  // namespace
 
-GLibRunLoop::GLibRunLoop() : alive_(std::make_shared<bool>(true)) {}
+GLibRunLoop::GLibRunLoop() = default;
 
 GLibRunLoop::~GLibRunLoop() {
-    *alive_ = false;
+    alive_.end();
     for (auto& [id, pending] : pending_) {
         g_source_remove(pending->sourceId);
     }
 }
 
 void GLibRunLoop::postToMain(Callback fn) {
-    auto* posted = new Posted{this, alive_, std::move(fn)};
+    auto* posted = new Posted{this, alive_.watch(), std::move(fn)};
     handOver(posted);
     g_idle_add_full(
         G_PRIORITY_DEFAULT,
@@ -72,7 +72,7 @@ void GLibRunLoop::postToMain(Callback fn) {
             auto* posted = static_cast<Posted*>(data);
             takeOver(posted);
             // A call posted just before the loop went away finds it gone.
-            if (*posted->alive) {
+            if (posted->alive) {
                 posted->loop->runGuarded(posted->fn);
             }
             return G_SOURCE_REMOVE;

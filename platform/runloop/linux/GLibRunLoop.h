@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 
+#include "platform/runloop/Liveness.h"
 #include "platform/runloop/RunLoop.h"
 
 namespace platform {
@@ -31,7 +32,7 @@ private:
     Callback beforeCallback_;
     CallId nextId_ = 1;
     std::map<CallId, std::unique_ptr<Pending>> pending_;
-    std::shared_ptr<bool> alive_;
+    Liveness alive_;
 };
 
 }  // namespace platform

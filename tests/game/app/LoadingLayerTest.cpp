@@ -327,6 +327,23 @@ TEST_F(LoadingLayerTest, AFreedLoadingScreenCancelsItsSteps) {
     EXPECT_TRUE(journal.names.empty()) << "nothing was built";
 }
 
+// Taken off the stage while something still holds it, a loading screen goes no further: its
+// steps end with its registrations, so it builds nothing and replaces nothing.
+TEST_F(LoadingLayerTest, AReplacedLoadingScreenStillHeldGoesNoFurther) {
+    auto scene = LoadingLayer::transitionToWorkBenchWithColor(kWhite, false);
+    ASSERT_TRUE(scene);
+    host->makeCurrent();
+    director().replaceScene(scene);
+    director().mainLoop(hosts::HeadlessHost::kFrameDt);
+    ASSERT_EQ(host->runLoop().pendingCount(), 1u);
+    auto next = engine::Scene::create("Next");
+    director().replaceScene(next);
+    director().mainLoop(hosts::HeadlessHost::kFrameDt);
+    host->stepSeconds(0.5);
+    EXPECT_TRUE(journal.names.empty()) << "nothing was built";
+    EXPECT_EQ(director().runningScene(), next);
+}
+
 TEST_F(LoadingLayerTest, ReturningKeepsTheOutfitAndALoaderlessScreenStillDropsTheLoaderFrames) {
     auto& state = game::GameManager::sharedManager();
     state.characterName = "girl";
