@@ -86,6 +86,9 @@ void GameLayer::setupGestures() {
 
 void GameLayer::addGestureRecognizer(const std::shared_ptr<engine::GestureRecognizer>& recognizer) {
     if (!engine::Director::current() || !recognizer) return;
+    // A scene layer's recognisers go on the view as soon as they are added, as they always
+    // have, whether or not the layer is on the stage yet; they leave it for good with the layer.
+    registrations().setAttached(true);
     registrations().addGestureRecognizer(recognizer);
 }
 

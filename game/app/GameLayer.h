@@ -92,8 +92,8 @@ public:
     void letGoOfLiftedItems(std::function<void()> then, int attemptsLeft = kSettleAttempts);
 
     // Registrations that end with the layer, through the node's registrations(): a
-    // recogniser added here sits on the director's view while the layer is on the stage; when
-    // the layer leaves it, the recognisers, observers and delayed calls end for good.
+    // recogniser added here goes on the director's view at once; when the layer leaves the
+    // stage, or is freed, the recognisers, observers and delayed calls end for good.
     void addGestureRecognizer(const std::shared_ptr<engine::GestureRecognizer>& recognizer);
     void addObserver(const std::string& name, platform::NotificationCenter::Handler handler);
     platform::RunLoop::CallId callAfter(double seconds, std::function<void()> fn);
