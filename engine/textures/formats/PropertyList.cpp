@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine/textures/formats/BoundedFile.h"
+#include "engine/textures/formats/ClassicNumbers.h"
 #include "engine/textures/formats/PlistLimits.h"
 
 namespace engine {
@@ -86,7 +87,11 @@ std::optional<PropertyList> PropertyList::parse(const std::uint8_t* bytes, std::
     }
     if (!PlistLimits::check(bytes, size, reason)) return std::nullopt;
     plist_t raw = nullptr;
-    plist_from_memory(reinterpret_cast<const char*>(bytes), static_cast<std::uint32_t>(size), &raw);
+    {
+        const ClassicNumbers classic;
+        plist_from_memory(reinterpret_cast<const char*>(bytes), static_cast<std::uint32_t>(size),
+                          &raw);
+    }
     if (!raw) {
         reason = "not a readable property list";
         return std::nullopt;

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "engine/textures/formats/BoundedFile.h"
+#include "engine/textures/formats/ClassicNumbers.h"
 #include "engine/textures/formats/PlistLimits.h"
 #include "platform/log/Log.h"
 
@@ -267,7 +268,11 @@ std::optional<SpriteSheet> SpriteSheetReader::parse(const std::uint8_t* bytes, s
     }
     if (!PlistLimits::check(bytes, size, reason)) return std::nullopt;
     plist_t raw = nullptr;
-    plist_from_memory(reinterpret_cast<const char*>(bytes), static_cast<std::uint32_t>(size), &raw);
+    {
+        const ClassicNumbers classic;
+        plist_from_memory(reinterpret_cast<const char*>(bytes), static_cast<std::uint32_t>(size),
+                          &raw);
+    }
     PlistPtr root(raw);
     if (!root) {
         reason = "not a readable property list";
