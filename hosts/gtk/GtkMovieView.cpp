@@ -1,9 +1,11 @@
 #include "hosts/gtk/GtkMovieView.h"
 
 #include <gtk/gtk.h>
+#include <unistd.h>
 
 #include <utility>
 
+#include "platform/files/Files.h"
 #include "platform/log/Log.h"
 
 namespace hosts {
@@ -54,6 +56,14 @@ bool GtkMovieView::play(const std::string& path, Listener* listener) {
     stop();
     if (!overlay_) {
         platform::log("Movie: no window to show %s in", path.c_str());
+        return false;
+    }
+    // GStreamer's file source would wait for ever on a named pipe.
+    std::string reason;
+    if (const int fd = platform::Files::openRegularFile(path, reason); fd >= 0) {
+        ::close(fd);
+    } else {
+        platform::log("Movie: cannot read %s: %s", path.c_str(), reason.c_str());
         return false;
     }
     installWhiteBackground();

@@ -1,11 +1,13 @@
 #include "platform/files/Files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 
 #include "platform/log/Log.h"
 
@@ -14,6 +16,9 @@ namespace platform {
 namespace {
 
 constexpr const char* kNoSuchFile = "no such file";
+constexpr const char* kTempMark = ".tmp-";
+// Older than any write takes.
+constexpr std::time_t kStaleSeconds = 60;
 
 std::string join(const std::string& folder, const std::string& name) {
     if (folder.empty()) {
@@ -91,7 +96,8 @@ std::string Files::documentsFile(const std::string& name) const {
 
 bool Files::exists(const std::string& path) {
     struct stat info {};
-    return ::stat(path.c_str(), &info) == 0;
+    // A loop of symbolic links is there, if unreadable: its reader says what it is.
+    return ::stat(path.c_str(), &info) == 0 || errno == ELOOP;
 }
 
 std::optional<std::vector<std::uint8_t>> Files::readFile(const std::string& path,
@@ -105,23 +111,45 @@ std::optional<std::vector<std::uint8_t>> Files::readFile(const std::string& path
     return bytes;
 }
 
-std::optional<std::vector<std::uint8_t>> Files::readFile(const std::string& path,
-                                                         std::uint64_t maxBytes,
-                                                         std::string& reason) {
+int Files::openRegularFile(const std::string& path, std::string& reason) {
     // Non-blocking, so that opening a named pipe with no writer returns at once.
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
-        reason = errno == ENOENT ? kNoSuchFile : std::strerror(errno);
-        return std::nullopt;
+        reason = errno == ENOENT  ? kNoSuchFile
+                 : errno == ELOOP ? "a loop of symbolic links"
+                                  : std::strerror(errno);
+        return -1;
     }
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
         reason = std::strerror(errno);
         ::close(fd);
-        return std::nullopt;
+        return -1;
     }
     if (!S_ISREG(info.st_mode)) {
         reason = S_ISDIR(info.st_mode) ? "is a folder" : "not a regular file";
+        ::close(fd);
+        return -1;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        reason = std::strerror(errno);
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+std::optional<std::vector<std::uint8_t>> Files::readFile(const std::string& path,
+                                                         std::uint64_t maxBytes,
+                                                         std::string& reason) {
+    int fd = openRegularFile(path, reason);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        reason = std::strerror(errno);
         ::close(fd);
         return std::nullopt;
     }
@@ -170,7 +198,7 @@ bool Files::writeFileAtomically(const std::string& path, const void* bytes, std:
     if (int error = makeFoldersErrno(parentOf(path))) {
         return fail(error);
     }
-    std::string temp = path + ".tmp-XXXXXX";
+    std::string temp = path + kTempMark + "XXXXXX";
     int fd = ::mkstemp(temp.data());
     if (fd < 0) {
         return fail(errno);
@@ -182,6 +210,13 @@ bool Files::writeFileAtomically(const std::string& path, const void* bytes, std:
         error = errno;
     }
     if (written && ::rename(temp.c_str(), path.c_str()) == 0) {
+        // The rename lives in the folder: without this a power cut may forget it.
+        const std::string folder = parentOf(path);
+        int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            ::fsync(dir);
+            ::close(dir);
+        }
         return true;
     }
     if (written) {
@@ -197,6 +232,30 @@ bool Files::makeFolders(const std::string& path) {
         return false;
     }
     return true;
+}
+
+void Files::removeStaleTemporaries(const std::string& path) {
+    const std::string folder = parentOf(path);
+    const std::string prefix = path.substr(folder.empty() ? 0 : folder.size() + 1) + kTempMark;
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) {
+        return;
+    }
+    const std::time_t now = std::time(nullptr);
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        // mkstemp's six characters after our mark.
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) {
+            continue;
+        }
+        const std::string stale = join(folder, name);
+        struct stat info {};
+        if (::lstat(stale.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+            now - info.st_mtime >= kStaleSeconds && ::unlink(stale.c_str()) == 0) {
+            log("Removed %s, left by a save that did not finish", stale.c_str());
+        }
+    }
+    ::closedir(dir);
 }
 
 RootedFiles::RootedFiles(std::string root, std::string bundle)

@@ -25,6 +25,8 @@ public:
     std::string bundleFile(const std::string& name) const;
     std::string documentsFile(const std::string& name) const;
 
+    // Whether something is at `path`; a loop of symbolic links counts, so that reading it says
+    // what it is instead of "no such file".
     static bool exists(const std::string& path);
 
     // Far more than any file the game reads whole; callers that read small files pass less.
@@ -38,15 +40,23 @@ public:
     static std::optional<std::vector<std::uint8_t>> readFile(const std::string& path,
                                                              std::uint64_t maxBytes,
                                                              std::string& reason);
-    // Writes to a temporary file beside `path`, then renames it over `path`: a reader sees the
-    // old file or the new one, never half of one. Creates missing parent folders. Logs and
-    // answers false on failure.
+    // Opens a regular file for reading without waiting on it: a named pipe, a device or a folder
+    // is refused at once. Answers a descriptor that blocks from then on (the caller closes it),
+    // or -1 and `reason` ("no such file" when missing).
+    static int openRegularFile(const std::string& path, std::string& reason);
+    // Writes to a temporary file beside `path`, then renames it over `path` and syncs the folder:
+    // a reader sees the old file or the new one, never half of one, and the new one survives a
+    // power cut. Creates missing parent folders. Logs and answers false on failure.
     static bool writeFileAtomically(const std::string& path, const void* bytes, std::size_t size);
     static bool writeFileAtomically(const std::string& path,
                                     const std::vector<std::uint8_t>& bytes) {
         return writeFileAtomically(path, bytes.data(), bytes.size());
     }
     static bool makeFolders(const std::string& path);
+    // Removes the temporary files that writeFileAtomically leaves beside `path` when the process
+    // is killed during a write; only those at least a minute old, so that a write under way in
+    // another process is left alone.
+    static void removeStaleTemporaries(const std::string& path);
 };
 
 // Every folder under one root (a temporary folder in tests), the bundle where the caller says.

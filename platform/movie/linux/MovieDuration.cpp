@@ -2,7 +2,9 @@
 
 #include <gst/gst.h>
 #include <gst/pbutils/pbutils.h>
+#include <unistd.h>
 
+#include "platform/files/Files.h"
 #include "platform/log/Log.h"
 
 namespace platform {
@@ -14,6 +16,14 @@ constexpr GstClockTime kDiscoverTimeout = 10 * GST_SECOND;
 }  // namespace
 
 std::optional<double> readMovieDuration(const std::string& path) {
+    // The discoverer's file source would block in open() on a named pipe, outside its timeout.
+    std::string reason;
+    const int fd = Files::openRegularFile(path, reason);
+    if (fd < 0) {
+        log("Movie: cannot read %s: %s", path.c_str(), reason.c_str());
+        return std::nullopt;
+    }
+    ::close(fd);
     GError* error = nullptr;
     if (!gst_init_check(nullptr, nullptr, &error)) {
         log("Movie: GStreamer cannot start: %s", error ? error->message : "unknown error");

@@ -5,10 +5,12 @@
 #include <gst/gst.h>
 #include <gst/pbutils/pbutils.h>
 #include <sndfile.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "platform/files/Files.h"
@@ -100,33 +102,59 @@ std::optional<PcmAudio> readSndfile(SNDFILE* file, const SF_INFO& info, std::str
     return audio;
 }
 
+bool isSndfileName(const std::string& path) {
+    for (const char* suffix : {".caf", ".wav", ".aiff"}) {
+        const std::size_t n = std::strlen(suffix);
+        if (path.size() >= n && path.compare(path.size() - n, n, suffix) == 0) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::optional<PcmAudio> AudioDecoder::decode(const std::string& path, std::string& error) {
-    if (!Files::exists(path)) {
-        error = "no such file";
-        return std::nullopt;
-    }
+    // A named pipe would block libsndfile's open() for ever: only a regular file goes on.
+    const int fd = Files::openRegularFile(path, error);
+    if (fd < 0) return std::nullopt;
     SF_INFO info{};
-    if (SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info)) {
-        return readSndfile(file, info, error);
+    SNDFILE* file = sf_open_fd(fd, SFM_READ, &info, SF_FALSE);
+    if (file) {
+        auto audio = readSndfile(file, info, error);
+        ::close(fd);
+        return audio;
+    }
+    const std::string sndfileError = sf_strerror(nullptr);
+    ::close(fd);
+    // Effects are libsndfile's: a ".caf" it cannot read is damaged, not a missing plugin.
+    if (isSndfileName(path)) {
+        error = "damaged: " + sndfileError;
+        return std::nullopt;
     }
     return decodeWithGStreamer(path, error);
 }
 
 std::optional<PcmAudio> AudioDecoder::decodeWithSndfile(const std::string& path,
                                                         std::string& error) {
+    const int fd = Files::openRegularFile(path, error);
+    if (fd < 0) return std::nullopt;
     SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    SNDFILE* file = sf_open_fd(fd, SFM_READ, &info, SF_FALSE);
     if (!file) {
         error = sf_strerror(nullptr);
+        ::close(fd);
         return std::nullopt;
     }
-    return readSndfile(file, info, error);
+    auto audio = readSndfile(file, info, error);
+    ::close(fd);
+    return audio;
 }
 
 std::optional<PcmAudio> AudioDecoder::decodeWithGStreamer(const std::string& path,
                                                           std::string& error) {
+    // filesrc would block in open() on a named pipe.
+    const int fd = Files::openRegularFile(path, error);
+    if (fd < 0) return std::nullopt;
+    ::close(fd);
     GError* initError = nullptr;
     if (!gst_init_check(nullptr, nullptr, &initError)) {
         error = std::string("GStreamer did not start: ") +

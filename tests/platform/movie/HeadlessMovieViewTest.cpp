@@ -7,6 +7,7 @@
 
 #include "platform/movie/linux/MovieDuration.h"
 #include "platform/runloop/VirtualRunLoop.h"
+#include "tests/platform/Support.h"
 
 namespace {
 
@@ -31,6 +32,23 @@ TEST(MovieDurationTest, TheBuiltMoviesLastAFewSecondsAndNonMoviesTellNone) {
     }
     EXPECT_FALSE(platform::readMovieDuration(builtMovie("no-such-movie.mp4")));
     EXPECT_FALSE(platform::readMovieDuration(builtMovie("title_screen.plist")));
+}
+
+TEST(MovieDurationTest, WhatIsNoRegularFileIsRefusedWithoutWaiting) {
+    using platform::testsupport::Hostile;
+    platform::testsupport::TempFolder temp;
+    for (const Hostile kind : {Hostile::Pipe, Hostile::Folder, Hostile::Loop}) {
+        const std::string path = temp.file("intromovie-" + std::to_string(int(kind)) + ".mp4");
+        ASSERT_TRUE(platform::testsupport::makeHostile(path, kind));
+        platform::testsupport::CapturedLog log;
+        std::optional<double> seconds;
+        EXPECT_TRUE(platform::testsupport::returnsWithoutWaiting(path, [&] {
+            seconds = platform::readMovieDuration(path);
+        })) << path;
+        EXPECT_FALSE(seconds) << path;
+        ASSERT_EQ(log.lines.size(), 1u) << path;
+        EXPECT_NE(log.lines[0].find(path), std::string::npos) << log.lines[0];
+    }
 }
 
 class HeadlessMovieViewTest : public ::testing::Test {

@@ -136,6 +136,43 @@ TEST_F(AudioDecoderTest, UnreadableFilesAnswerNothingWithAReason) {
     }
 }
 
+// What stands where a sound should is refused at once, with a reason that says what it is.
+TEST_F(AudioDecoderTest, WhatIsNoRegularFileIsRefusedWithoutWaiting) {
+    using platform::testsupport::Hostile;
+    struct Case {
+        const char* name;
+        Hostile kind;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"pipe.caf", Hostile::Pipe, "not a regular file"},
+        {"music.m4a", Hostile::Pipe, "not a regular file"},
+        {"folder.caf", Hostile::Folder, "is a folder"},
+        {"loop.caf", Hostile::Loop, "loop of symbolic links"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = temp_.file(c.name);
+        ASSERT_TRUE(platform::testsupport::makeHostile(path, c.kind)) << c.name;
+        std::string error;
+        std::optional<platform::PcmAudio> audio;
+        EXPECT_TRUE(platform::testsupport::returnsWithoutWaiting(path, [&] {
+            audio = AudioDecoder::decode(path, error);
+        })) << c.name;
+        EXPECT_FALSE(audio) << c.name;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
+    }
+}
+
+// An effect that libsndfile cannot read is a damaged file, not a decoder missing from GStreamer.
+TEST_F(AudioDecoderTest, ADamagedEffectBlamesTheFile) {
+    const std::string path = temp_.file("tap.caf");
+    std::ofstream(path, std::ios::binary) << std::string("caff\0\1\0\0desc", 12) << "garbage";
+    std::string error;
+    EXPECT_FALSE(AudioDecoder::decode(path, error));
+    EXPECT_NE(error.find("damaged"), std::string::npos) << error;
+    EXPECT_EQ(error.find("installed"), std::string::npos) << error;
+}
+
 TEST_F(AudioDecoderTest, AacWithoutADecoderSaysWhatIsMissing) {
     if (aacDecoderInstalled()) GTEST_SKIP() << "an AAC decoder is installed here";
     const std::string path = temp_.file("ambience.m4a");
