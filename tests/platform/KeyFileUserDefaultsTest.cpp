@@ -1,5 +1,6 @@
 #include "platform/defaults/linux/KeyFileUserDefaults.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -182,6 +183,65 @@ TEST_F(KeyFileUserDefaultsTest, HandEditedValuesThatDoNotParseAreSkipped) {
     EXPECT_TRUE(defaults.boolForKey("music"));
     EXPECT_EQ(defaults.integerForKey("score"), 12);
     EXPECT_EQ(captured.lines.size(), 2u);
+}
+
+// A value that cannot be read is said once however often the file is read again, and the next
+// save keeps it as it stood instead of writing it back as something it never was.
+TEST_F(KeyFileUserDefaultsTest, UnreadableValuesAreLoggedOnceAndKeptAsTheyStood) {
+    const std::string unreadable[] = {"sound_enabled=maybe", "name=bad\\qescape",
+                                      "photo=%%not base64%%"};
+    writeRaw(path, "[bool]\n" + unreadable[0] + "\nmusic=true\n[string]\n" + unreadable[1] +
+                       "\n[data]\n" + unreadable[2] + "\n");
+    CapturedLog captured;
+    {
+        KeyFileUserDefaults defaults(path);
+        EXPECT_FALSE(defaults.hasStoredValue("sound_enabled"));
+        EXPECT_FALSE(defaults.hasStoredValue("name"));
+        EXPECT_FALSE(defaults.hasStoredValue("photo"));
+        for (int i = 0; i < 4; ++i) defaults.synchronize();
+        ASSERT_EQ(captured.lines.size(), 3u);
+        for (const char* key : {"sound_enabled", "name", "photo"}) {
+            int count = 0;
+            for (const auto& line : captured.lines) count += line.find(key) != std::string::npos;
+            EXPECT_EQ(count, 1) << key;
+        }
+        defaults.setBool("music", false);
+        defaults.synchronize();
+    }
+    const std::string saved = contentsOf(path);
+    for (const std::string& line : unreadable) {
+        EXPECT_NE(saved.find(line + "\n"), std::string::npos) << line << " in\n" << saved;
+    }
+    EXPECT_FALSE(KeyFileUserDefaults(path).boolForKey("music"));
+
+    // Once the game stores a value of its own, that is what is saved.
+    {
+        KeyFileUserDefaults defaults(path);
+        defaults.setBool("sound_enabled", true);
+    }
+    EXPECT_EQ(contentsOf(path).find(unreadable[0]), std::string::npos);
+    EXPECT_TRUE(KeyFileUserDefaults(path).boolForKey("sound_enabled"));
+}
+
+// A save killed between writing its temporary file and the rename leaves the file behind; the
+// next start removes it, but not one a save in another process may be writing now, nor files
+// that are not ours.
+TEST_F(KeyFileUserDefaultsTest, TemporaryFilesOfKilledSavesAreRemovedAtTheStart) {
+    writeRaw(path, "[bool]\nmusic=true\n");
+    const std::string stale = path + ".tmp-a1B2c3", fresh = path + ".tmp-d4E5f6",
+                      other = folder.file("settings/notes.txt.tmp-a1B2c3");
+    for (const std::string& file : {stale, fresh, other}) writeRaw(file, "[bool]\n");
+    const struct timespec aWhileAgo[2] = {{time(nullptr) - 600, 0}, {time(nullptr) - 600, 0}};
+    for (const std::string& file : {stale, other}) {
+        ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), aWhileAgo, 0), 0);
+    }
+    CapturedLog captured;
+    KeyFileUserDefaults defaults(path);
+    EXPECT_FALSE(Files::exists(stale));
+    EXPECT_TRUE(Files::exists(fresh));
+    EXPECT_TRUE(Files::exists(other));
+    EXPECT_EQ(captured.lines.size(), 1u);
+    EXPECT_TRUE(defaults.boolForKey("music"));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <execinfo.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -87,7 +88,12 @@ void onFatalSignal(int sig) {
 
 void SignalCrashReporter::start() {
     const std::string report = folder_ + "/" + kReportName;
-    if (Files::exists(report)) {
+    struct stat info {};
+    if (::stat(report.c_str(), &info) == 0 && info.st_size == 0) {
+        // The handler made the file but could not write it: nothing there to point at.
+        ::unlink(report.c_str());
+        log("The last run crashed and could not write its report (is the disk full?)");
+    } else if (Files::exists(report)) {
         const std::string previous = folder_ + "/" + kPreviousReportName;
         if (std::rename(report.c_str(), previous.c_str()) == 0) {
             log("The last run crashed; its report is %s", previous.c_str());

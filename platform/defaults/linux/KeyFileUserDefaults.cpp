@@ -30,8 +30,34 @@ bool isKeyFileKey(const std::string& key) {
            key.front() != ' ' && key.back() != ' ' && key.front() != '#';
 }
 
+// Strict base64, as g_base64_encode writes it: g_base64_decode itself skips what it cannot read
+// and answers whatever is left.
+bool isBase64(const char* text) {
+    std::size_t length = 0, padding = 0;
+    for (const char* c = text; *c; ++c, ++length) {
+        const bool alphabet = g_ascii_isalnum(*c) || *c == '+' || *c == '/';
+        if (*c == '=') {
+            ++padding;
+        } else if (!alphabet || padding > 0) {
+            return false;
+        }
+    }
+    return length % 4 == 0 && padding <= 2;
+}
+
+}  // namespace
+
+KeyFileUserDefaults::KeyFileUserDefaults(std::string path) : path_(std::move(path)) {
+    Files::removeStaleTemporaries(path_);
+    load();
+}
+
+void KeyFileUserDefaults::reportOnce(const std::string& line) {
+    if (reported_.insert(line).second) log("%s", line.c_str());
+}
+
 template <class Read>
-void loadGroup(GKeyFile* file, const char* group, const std::string& path, Read read) {
+void KeyFileUserDefaults::loadGroup(GKeyFile* file, const char* group, Read read) {
     gsize count = 0;
     gchar** keys = g_key_file_get_keys(file, group, &count, nullptr);
     if (keys == nullptr) {
@@ -41,17 +67,16 @@ void loadGroup(GKeyFile* file, const char* group, const std::string& path, Read 
         GError* error = nullptr;
         read(keys[i], &error);
         if (error != nullptr) {
-            log("Ignoring setting %s in %s: %s", keys[i], path.c_str(), error->message);
+            gchar* raw = g_key_file_get_value(file, group, keys[i], nullptr);
+            // Kept as it stands in the file, so that saving does not turn it into something.
+            unreadable_.push_back({group, keys[i], raw ? raw : ""});
+            reportOnce(std::string("Ignoring setting ") + keys[i] + " in " + path_ + ": " +
+                       error->message);
+            g_free(raw);
             g_error_free(error);
         }
     }
     g_strfreev(keys);
-}
-
-}  // namespace
-
-KeyFileUserDefaults::KeyFileUserDefaults(std::string path) : path_(std::move(path)) {
-    load();
 }
 
 KeyFileUserDefaults::~KeyFileUserDefaults() {
@@ -72,6 +97,7 @@ void KeyFileUserDefaults::synchronize() {
 
 void KeyFileUserDefaults::load() {
     stored_.clear();
+    unreadable_.clear();
     std::optional<std::vector<std::uint8_t>> bytes = Files::readFile(path_, kMaxDefaultsBytes);
     if (!bytes) {
         return;
@@ -80,33 +106,39 @@ void KeyFileUserDefaults::load() {
     GError* error = nullptr;
     if (!g_key_file_load_from_data(file.get(), reinterpret_cast<const gchar*>(bytes->data()),
                                    bytes->size(), G_KEY_FILE_NONE, &error)) {
-        log("Ignoring unreadable settings file %s: %s", path_.c_str(), error->message);
+        reportOnce("Ignoring unreadable settings file " + path_ + ": " + error->message);
         g_error_free(error);
         return;
     }
     GKeyFile* kf = file.get();
-    loadGroup(kf, kBoolGroup, path_, [&](const char* key, GError** e) {
+    loadGroup(kf, kBoolGroup, [&](const char* key, GError** e) {
         gboolean value = g_key_file_get_boolean(kf, kBoolGroup, key, e);
         if (*e == nullptr) {
             stored_.insert_or_assign(key, value != FALSE);
         }
     });
-    loadGroup(kf, kIntegerGroup, path_, [&](const char* key, GError** e) {
+    loadGroup(kf, kIntegerGroup, [&](const char* key, GError** e) {
         gint64 value = g_key_file_get_int64(kf, kIntegerGroup, key, e);
         if (*e == nullptr) {
             stored_.insert_or_assign(key, static_cast<std::int64_t>(value));
         }
     });
-    loadGroup(kf, kStringGroup, path_, [&](const char* key, GError** e) {
+    loadGroup(kf, kStringGroup, [&](const char* key, GError** e) {
+        // GLib answers a string even with an error: what it made of an escape it cannot read.
         gchar* value = g_key_file_get_string(kf, kStringGroup, key, e);
-        if (value != nullptr) {
-            stored_.insert_or_assign(key, std::string(value));
-            g_free(value);
-        }
+        if (value != nullptr && *e == nullptr) stored_.insert_or_assign(key, std::string(value));
+        g_free(value);
     });
-    loadGroup(kf, kDataGroup, path_, [&](const char* key, GError** e) {
+    loadGroup(kf, kDataGroup, [&](const char* key, GError** e) {
         gchar* text = g_key_file_get_string(kf, kDataGroup, key, e);
-        if (text == nullptr) {
+        if (text == nullptr || *e != nullptr) {
+            g_free(text);
+            return;
+        }
+        if (!isBase64(text)) {
+            g_set_error_literal(e, G_KEY_FILE_ERROR, G_KEY_FILE_ERROR_INVALID_VALUE,
+                                "not base64 data");
+            g_free(text);
             return;
         }
         gsize length = 0;
@@ -137,6 +169,11 @@ bool KeyFileUserDefaults::save() {
             gchar* encoded = g_base64_encode(d->data(), d->size());
             g_key_file_set_string(kf, kDataGroup, name, encoded);
             g_free(encoded);
+        }
+    }
+    for (const Unreadable& entry : unreadable_) {
+        if (!stored_.count(entry.key)) {
+            g_key_file_set_value(kf, entry.group.c_str(), entry.key.c_str(), entry.raw.c_str());
         }
     }
     gsize length = 0;

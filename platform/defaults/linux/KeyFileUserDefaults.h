@@ -1,13 +1,19 @@
 #pragma once
 
+#include <set>
 #include <string>
+#include <vector>
+
+typedef struct _GKeyFile GKeyFile;
 
 #include "platform/defaults/UserDefaults.h"
 
 namespace platform {
 
 // User defaults kept in a GLib key file. A missing file reads as empty; a corrupt one is
-// logged and read as empty, and is replaced at the next write.
+// logged and read as empty, and is replaced at the next write. A value that cannot be read is
+// logged once, answers as if absent and is written back as it stood until the game sets it.
+// Temporary files that a killed save left beside the file are removed at the start.
 class KeyFileUserDefaults : public UserDefaults {
 public:
     explicit KeyFileUserDefaults(std::string path);
@@ -17,10 +23,19 @@ public:
     const std::string& path() const { return path_; }
 
 private:
+    struct Unreadable {
+        std::string group, key, raw;
+    };
+
     void load();
     bool save();
+    template <class Read>
+    void loadGroup(GKeyFile* file, const char* group, Read read);
+    void reportOnce(const std::string& line);
 
     std::string path_;
+    std::vector<Unreadable> unreadable_;
+    std::set<std::string> reported_;
 };
 
 }  // namespace platform

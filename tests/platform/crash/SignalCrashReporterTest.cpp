@@ -79,6 +79,23 @@ TEST(SignalCrashReporterStartTest, TheNextStartTellsOfAReportOnceAndMovesItAside
     EXPECT_TRUE(log.lines.empty()) << "told once";
 }
 
+// On a full disk the handler makes the file and writes nothing into it.
+TEST(SignalCrashReporterStartTest, AnEmptyReportIsNeverPointedAt) {
+    TempFolder dir;
+    const std::string report = dir.file(SignalCrashReporter::kReportName);
+    const std::string previous = dir.file(SignalCrashReporter::kPreviousReportName);
+    ASSERT_TRUE(platform::Files::writeFileAtomically(report, "", 0));
+
+    SignalCrashReporter reporter(dir.path());
+    CapturedLog log;
+    reporter.start();
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("crashed"), std::string::npos) << log.lines[0];
+    EXPECT_EQ(log.lines[0].find(dir.path()), std::string::npos) << log.lines[0];
+    EXPECT_FALSE(platform::Files::exists(report));
+    EXPECT_FALSE(platform::Files::exists(previous));
+}
+
 TEST(SignalCrashReporterStartTest, AMissingFolderIsMadeAndNothingIsSaid) {
     TempFolder dir;
     CapturedLog log;
