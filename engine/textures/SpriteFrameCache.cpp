@@ -29,11 +29,32 @@ const SpriteFrameCache::SheetReader& SpriteFrameCache::sheetReader() {
     return readerSlot();
 }
 
+namespace {
+
+bool liesInside(const SpriteSheetFrame& f, const Texture2D& texture) {
+    // A rotated frame stands turned in the atlas: its width runs down.
+    const float w = f.rotated ? f.rect.size.height : f.rect.size.width;
+    const float h = f.rotated ? f.rect.size.width : f.rect.size.height;
+    return f.rect.origin.x >= 0 && f.rect.origin.y >= 0 &&
+           f.rect.origin.x + w <= float(texture.pixelsWide()) &&
+           f.rect.origin.y + h <= float(texture.pixelsHigh());
+}
+
+}  // namespace
+
 void SpriteFrameCache::addSpriteFrames(const SpriteSheet& sheet, std::shared_ptr<Texture2D> texture,
                                        const std::string& sheetName) {
     auto& names = framesBySheet_[sheetName];
     const float s = contentScale_;
+    std::size_t outside = 0;
+    const SpriteSheetFrame* firstOutside = nullptr;
     for (const SpriteSheetFrame& f : sheet.frames) {
+        // A frame the atlas does not hold would draw whatever lies past its edge, or nothing.
+        if (texture && !liesInside(f, *texture)) {
+            if (!firstOutside) firstOutside = &f;
+            ++outside;
+            continue;
+        }
         auto frame = std::make_shared<SpriteFrame>();
         frame->texture = texture;
         frame->rect = {f.rect.origin.x / s, f.rect.origin.y / s, f.rect.size.width / s,
@@ -43,6 +64,15 @@ void SpriteFrameCache::addSpriteFrames(const SpriteSheet& sheet, std::shared_ptr
         frame->originalSize = {f.originalSize.width / s, f.originalSize.height / s};
         frames_[f.name] = std::move(frame);
         names.push_back(f.name);
+    }
+    if (firstOutside) {
+        const Rect& r = firstOutside->rect;
+        platform::log(
+            "Sprite sheet %s: %zu frames lie outside its %dx%d atlas and are left out "
+            "(%s at %g,%g %gx%g)",
+            sheetName.c_str(), outside, texture->pixelsWide(), texture->pixelsHigh(),
+            firstOutside->name.c_str(), double(r.origin.x), double(r.origin.y),
+            double(r.size.width), double(r.size.height));
     }
 }
 

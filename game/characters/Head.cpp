@@ -31,6 +31,9 @@ constexpr const char* kRecordsFile = "Characters.plist";
 
 // ---- Reading the records: every value is checked, a wrong type counts as absent.
 
+// No position, delay or count in the records comes near this: a larger one is damage.
+constexpr double kMaxMagnitude = 10000;
+
 bool parseNumber(std::string_view text, double& out) {
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
     while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
@@ -48,13 +51,20 @@ const engine::PropertyList* value(const engine::PropertyList* dict, const char* 
 std::optional<double> numberValue(const engine::PropertyList* dict, const char* key) {
     const engine::PropertyList* v = value(dict, key);
     if (!v) return std::nullopt;
-    if (v->isNumber() && std::isfinite(v->number())) return v->number();
     double parsed = 0;
-    if (v->type() == engine::PropertyList::Type::String && parseNumber(v->string(), parsed)) {
-        return parsed;
+    if (v->isNumber() && std::isfinite(v->number())) {
+        parsed = v->number();
+    } else if (v->type() != engine::PropertyList::Type::String ||
+               !parseNumber(v->string(), parsed)) {
+        platform::log("Characters.plist: \"%s\" is not a number; taken as absent", key);
+        return std::nullopt;
     }
-    platform::log("Characters.plist: \"%s\" is not a number; taken as absent", key);
-    return std::nullopt;
+    if (std::fabs(parsed) > kMaxMagnitude) {
+        platform::log("Characters.plist: \"%s\" is out of range (%g); taken as absent", key,
+                      parsed);
+        return std::nullopt;
+    }
+    return parsed;
 }
 
 bool boolValue(const engine::PropertyList* dict, const char* key) {
@@ -81,6 +91,10 @@ engine::Vec2 pointValue(const engine::PropertyList* dict, const char* key) {
         close == std::string_view::npos || !(open < comma && comma < close) ||
         !parseNumber(text.substr(open + 1, comma - open - 1), x) ||
         !parseNumber(text.substr(comma + 1, close - comma - 1), y)) {
+        return {};
+    }
+    if (std::fabs(x) > kMaxMagnitude || std::fabs(y) > kMaxMagnitude) {
+        platform::log("Characters.plist: \"%s\" is out of range; taken as absent", key);
         return {};
     }
     return {float(x), float(y)};

@@ -491,7 +491,7 @@ void GarmentPiece::initCollisionMap() {
     std::optional<engine::Image> image;
     if (node) image = QKFileUtils::createUIImageFromNode(*node);
     if (!image) {
-        platform::log("Couldn't create collission map");
+        platform::log("Garment piece: cannot draw its collision map; the piece cannot be touched");
         return;
     }
     collisionInfo_ = QKFileUtils::collisionMapFromImage(*image);

@@ -12,11 +12,18 @@ namespace {
 
 constexpr const char* kFile = "Accessories.plist";
 
+// No position, scale or turn on a shelf comes near this: a larger one is damage.
+constexpr double kMaxMagnitude = 10000;
+
+bool inRange(const engine::PropertyList& v) {
+    return v.isNumber() && std::isfinite(v.number()) && std::fabs(v.number()) <= kMaxMagnitude;
+}
+
 float numberOf(const engine::PropertyList* record, const char* key, float fallback) {
     const engine::PropertyList* v = record ? record->get(key) : nullptr;
     if (!v) return fallback;
-    if (v->isNumber() && std::isfinite(v->number())) return float(v->number());
-    platform::log("%s: \"%s\" is not a number; read as 0", kFile, key);
+    if (inRange(*v)) return float(v->number());
+    platform::log("%s: \"%s\" is not a number in range; read as 0", kFile, key);
     return 0;
 }
 
@@ -25,9 +32,10 @@ std::optional<engine::Vec2> positionOf(const engine::PropertyList* record) {
     const engine::PropertyList* v = record ? record->get("Position") : nullptr;
     if (!v) return std::nullopt;
     const auto& list = v->array();
-    if (v->type() != engine::PropertyList::Type::Array || list.size() < 2 || !list[0].isNumber() ||
-        !list[1].isNumber()) {
-        platform::log("%s: a \"Position\" is not a list of two numbers; taken as absent", kFile);
+    if (v->type() != engine::PropertyList::Type::Array || list.size() < 2 || !inRange(list[0]) ||
+        !inRange(list[1])) {
+        platform::log("%s: a \"Position\" is not a list of two numbers in range; taken as absent",
+                      kFile);
         return std::nullopt;
     }
     return engine::Vec2{float(list[0].number()), float(list[1].number())};

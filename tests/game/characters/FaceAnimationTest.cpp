@@ -13,6 +13,7 @@
 #include "game/characters/Pupil.h"
 #include "game/characters/ShakeAnim.h"
 #include "tests/game/characters/HeadFixture.h"
+#include "tests/platform/Support.h"
 
 namespace {
 
@@ -158,6 +159,27 @@ TEST_P(FaceAnimationTest, RecordsTakeTheirValuesWithDefaultsAndTabletRules) {
     EXPECT_EQ(missing->animationName, "42");
     EXPECT_FALSE(missing->shakeAnim);
     EXPECT_EQ(missing->eyePosition, Vec2(160, 340));
+}
+
+// Finite but absurd numbers are damage: each is said in a line and read as if absent.
+TEST_P(FaceAnimationTest, AbsurdNumbersAreSaidAndReadAsAbsent) {
+    writeRecords(R"(<key>girl</key><dict><key>animations</key><dict><key>3</key><dict>
+        <key>isTwoPartAnimation</key><true/>
+        <key>midDelay</key><real>1e300</real>
+        <key>facePosition</key><string>{1e300, 6}</string>
+        <key>faceRotation</key><string>-2e9</string>
+      </dict></dict></dict>)");
+    auto head = makeHead("girl", {160, 340}, false);
+    ASSERT_TRUE(head);
+    platform::testsupport::CapturedLog log;
+    auto three = head->getFaceAnimationData("3");
+    EXPECT_FLOAT_EQ(three->midDelay, 0.5f) << "the default";
+    EXPECT_EQ(three->facePosition, Vec2(0, 0));
+    EXPECT_EQ(three->faceRotation, 0);
+    ASSERT_EQ(log.lines.size(), 3u);
+    for (const auto& line : log.lines) {
+        EXPECT_NE(line.find("out of range"), std::string::npos) << line;
+    }
 }
 
 TEST_P(FaceAnimationTest, HoldsVaryWithinTheirVariance) {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "tests/platform/Support.h"
+
 namespace {
 
 using engine::Vec2;
@@ -98,6 +100,23 @@ TEST(AccessoryCatalogueTest, MissingNumbersReadAsZero) {
     EXPECT_EQ(r->position, Vec2(0, 0));
     EXPECT_EQ(r->shelfOffset, 0);
     EXPECT_EQ(r->sound, "");
+}
+
+// Finite but absurd numbers are damage: each is said in a line and read as if absent.
+TEST(AccessoryCatalogueTest, AbsurdNumbersAreSaidAndReadAsAbsent) {
+    const auto catalogue = parse(
+        "<key>Fez</key><dict><key>Category</key><string>Hat</string>"
+        "<key>ThumbScale</key><real>1e300</real><key>Rotation</key><real>-6</real>" +
+        point("1e300", "62") + "</dict>");
+    platform::testsupport::CapturedLog log;
+    const auto r = catalogue.recipe("Fez", "girl", false, {160, 240});
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->thumbScale, 0);
+    EXPECT_EQ(r->rotation, -6);
+    EXPECT_EQ(r->position, Vec2(0, 0));
+    ASSERT_EQ(log.lines.size(), 2u);
+    EXPECT_NE(log.lines[0].find("ThumbScale"), std::string::npos) << log.lines[0];
+    EXPECT_NE(log.lines[1].find("Position"), std::string::npos) << log.lines[1];
 }
 
 // Neck pieces are written on a 320 x 480 screen and placed from the device's screen centre,
