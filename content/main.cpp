@@ -1,8 +1,12 @@
 // Generates the game's default content bundle: dressup_content BUNDLE_DIR ART_DIR.
+#include <zlib.h>
+
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -21,6 +25,23 @@ std::set<std::string> filesOf(const std::filesystem::path& manifest) {
         std::getline(in, kind);
     }
     return files;
+}
+
+// "SIZE CRC32" of a written file, the checksum as eight hex digits.
+std::optional<std::string> sizeAndChecksum(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    uLong crc = crc32(0L, Z_NULL, 0);
+    std::uint64_t size = 0;
+    char buffer[1 << 16];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(buffer), uInt(in.gcount()));
+        size += std::uint64_t(in.gcount());
+    }
+    char text[40];
+    std::snprintf(text, sizeof text, "%llu %08lx", static_cast<unsigned long long>(size),
+                  static_cast<unsigned long>(crc));
+    return std::string(text);
 }
 
 }  // namespace
@@ -63,6 +84,17 @@ int main(int argc, char** argv) {
         if (line.rfind("file ", 0) == 0) current.insert(line.substr(5));
     for (const std::string& stale : previous)
         if (!current.count(stale)) std::filesystem::remove(out / stale, ec);
+
+    // Each file's size and checksum, which the game checks its essential files against.
+    for (std::string& line : manifest) {
+        if (line.rfind("file ", 0) != 0) continue;
+        const auto stamp = sizeAndChecksum(out / line.substr(5));
+        if (!stamp) {
+            std::fprintf(stderr, "cannot read %s back\n", line.c_str() + 5);
+            return 1;
+        }
+        line += ' ' + *stamp;
+    }
 
     {
         std::ofstream file(out / "manifest.txt.part");
