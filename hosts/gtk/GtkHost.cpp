@@ -14,7 +14,10 @@
 #include "engine/base/Random.h"
 #include "engine/gl/GL.h"
 #include "game/app/AppDelegate.h"
+#include "game/app/BundleCheck.h"
+#include "hosts/common/DiskCaches.h"
 #include "hosts/common/LinuxServices.h"
+#include "hosts/common/PlayerLocale.h"
 #include "hosts/common/WheelFingers.h"
 #include "hosts/common/WindowFit.h"
 #include "hosts/gtk/GtkMovieView.h"
@@ -112,6 +115,10 @@ GtkHost::~GtkHost() {
 }
 
 int GtkHost::run(const char* argv0) {
+    // GTK would take the whole locale, numbers too.
+    gtk_disable_setlocale();
+    adoptPlayerLocale();
+    turnOffDiskCachesWithoutRoom();
     if (options_.seed) engine::Random::seed(*options_.seed);
     runLoop_ = std::make_unique<platform::GLibRunLoop>();
     runLoop_->setBeforeCallback([this] { makeCurrent(); });
@@ -119,17 +126,30 @@ int GtkHost::run(const char* argv0) {
     services_ =
         std::make_unique<LinuxServices>(*runLoop_, options_.profile, options_.bundle, movie_.get());
 
-    app_ = gtk_application_new(platform::kApplicationId, G_APPLICATION_NON_UNIQUE);
+    // One game at a time: a second launch hands over to the running one, which comes to the
+    // front, so that two never write the same settings and documents.
+    app_ = gtk_application_new(platform::kApplicationId, G_APPLICATION_DEFAULT_FLAGS);
     g_signal_connect(app_, "activate", G_CALLBACK(onActivate), this);
     // Our own arguments were read already; GTK gets only the program name.
     char* argv[] = {const_cast<char*>(argv0), nullptr};
     const int status = g_application_run(G_APPLICATION(app_), 1, argv);
     delegate_.reset();
-    return status;
+    return refused_ ? 1 : status;
 }
 
 void GtkHost::onActivate(GtkApplication* /*app*/, void* data) {
     auto* self = static_cast<GtkHost*>(data);
+    if (self->delegate_) {
+        platform::log("Launched again: the running game comes to the front");
+        if (self->window_) gtk_window_present(GTK_WINDOW(self->window_));
+        return;
+    }
+    if (const std::string fault =
+            game::BundleCheck::check(self->services_->files().bundlePath(), self->options_.profile);
+        !fault.empty()) {
+        self->refuse(game::BundleCheck::refusal(fault));
+        return;
+    }
     game::AppDelegate::Outside outside;
     outside.host = self;
     outside.crashReporter = &self->services_->crashReporter();
@@ -147,6 +167,18 @@ void GtkHost::onActivate(GtkApplication* /*app*/, void* data) {
     g_signal_connect(self->memoryMonitor_, "low-memory-warning", G_CALLBACK(onLowMemory), self);
     self->clockOffset_ = g_get_real_time() - g_get_monotonic_time();
     self->clockTimer_ = g_timeout_add_seconds(1, onClockCheck, self);
+}
+
+void GtkHost::refuse(const std::string& line) {
+    platform::log("%s", line.c_str());
+    refused_ = true;
+    // The player sees why in a window of its own; closing it ends the program.
+    GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
+                                               GTK_BUTTONS_CLOSE, "%s", line.c_str());
+    gtk_window_set_title(GTK_WINDOW(dialog), platform::kDisplayName);
+    gtk_window_set_application(GTK_WINDOW(dialog), app_);
+    g_signal_connect(dialog, "response", G_CALLBACK(gtk_window_destroy), nullptr);
+    gtk_window_present(GTK_WINDOW(dialog));
 }
 
 void GtkHost::makeWindow() {

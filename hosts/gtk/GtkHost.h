@@ -43,6 +43,8 @@ public:
 
 private:
     static void onActivate(GtkApplication* app, void* self);
+    // Tells the player, in a window, that the game cannot start and why; logs it too.
+    void refuse(const std::string& line);
     static void onUnrealize(GtkWidget* area, void* self);
     static int onRender(GtkWidget* area, void* context, void* self);
     static int onTick(GtkWidget* widget, void* frameClock, void* self);
@@ -91,6 +93,7 @@ private:
     std::map<GdkEventSequence*, int> touchIds_;
     // DRESSUP_LOG_TOUCHES=1 logs every touch the engine receives.
     bool logTouches_ = false;
+    bool refused_ = false;
     // Wheel fingers lift once the wheel has been quiet this long.
     unsigned wheelQuietMs_ = 250;
     std::unique_ptr<engine::TouchHandler> touchLog_;

@@ -7,9 +7,12 @@
 #include "engine/base/Random.h"
 #include "game/MivoSpriggle/MivoSpriggle.h"
 #include "game/app/AppDelegate.h"
+#include "game/app/BundleCheck.h"
 #include "game/scenes/DressingRoomHints.h"
 #include "game/scenes/WorkBenchTutorial.h"
+#include "hosts/common/DiskCaches.h"
 #include "hosts/common/LinuxServices.h"
+#include "hosts/common/PlayerLocale.h"
 #include "hosts/headless/ExpectedLogLines.h"
 #include "hosts/headless/HeadlessHost.h"
 #include "hosts/headless/HeadlessTileView.h"
@@ -44,6 +47,8 @@ constexpr double kWayOutSeconds = 12;
 }  // namespace
 
 int runHeadless(const CommandLine& options) {
+    adoptPlayerLocale();
+    turnOffDiskCachesWithoutRoom();
     Script script;
     if (!options.script.empty()) {
         std::string error;
@@ -105,6 +110,12 @@ int runHeadless(const CommandLine& options) {
         return true;
     });
     LinuxServices services(host->runLoop(), options.profile, options.bundle, &movie);
+    if (const std::string fault =
+            game::BundleCheck::check(services.files().bundlePath(), options.profile);
+        !fault.empty()) {
+        platform::log("%s", game::BundleCheck::refusal(fault).c_str());
+        return 1;
+    }
     // Network answers take no time on the virtual clock: each frame waits for the requests
     // it sent, so a run plays the same on a fast machine and a slow one.
     host->setBetweenFrames([] { LinuxServices::settleNetwork(); });

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <locale.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -70,10 +71,14 @@ constexpr int kWheelQuietMs = 5000;
 // The `dressup` window in its own user folders, its log in a file.
 class Window {
 public:
-    Window(const testsupport::TempDir& dir, std::vector<std::string> device)
+    Window(const testsupport::TempDir& dir, std::vector<std::string> device,
+           const std::string& locale = {})
         : log_(dir.file("log.txt")) {
         std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) env.emplace_back(*e);
+        for (char** e = environ; *e; ++e) {
+            if (locale.empty() || std::string(*e).rfind("LC_ALL=", 0) != 0) env.emplace_back(*e);
+        }
+        if (!locale.empty()) env.push_back("LC_ALL=" + locale);
         env.push_back("XDG_CONFIG_HOME=" + dir.file("config"));
         env.push_back("XDG_DATA_HOME=" + dir.file("data"));
         env.push_back("XDG_CACHE_HOME=" + dir.file("cache"));
@@ -123,6 +128,21 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         return false;
+    }
+
+    // Waits (at most `seconds`) for the program to end by itself; its exit status, or -1.
+    int waitForExit(double seconds) {
+        const auto until =
+            std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (pid_ > 0 && std::chrono::steady_clock::now() < until) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = 0;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return -1;
     }
 
     int countLog(const std::string& text) const {
@@ -315,5 +335,54 @@ TEST_F(GtkTabletWindowTest, TheWindowFitsTheScreenAndTouchesFollowTheLetterbox) 
     EXPECT_NEAR(quarter.y, 1024 / 4.0, 1.5);
     EXPECT_LT(clickAt(100, 400).x, 0) << "a click on the left bar lies left of the game";
 }
+
+// The game is one application: a second launch, even from another home, hands over to the running
+// one and ends, and the running one comes to the front.
+TEST_F(GtkWindowTest, ASecondLaunchHandsOverToTheRunningGame) {
+    if (!std::getenv("DBUS_SESSION_BUS_ADDRESS")) {
+        GTEST_SKIP() << "no session bus (scripts/test runs one)";
+    }
+    testsupport::TempDir otherHome;
+    Window second(otherHome, deviceArgs());
+    ASSERT_TRUE(second.started());
+    EXPECT_EQ(second.waitForExit(30), 0) << second.log();
+    EXPECT_TRUE(window->waitForLog("Launched again", 10)) << window->log();
+    EXPECT_EQ(second.log().find("Showing scene"), std::string::npos) << second.log();
+}
+
+// Under a decimal-comma locale the window takes the player's locale but keeps numbers in C: the
+// touch lines it logs read as they do under C.
+class GtkWindowLocaleTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(GtkWindowLocaleTest, NumbersStayInTheCLocale) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (scripts/test runs one)";
+    if (locale_t known = newlocale(LC_ALL_MASK, GetParam(), locale_t(0))) {
+        freelocale(known);
+    } else {
+        GTEST_SKIP() << GetParam() << " is not generated here (scripts/setup generates it)";
+    }
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "xdotool is missing (scripts/setup installs it)";
+    }
+    testsupport::TempDir dir;
+    Window window(dir, {"--device", "phone", "--scale", "1"}, GetParam());
+    ASSERT_TRUE(window.started());
+    ASSERT_TRUE(window.waitForLog("Intro movie over", 60)) << window.log();
+    std::string id = output("timeout 20 xdotool search --sync --onlyvisible --pid " +
+                            std::to_string(window.pid()) + " | head -n 1");
+    while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
+    ASSERT_FALSE(id.empty()) << "no window";
+    ASSERT_EQ(std::system(("xdotool mousemove --window " + id + " 100 200 click 1").c_str()), 0);
+    ASSERT_TRUE(window.waitForLog("Touch 0 ended", 10)) << window.log();
+    const auto lines = touchLines(window.log());
+    ASSERT_EQ(lines.size(), 2u) << window.log();
+    EXPECT_NE(window.log().find("Touch 0 ended at " + std::to_string(int(lines[1].x)) + "."),
+              std::string::npos)
+        << window.log();
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, GtkWindowLocaleTest,
+                         ::testing::Values("de_DE.UTF-8", "tr_TR.UTF-8"),
+                         [](const auto& info) { return std::string(info.param).substr(0, 2); });
 
 }  // namespace
