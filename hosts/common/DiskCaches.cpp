@@ -26,7 +26,8 @@ std::string folderOf(const char* variable, const char* underHome) {
     std::string folder = environment(variable);
     if (!folder.empty()) return folder;
     const std::string home = environment("HOME");
-    return home.empty() ? std::string() : home + "/" + underHome;
+    if (home.empty() || !*underHome) return home;
+    return home + "/" + underHome;
 }
 
 void turnOff(const char* variable, const char* value, const char* what, const std::string& folder) {

@@ -1,7 +1,9 @@
 #include "platform/files/linux/XdgFiles.h"
 
+#include <fcntl.h>
 #include <glib.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -141,6 +143,36 @@ TEST(XdgFiles, ABundleWithoutContentIsSaidOnceWithWhereItLooked) {
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_NE(log.lines[0].find(DRESSUP_INSTALLED_BUNDLE_DIR), std::string::npos) << log.lines[0];
     EXPECT_NE(log.lines[0].find(good.file("bundle")), std::string::npos) << log.lines[0];
+}
+
+// Saves killed before their rename leave NAME.tmp-XXXXXX beside NAME: the queue of usage
+// events in the data folder, pictures and designs in the documents folder. A start removes
+// those a minute old; younger ones may be a save under way.
+TEST(XdgFiles, TemporaryFilesOfKilledSavesAreRemovedAtTheStart) {
+    const std::string data = home->file("data/" + std::string(kApplicationId));
+    const std::string stale[] = {data + "/analytics-queue.jsonl.tmp-a1B2c3",
+                                 data + "/Documents/latest_photo_pattern.png.tmp-Zz9y8X"};
+    const std::string kept[] = {data + "/Documents/design.png.tmp-q1w2e3",
+                                data + "/Documents/notes.tmp-toolong"};
+    for (const auto* group : {&stale, &kept}) {
+        for (const std::string& file : *group)
+            ASSERT_TRUE(Files::writeFileAtomically(file, "x", 1));
+    }
+    const struct timespec aWhileAgo[2] = {{time(nullptr) - 600, 0}, {time(nullptr) - 600, 0}};
+    for (const std::string& file : stale) {
+        ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), aWhileAgo, 0), 0);
+    }
+    ASSERT_EQ(::utimensat(AT_FDCWD, kept[1].c_str(), aWhileAgo, 0), 0);
+    {
+        testsupport::CapturedLog log;
+        XdgFiles files("", "");
+        int removed = 0;
+        for (const auto& line : log.lines) removed += line.find("Removed") != std::string::npos;
+        EXPECT_EQ(removed, 2);
+    }
+    for (const std::string& file : stale) EXPECT_FALSE(Files::exists(file)) << file;
+    for (const std::string& file : kept) EXPECT_TRUE(Files::exists(file)) << file;
+    std::filesystem::remove_all(home->file("data"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <vector>
 
 #include "platform/app/Identity.h"
 #include "platform/log/Log.h"
@@ -49,6 +50,23 @@ std::string baseFolder(const char* variable, const char* underHome) {
     return std::string(g_get_home_dir()) + "/" + underHome;
 }
 
+// Temporary files that saves killed before their rename left in `folder` (Files'
+// writeFileAtomically names them NAME.tmp-XXXXXX).
+void removeStaleSaves(const std::string& folder) {
+    GDir* dir = g_dir_open(folder.c_str(), 0, nullptr);
+    if (!dir) return;
+    std::vector<std::string> saved;
+    while (const gchar* name = g_dir_read_name(dir)) {
+        const std::string entry = name;
+        const std::size_t mark = entry.rfind(".tmp-");
+        if (mark != std::string::npos && mark > 0 && entry.size() == mark + 11) {
+            saved.push_back(entry.substr(0, mark));
+        }
+    }
+    g_dir_close(dir);
+    for (const std::string& name : saved) Files::removeStaleTemporaries(folder + "/" + name);
+}
+
 }  // namespace
 
 std::string XdgFiles::dataHome() {
@@ -87,6 +105,7 @@ XdgFiles::XdgFiles(const std::string& bundleOverride, const std::string& executa
     } else {
         album_ = dataFolder + "/Pictures";
     }
+    for (const std::string& folder : {dataFolder, documents_, album_}) removeStaleSaves(folder);
 }
 
 }  // namespace platform
