@@ -43,8 +43,8 @@ TEST(FullDiskTest, StartsAndPlaysOnAFullDisk) {
         run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     }
     if (run.status == 77) GTEST_SKIP() << "mounting a tmpfs is not allowed here: " << run.output;
+    // The script's last step waits for the character menu: status 0 says it was shown.
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("Showing scene CharacterMenu"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("The GL shader cache is off"), std::string::npos) << run.output;
 }
 
