@@ -7,6 +7,7 @@
 #include "engine/nodes/Sprite.h"
 #include "engine/nodes/Transition.h"
 #include "game/MivoSpriggle/QKMixpanel.h"
+#include "game/MivoSpriggle/QKParentalLock.h"
 #include "game/app/SpriggleService.h"
 #include "game/render/QKFileUtils.h"
 #include "game/scenes/CharacterMenu.h"
@@ -14,6 +15,7 @@
 #include "platform/app/Services.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/log/Log.h"
+#include "platform/settings/Settings.h"
 #include "platform/sound/SoundEngine.h"
 
 namespace game {
@@ -292,8 +294,22 @@ void MainMenuLayer::playGame(engine::MenuItem* /*sender*/) {
 
 void MainMenuLayer::forParents() {
     QKMixpanel::trackEvent(kParentsClickEvent);
-    platform::logInfo(
-        "Game", "Title screen: the parental gate and the parents' page are not in the game yet");
+    // The blocks hold nothing of the layer: the gate may outlive it.
+    QKParentalLock::view()->displayWithCompletion(
+        [] {
+            QKMixpanel::trackEvent(kGateEvent, {{"unlocks", "yes"}, {"context", "for parents"}});
+            const auto* settings = platform::Services::current().settings;
+            const std::string page = settings ? settings->value(kParentsPageSetting) : "";
+            if (page.empty()) {
+                platform::logInfo("Game", "Title screen: no parents' page is configured (%s)",
+                                  kParentsPageSetting);
+                return;
+            }
+            if (auto* service = SpriggleService::sharedIfMade()) service->openURL(page, true);
+        },
+        [] {
+            QKMixpanel::trackEvent(kGateEvent, {{"unlocks", "no"}, {"context", "for parents"}});
+        });
 }
 
 void MainMenuLayer::onExit() {

@@ -30,6 +30,9 @@ public:
     static constexpr const char* kDoorbell = "doorbell.caf";
     static constexpr const char* kDetailOpen = "detail_open.caf";
     static constexpr const char* kParentsClickEvent = "For Parents - Clicks Home Screen Icon";
+    static constexpr const char* kGateEvent = "Lock Screen - Impression";
+    // The address of the page for parents, opened once the parental gate lets them through.
+    static constexpr const char* kParentsPageSetting = "parents_page_url";
 
     // A new scene holding a new title layer.
     static std::shared_ptr<engine::Scene> scene();

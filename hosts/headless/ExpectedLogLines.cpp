@@ -33,7 +33,7 @@ const std::vector<std::regex>& patterns() {
             R"(Dressing room: the demonstration is over)",
             R"(The \w+ scene cannot be reached yet: staying on this scene)",
             R"(Title screen: no cross-promotion tile to (show yet|hide))",
-            R"(Title screen: the parental gate and the parents' page are not in the game yet)",
+            R"(Title screen: no parents' page is configured \(parents_page_url\))",
             R"(Not opening a page: another page is still showing)",
             // A workbench item let go in the band along the screen's edge flies home.
             R"(Missed target)",

@@ -6,6 +6,7 @@
 
 #include "engine/base/Random.h"
 #include "game/MivoSpriggle/MivoSpriggle.h"
+#include "game/MivoSpriggle/QKParentalLock.h"
 #include "game/app/AppDelegate.h"
 #include "game/app/BundleCheck.h"
 #include "game/scenes/DressingRoomHints.h"
@@ -15,6 +16,7 @@
 #include "hosts/common/PlayerLocale.h"
 #include "hosts/headless/ExpectedLogLines.h"
 #include "hosts/headless/HeadlessHost.h"
+#include "hosts/headless/HeadlessParentalLockView.h"
 #include "hosts/headless/HeadlessTileView.h"
 #include "hosts/headless/Monkey.h"
 #include "hosts/headless/Script.h"
@@ -43,6 +45,12 @@ private:
 // lesson starts only after the scene's way in, and once it gives the buttons back the monkey
 // still wanders between its presses on them (a room on a tablet took 24 s in all).
 constexpr double kWayOutSeconds = 12;
+
+// The parental gate's card while one shows.
+HeadlessParentalLockView* shownGateView() {
+    auto gate = game::QKParentalLock::shown();
+    return gate ? dynamic_cast<HeadlessParentalLockView*>(gate->platformView()) : nullptr;
+}
 
 }  // namespace
 
@@ -94,7 +102,19 @@ int runHeadless(const CommandLine& options) {
     }
     // Nothing is shown of the movie, but it takes its time and a tap skips it.
     platform::HeadlessMovieView movie(host->runLoop());
-    host->setTouchOverlay([&movie](engine::TouchPhase phase) {
+    // The parental gate covers everything while it shows: every touch that begins then is its.
+    int gateTouches = 0;
+    host->setTouchOverlay([&movie, &gateTouches](engine::TouchPhase phase, float x, float y) {
+        auto* gate = shownGateView();
+        if (phase == engine::TouchPhase::Began && gate) {
+            ++gateTouches;
+            return gate->touch(phase, x, y);
+        }
+        if (phase != engine::TouchPhase::Began && gateTouches > 0) {
+            if (phase != engine::TouchPhase::Moved) --gateTouches;
+            if (gate) gate->touch(phase, x, y);
+            return true;
+        }
         switch (phase) {
             case engine::TouchPhase::Began:
                 return movie.touchBegan();
@@ -126,9 +146,20 @@ int runHeadless(const CommandLine& options) {
         tileView = view.get();
         return view;
     });
+    game::QKParentalLock::setViewMaker([] { return std::make_unique<HeadlessParentalLockView>(); });
+    host->setPlatformInput(
+        [](const std::string& text) {
+            auto* gate = shownGateView();
+            return gate && gate->type(text);
+        },
+        [](const std::string& control) {
+            auto* gate = shownGateView();
+            return gate && gate->press(control);
+        });
     const int scale = options.profile.scale;
     host->setOverlayPainter([scale](engine::Image& shot) {
         if (tileView) tileView->paint(shot, scale);
+        if (auto* gate = shownGateView()) gate->paint(shot, scale);
     });
     if (monkey) monkey->setLoadedSounds([&services] { return services.sound().loadedEffects(); });
     // A headless run is the same on every machine: no camera, whatever is plugged in.

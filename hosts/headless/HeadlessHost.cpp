@@ -64,7 +64,7 @@ void HeadlessHost::stepSeconds(double seconds) {
 }
 
 void HeadlessHost::touchBegan(int id, float x, float y) {
-    if (overlay_ && overlay_(engine::TouchPhase::Began)) {
+    if (overlay_ && overlay_(engine::TouchPhase::Began, x, y)) {
         overlayTouches_.insert(id);
         return;
     }
@@ -74,7 +74,7 @@ void HeadlessHost::touchBegan(int id, float x, float y) {
 
 void HeadlessHost::touchMoved(int id, float x, float y) {
     if (overlayTouches_.count(id)) {
-        overlay_(engine::TouchPhase::Moved);
+        overlay_(engine::TouchPhase::Moved, x, y);
         return;
     }
     makeCurrent();
@@ -83,7 +83,7 @@ void HeadlessHost::touchMoved(int id, float x, float y) {
 
 void HeadlessHost::touchEnded(int id, float x, float y) {
     if (overlayTouches_.erase(id)) {
-        overlay_(engine::TouchPhase::Ended);
+        overlay_(engine::TouchPhase::Ended, x, y);
         return;
     }
     makeCurrent();
@@ -184,6 +184,17 @@ bool HeadlessHost::play(const ScriptStep& s, const std::string& screenshotDir) {
         }
         case Kind::Screenshot:
             return screenshot(screenshotDir + "/" + s.name + ".png");
+        case Kind::Type:
+        case Kind::Press: {
+            const bool taken = s.kind == Kind::Type ? typeText(s.name) : pressControl(s.name);
+            if (!taken) {
+                platform::log("Script line %d: nothing on screen takes \"%s\"", s.line,
+                              s.name.c_str());
+                return false;
+            }
+            step(2);
+            return true;
+        }
     }
     return false;
 }

@@ -50,7 +50,7 @@ public:
     void touchEnded(int id, float x, float y);
     // A platform view over the game (the movie) sees each touch first: when it takes the
     // touch's beginning, the rest of that touch goes to it too, and none of it to the game.
-    using TouchOverlay = std::function<bool(engine::TouchPhase phase)>;
+    using TouchOverlay = std::function<bool(engine::TouchPhase phase, float x, float y)>;
     void setTouchOverlay(TouchOverlay overlay) { overlay_ = std::move(overlay); }
     // Runs after every frame, once the clock has moved on (the host's own I/O, for instance).
     void setBetweenFrames(std::function<void()> work) { betweenFrames_ = std::move(work); }
@@ -58,6 +58,18 @@ public:
     void setOverlayPainter(std::function<void(engine::Image&)> painter) {
         overlayPainter_ = std::move(painter);
     }
+
+    // The platform view over the game that takes text ("type TEXT") and the one with named
+    // controls ("press NAME"); each answers whether something on screen took it.
+    using PlatformInput = std::function<bool(const std::string& what)>;
+    void setPlatformInput(PlatformInput typeText, PlatformInput pressControl) {
+        typeText_ = std::move(typeText);
+        pressControl_ = std::move(pressControl);
+    }
+    bool typeText(const std::string& text) { return typeText_ && typeText_(text); }
+    bool pressControl(const std::string& name) { return pressControl_ && pressControl_(name); }
+    // Whether something on screen takes text now (typing nothing changes nothing).
+    bool takesText() { return typeText(""); }
 
     // The window's pixels, top row first, straight alpha.
     engine::Image readPixels();
@@ -81,6 +93,7 @@ private:
     platform::VirtualRunLoop runLoop_;
     std::unique_ptr<engine::Director> director_;
     TouchOverlay overlay_;
+    PlatformInput typeText_, pressControl_;
     std::function<void()> betweenFrames_;
     std::function<void(engine::Image&)> overlayPainter_;
     std::set<int> overlayTouches_;

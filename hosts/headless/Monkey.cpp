@@ -207,6 +207,22 @@ bool Monkey::play() {
     return failure_.empty();
 }
 
+void Monkey::typeKeys() {
+    static constexpr char kKeys[] = "0123456789012345678901234567890123456789ax";
+    std::string keys;
+    const int count = std::uniform_int_distribution<int>(1, 5)(random_);
+    for (int i = 0; i < count; ++i) {
+        keys += kKeys[std::uniform_int_distribution<std::size_t>(0, sizeof kKeys - 2)(random_)];
+    }
+    host_.typeText(keys);
+    remember("type " + keys);
+    wait(frames(0.05, 0.5));
+    if (chance(0.6)) {
+        host_.pressControl("enter");
+        remember("press enter");
+    }
+}
+
 void Monkey::gesture() {
     const double now = host_.runLoop().now();
     if (!leaving_ && now >= leaveAt_) {
@@ -218,6 +234,10 @@ void Monkey::gesture() {
         scene ? MonkeyTargets::find(*scene, host_.director().winSize()) : MonkeyTargets{};
     if (leaving_ && chance(0.7)) {
         tapWayOut(targets);
+        return;
+    }
+    if (host_.takesText() && chance(0.5)) {
+        typeKeys();
         return;
     }
 

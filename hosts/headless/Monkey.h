@@ -88,6 +88,9 @@ private:
     struct LogCapture;
 
     void gesture();
+    // A child at a text field on screen (the parental gate's year): a few keys, digits
+    // mostly, and now and then the enter button.
+    void typeKeys();
     void tapWayOut(const MonkeyTargets& targets);
     void perform(const std::vector<Finger>& fingers);
     void wait(int frames);

@@ -85,6 +85,8 @@ const Form kForms[] = {
     {"pinch", ScriptStep::Kind::Pinch, 4, "pinch X Y SCALE SECONDS"},
     {"rotate", ScriptStep::Kind::Rotate, 4, "rotate X Y DEGREES SECONDS"},
     {"screenshot", ScriptStep::Kind::Screenshot, 0, "screenshot NAME"},
+    {"type", ScriptStep::Kind::Type, 0, "type TEXT"},
+    {"press", ScriptStep::Kind::Press, 0, "press CONTROL"},
 };
 
 }  // namespace
@@ -111,14 +113,22 @@ std::optional<Script> Script::parse(const std::string& text, std::string& error)
         ScriptStep step;
         step.kind = form->kind;
         step.line = lineNumber;
-        const bool named =
-            form->kind == ScriptStep::Kind::Screenshot || form->kind == ScriptStep::Kind::WaitFor;
+        const bool typed =
+            form->kind == ScriptStep::Kind::Type || form->kind == ScriptStep::Kind::Press;
+        const bool named = typed || form->kind == ScriptStep::Kind::Screenshot ||
+                           form->kind == ScriptStep::Kind::WaitFor;
         const std::size_t expected = 1 + (named ? 1 : 0) + form->numbers;
         if (w.size() != expected) return fail(std::string("expected ") + form->shape);
         if (form->kind == ScriptStep::Kind::WaitFor) {
             if (!validSceneName(w[1])) return fail("a scene name is letters and digits");
             step.name = w[1];
             w.erase(w.begin() + 1);
+        }
+        if (typed) {
+            // Typed as it stands: the field's own filter decides what it keeps.
+            step.name = w[1];
+            script.steps.push_back(step);
+            continue;
         }
         if (form->kind == ScriptStep::Kind::Screenshot) {
             if (!validName(w[1])) {
@@ -163,6 +173,8 @@ std::optional<Script> Script::parse(const std::string& text, std::string& error)
                 }
                 break;
             case ScriptStep::Kind::Screenshot:
+            case ScriptStep::Kind::Type:
+            case ScriptStep::Kind::Press:
                 break;
         }
         if (form->kind != ScriptStep::Kind::Tap) {

@@ -108,7 +108,7 @@ TEST_F(HeadlessHostTest, AnOverlayThatTakesATouchGetsAllOfItAndTheGameNone) {
     director().touchDispatcher().addHandler(&r);
     bool covering = true;
     std::vector<TouchPhase> seen;
-    host->setTouchOverlay([&](TouchPhase phase) {
+    host->setTouchOverlay([&](TouchPhase phase, float, float) {
         seen.push_back(phase);
         return covering;
     });

@@ -68,6 +68,17 @@ const Look kLooks[] = {
     {"01-intro", "the movie's white", Anchor::Centre, 0, 0, 320, 480, {255, 255, 255}, 0.99},
     {"02-title", "the play button", Anchor::Centre, 125, 305, 15, 40, {254, 126, 112}, 0.6},
     {"02-title", "the sky beside it", Anchor::Centre, 40, 300, 30, 10, {216, 239, 247}, 0.6},
+    {"02a-gate", "the gate's header", Anchor::Centre, 30, 128, 25, 20, {0, 185, 2}, 0.6},
+    {"02a-gate", "the gate's year band", Anchor::Centre, 25, 230, 12, 30, {237, 237, 230}, 0.6},
+    {"02c-after-gate",
+     "the sky, no longer dimmed",
+     Anchor::Centre,
+     40,
+     300,
+     30,
+     10,
+     {216, 239, 247},
+     0.6},
     {"03-menu", "the cork board", Anchor::Centre, 130, 200, 60, 40, {223, 189, 144}, 0.6},
     {"03-menu", "the girl's card", Anchor::Centre, 195, 170, 80, 10, {255, 255, 255}, 0.6},
     {"03-menu", "the sloth's card", Anchor::Centre, 190, 410, 80, 10, {255, 255, 255}, 0.6},
@@ -324,6 +335,9 @@ TEST_P(RoadTest, PlaysFromLaunchToASecondCharacter) {
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.front(), "App Started");
     EXPECT_EQ(std::count(events.begin(), events.end(), "[In App] - Character Selected"), 2);
+    // The parents button twice, the gate failed once and passed once.
+    EXPECT_EQ(std::count(events.begin(), events.end(), "For Parents - Clicks Home Screen Icon"), 2);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "Lock Screen - Impression"), 2);
     EXPECT_EQ(std::count(events.begin(), events.end(), "[In App] - Screenshot Taken"), 1);
 
     // The framed picture is in the album: the game's folder in the pictures folder, one square

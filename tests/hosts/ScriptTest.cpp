@@ -19,10 +19,12 @@ TEST(ScriptTest, ParsesEveryStepSkippingBlanksAndComments) {
         "pinch 100 200 1.5 0.5\n"
         "rotate 100 200 -45 0.5\n"
         "screenshot first-shot_1\n"
-        "waitfor DressingRoom 30\n",
+        "waitfor DressingRoom 30\n"
+        "type 19x5\n"
+        "press enter\n",
         error);
     ASSERT_TRUE(script) << error;
-    ASSERT_EQ(script->steps.size(), 8u);
+    ASSERT_EQ(script->steps.size(), 10u);
     EXPECT_EQ(script->steps[0].kind, Kind::Wait);
     EXPECT_DOUBLE_EQ(script->steps[0].seconds, 0.5);
     EXPECT_EQ(script->steps[1].kind, Kind::Tap);
@@ -34,6 +36,10 @@ TEST(ScriptTest, ParsesEveryStepSkippingBlanksAndComments) {
     EXPECT_EQ(script->steps[7].kind, Kind::WaitFor);
     EXPECT_EQ(script->steps[7].name, "DressingRoom");
     EXPECT_DOUBLE_EQ(script->steps[7].seconds, 30);
+    EXPECT_EQ(script->steps[8].kind, Kind::Type);
+    EXPECT_EQ(script->steps[8].name, "19x5") << "the field's filter decides, not the script";
+    EXPECT_EQ(script->steps[9].kind, Kind::Press);
+    EXPECT_EQ(script->steps[9].name, "enter");
 }
 
 TEST(ScriptTest, ABadLineIsNamedInTheError) {
@@ -54,6 +60,9 @@ TEST(ScriptTest, ABadLineIsNamedInTheError) {
         {"screenshot a/b", "screenshot name"},
         {"screenshot", "expected screenshot NAME"},
         {"waitfor Title", "expected waitfor SCENE SECONDS"},
+        {"type", "expected type TEXT"},
+        {"type 19 85", "expected type TEXT"},
+        {"press", "expected press CONTROL"},
         {"waitfor 5", "expected waitfor SCENE SECONDS"},
         {"waitfor Title soon", "'soon' is not a number"},
         {"waitfor Title -1", "seconds must be between"},

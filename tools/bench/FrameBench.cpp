@@ -96,7 +96,7 @@ T* findNode(engine::Node* node) {
 class Road {
 public:
     Road(hosts::HeadlessHost& host, platform::HeadlessMovieView& movie) : host_(host) {
-        host_.setTouchOverlay([&movie](engine::TouchPhase phase) {
+        host_.setTouchOverlay([&movie](engine::TouchPhase phase, float, float) {
             if (phase == engine::TouchPhase::Began) return movie.touchBegan();
             if (phase == engine::TouchPhase::Ended) movie.touchEnded();
             if (phase == engine::TouchPhase::Cancelled) movie.touchCancelled();
