@@ -6,9 +6,11 @@
 
 #include "engine/nodes/Menu.h"
 #include "engine/nodes/Sprite.h"
+#include "game/MivoSpriggle/QKParentalLock.h"
 #include "game/scenes/CharacterMenu.h"
 #include "platform/app/ApplicationNotifications.h"
 #include "tests/game/scenes/MenuFixture.h"
+#include "tests/platform/Support.h"
 #include "tests/support/OpaqueArt.h"
 
 namespace {
@@ -148,6 +150,57 @@ TEST_F(TitleTest, TheParentsButtonFollowsItsSetting) {
     tapAt(title->parents()->position());
     EXPECT_EQ(tracked(MainMenuLayer::kParentsClickEvent), 1);
     EXPECT_EQ(runningLayer<MainMenuLayer>(), title);
+}
+
+// A card that remembers what the gate gave it, so the test can type and press.
+struct GateCard : game::QKParentalLockView {
+    static inline Handlers handlers;
+    static inline std::string text;
+    void attach(const game::QKParentalLockCard&, Handlers h) override { handlers = std::move(h); }
+    void detach() override { handlers = {}; }
+    std::string yearText() const override { return text; }
+    bool yearHasFocus() const override { return false; }
+    void resignYearFocus() override {}
+    void moveCard(double, double, double) override {}
+    void shake(double, double, int) override {}
+};
+
+TEST_F(TitleTest, TheParentsButtonGoesThroughTheGateWithOrWithoutAPage) {
+    game::QKParentalLock::setViewMaker([] { return std::make_unique<GateCard>(); });
+    game::QKParentalLock::setCurrentYearForTesting(2030);
+    platform::testsupport::CapturedLog log;
+    defaults.setBool("for_parents_enabled", true);
+    auto title = start();
+    auto gateEvents = [&](const char* unlocks) {
+        int n = 0;
+        for (const auto& call : analytics.calls) {
+            n +=
+                call.name == MainMenuLayer::kGateEvent &&
+                call.properties == platform::Json{{"unlocks", unlocks}, {"context", "for parents"}};
+        }
+        return n;
+    };
+
+    tapAt(title->parents()->position());
+    ASSERT_TRUE(game::QKParentalLock::shown());
+    EXPECT_EQ(tracked(MainMenuLayer::kGateEvent), 0) << "nothing until the gate ends";
+    GateCard::handlers.touchOutside();
+    EXPECT_FALSE(game::QKParentalLock::shown());
+    EXPECT_EQ(gateEvents("no"), 1);
+
+    tapAt(title->parents()->position());
+    GateCard::text = "1990";
+    GateCard::handlers.enter();
+    EXPECT_FALSE(game::QKParentalLock::shown());
+    EXPECT_EQ(gateEvents("yes"), 1);
+    EXPECT_EQ(tracked(MainMenuLayer::kParentsClickEvent), 2);
+    EXPECT_NE(std::find(log.lines.begin(), log.lines.end(),
+                        "Title screen: no parents' page is configured (parents_page_url)"),
+              log.lines.end());
+    EXPECT_EQ(runningLayer<MainMenuLayer>(), title) << "the title screen stays";
+
+    game::QKParentalLock::setViewMaker({});
+    game::QKParentalLock::setCurrentYearForTesting(std::nullopt);
 }
 
 // While the title shows it takes one finger at a time: a finger that comes down beside another
