@@ -319,7 +319,7 @@ void QKParentalLock::displayWithCompletion(VoidBlock completion, VoidBlock failu
 }
 
 void QKParentalLock::done() {
-    if (!onScreen_ || outcome_ != Outcome::None) return;
+    if (!onScreen_ || outcome_ != Outcome::Undecided) return;
     const std::string text = view_ ? view_->yearText() : std::string();
     const auto year = QKTextFieldYear::yearFromString(text);
     if (acceptedBirthYear(year, currentYear(), range_)) {
@@ -331,21 +331,21 @@ void QKParentalLock::done() {
 }
 
 void QKParentalLock::touchesEnded() {
-    if (!onScreen_ || outcome_ == Outcome::Success) return;
+    if (!onScreen_ || outcome_ == Outcome::Succeeded) return;
     // A touch beside the card while a failure waits for its shake or the keyboard ends it now.
-    outcome_ = Outcome::Failure;
+    outcome_ = Outcome::Failed;
     runFailure();
 }
 
 void QKParentalLock::success() {
-    outcome_ = Outcome::Success;
+    outcome_ = Outcome::Succeeded;
     outcomeRan_ = true;
     auto block = completionBlock_;
     if (block) block();
 }
 
 void QKParentalLock::failureWithAnimation(bool shake) {
-    outcome_ = Outcome::Failure;
+    outcome_ = Outcome::Failed;
     if (view_ && view_->yearHasFocus()) view_->resignYearFocus();
     std::weak_ptr<QKParentalLock> weak = weak_from_this();
     VoidBlock step;

@@ -135,7 +135,7 @@ public:
     static QKParentalLockCard layoutCard(const Metrics& m, QKGateRect screen, bool rightToLeft);
 
 private:
-    enum class Outcome { None, Success, Failure };
+    enum class Outcome { Undecided, Succeeded, Failed };
 
     void keyboardWillShow(const QKKeyboard::Change& change) override;
     void keyboardDidShow() override;
@@ -156,7 +156,7 @@ private:
     Metrics metrics_;
     QKParentalLockCard card_;
     VoidBlock completionBlock_, failureBlock_, keyboardHiddenBlock_;
-    Outcome outcome_ = Outcome::None;
+    Outcome outcome_ = Outcome::Undecided;
     bool outcomeRan_ = false;
     bool displayed_ = false;
     bool onScreen_ = false;

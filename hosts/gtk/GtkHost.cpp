@@ -13,6 +13,7 @@
 #include "engine/Director.h"
 #include "engine/base/Random.h"
 #include "engine/gl/GL.h"
+#include "game/MivoSpriggle/QKParentalLock.h"
 #include "game/app/AppDelegate.h"
 #include "game/app/BundleCheck.h"
 #include "hosts/common/DiskCaches.h"
@@ -21,6 +22,7 @@
 #include "hosts/common/WheelFingers.h"
 #include "hosts/common/WindowFit.h"
 #include "hosts/gtk/GtkMovieView.h"
+#include "hosts/gtk/GtkParentalLockView.h"
 #include "hosts/gtk/WindowScreen.h"
 #include "platform/app/Identity.h"
 #include "platform/log/Log.h"
@@ -224,6 +226,18 @@ void GtkHost::makeWindow() {
     g_signal_connect(window_, "close-request", G_CALLBACK(onCloseRequest), this);
 
     gtk_window_set_child(GTK_WINDOW(window_), overlay);
+    // The parental gate's card goes over everything, on the game's letterboxed screen.
+    game::QKParentalLock::setViewMaker([this, overlay] {
+        auto box = [this] {
+            const auto& profile = options_.profile;
+            const fit::Box b = fit::letterbox(
+                engine::Size(float(gtk_widget_get_width(area_)),
+                             float(gtk_widget_get_height(area_))),
+                engine::Size(float(profile.widthPoints), float(profile.heightPoints)));
+            return GtkParentalLockView::Box{b.x, b.y, b.width, b.height};
+        };
+        return std::make_unique<GtkParentalLockView>(overlay, box, [this] { makeCurrent(); });
+    });
     gtk_window_present(GTK_WINDOW(window_));
 
     GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window_));
