@@ -106,7 +106,7 @@ TEST(ExpectedLogLinesTest, NewsAndRefusalsPassAndFaultsDoNot) {
         {"Showing scene DressingRoom", true},
         {"Mixpanel - Track Event - Event='[In App] - Character Selected'", true},
         {"Dressing room: the workbench is not built yet; staying", true},
-        {"Title screen: the parental gate and the parents' page are not in the game yet", true},
+        {"Title screen: no parents' page is configured (parents_page_url)", true},
         {"Missed target", true},
         {"Missed target: no board", false},
         {"Showing scene", false},
