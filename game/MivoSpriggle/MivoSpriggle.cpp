@@ -4,11 +4,13 @@
 #include "game/MivoSpriggle/QKMixpanel.h"
 #include "game/MivoSpriggle/QKTileViewController.h"
 #include "game/MivoSpriggle/QKUtils.h"
+#include "game/MivoSpriggle/QKWebViewController.h"
 #include "platform/app/ApplicationNotifications.h"
 #include "platform/app/Services.h"
 #include "platform/files/Files.h"
 #include "platform/log/Log.h"
 #include "platform/notifications/NotificationCenter.h"
+#include "platform/runloop/RunLoop.h"
 #include "platform/url/Url.h"
 
 namespace game {
@@ -42,7 +44,8 @@ MivoSpriggle::~MivoSpriggle() {
     if (notifications_) notifications_->removeObserver(this);
 }
 
-void MivoSpriggle::openURL(const std::string& url, bool modally, const std::string& messagePrefix) {
+void MivoSpriggle::openURL(const std::string& url, bool modally, const std::string& messagePrefix,
+                           bool behindGate) {
     // Addresses come from the promotion server and from settings: only a real https page of
     // some host is shown, and nothing pauses for anything else.
     if (!platform::Url::isSecureWebAddress(url)) {
@@ -53,13 +56,30 @@ void MivoSpriggle::openURL(const std::string& url, bool modally, const std::stri
         platform::logInfo("Game", "Not opening a page: another page is still showing");
         return;
     }
+    behindGate_ = behindGate;
     showingWebPage_ = presentWebPage(platform::Url::parse(url), modally, messagePrefix);
     QKDebug::log("Is modal? %s", modally ? "YES" : "NO");
 }
 
-bool MivoSpriggle::presentWebPage(const platform::Url&, bool, const std::string&) {
-    QKDebug::log("In-app web pages are not available yet");
-    return false;
+bool MivoSpriggle::presentWebPage(const platform::Url& url, bool, const std::string& prefix) {
+    auto controller = QKWebViewController::create(behindGate_);
+    if (!controller) {
+        QKDebug::log("No web view on this host");
+        return false;
+    }
+    controller->setPrefix(prefix);
+    controller->setDeallocateBlock([this] {
+        webPageDidClose();
+        // The controller may still be on the stack that closed it: it goes on the next turn.
+        auto closed = std::shared_ptr<QKWebViewController>(std::move(webView_));
+        if (auto* loop = platform::Services::current().runLoop) {
+            loop->postToMain([closed] {});
+        }
+    });
+    webView_ = std::move(controller);
+    webView_->openURL(url.toString());
+    // Null when the page closed while it opened.
+    return webView_ != nullptr;
 }
 
 void MivoSpriggle::webPageDidClose() {

@@ -12,6 +12,7 @@ struct Url;
 namespace game {
 
 class QKTileView;
+class QKWebViewController;
 class QKPromoTileViewController;
 
 // The in-house library's facade: opens in-app web pages, shows and hides the promotion tile,
@@ -35,8 +36,12 @@ public:
     // Opens the page at `url` over the game. Only absolute https addresses with a host are
     // opened; anything else is refused with a log line and nothing is shown. While a page
     // shows, another open is ignored with a log line.
-    void openURL(const std::string& url, bool modally, const std::string& messagePrefix = "");
+    // `behindGate`: the parental gate let a parent through to it, so its links may leave the
+    // game; a page opened otherwise puts the gate before any link that leaves.
+    void openURL(const std::string& url, bool modally, const std::string& messagePrefix = "",
+                 bool behindGate = false);
     bool isShowingWebPage() const { return showingWebPage_; }
+    QKWebViewController* webViewController() const { return webView_.get(); }
     // The shown page has closed; it lets go of it.
     void webPageDidClose();
 
@@ -63,6 +68,8 @@ protected:
 private:
     platform::NotificationCenter* notifications_;
     bool showingWebPage_ = false;
+    bool behindGate_ = false;
+    std::unique_ptr<QKWebViewController> webView_;
     std::unique_ptr<QKPromoTileViewController> promoTile_;
 };
 

@@ -272,8 +272,8 @@ void SpriggleService::removeSpriggleObservers() {
     resumeEngineObserver_.reset();
 }
 
-void SpriggleService::openURL(const std::string& url, bool modally) {
-    facade().openURL(url, modally);
+void SpriggleService::openURL(const std::string& url, bool modally, bool behindGate) {
+    facade().openURL(url, modally, "", behindGate);
 }
 
 // ---- The promotion.

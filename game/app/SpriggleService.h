@@ -87,7 +87,8 @@ public:
     void removeSpriggleObservers();
 
     // Opens `url` in the in-app web view (through the library's facade).
-    void openURL(const std::string& url, bool modally);
+    // `behindGate`: the parental gate let a parent through to it.
+    void openURL(const std::string& url, bool modally, bool behindGate = false);
     void attributionChanged(const platform::AttributionRecord& record) override;
 
     PromoState state() const { return state_; }

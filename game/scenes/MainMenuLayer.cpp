@@ -305,7 +305,7 @@ void MainMenuLayer::forParents() {
                                   kParentsPageSetting);
                 return;
             }
-            if (auto* service = SpriggleService::sharedIfMade()) service->openURL(page, true);
+            if (auto* service = SpriggleService::sharedIfMade()) service->openURL(page, true, true);
         },
         [] {
             QKMixpanel::trackEvent(kGateEvent, {{"unlocks", "no"}, {"context", "for parents"}});

@@ -1,0 +1,211 @@
+#include "game/MivoSpriggle/QKWebViewController.h"
+
+#include "game/MivoSpriggle/QKDebug.h"
+#include "game/MivoSpriggle/QKDeviceInfo.h"
+#include "game/MivoSpriggle/QKParentalLock.h"
+#include "game/MivoSpriggle/QKUnity.h"
+#include "game/MivoSpriggle/QueryItems.h"
+#include "platform/app/ApplicationNotifications.h"
+#include "platform/app/Services.h"
+#include "platform/log/Log.h"
+#include "platform/notifications/NotificationCenter.h"
+#include "platform/settings/Settings.h"
+#include "platform/url/Url.h"
+
+namespace game {
+
+namespace {
+
+QKWebViewController::ViewMaker& viewMaker() {
+    static QKWebViewController::ViewMaker maker;
+    return maker;
+}
+
+QKWebViewController::ExternalOpener& externalOpener() {
+    static QKWebViewController::ExternalOpener opener;
+    return opener;
+}
+
+// An absolute http or https address with a host, and nothing that could end it early.
+bool isWebAddress(const std::string& text) {
+    if (text.rfind("http://", 0) == 0) {
+        return platform::Url::isSecureWebAddress("https://" + text.substr(7));
+    }
+    return platform::Url::isSecureWebAddress(text);
+}
+
+std::string lowerScheme(const std::string& url) {
+    std::string scheme = platform::Url::parse(url).scheme;
+    for (char& c : scheme) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return scheme;
+}
+
+platform::NotificationCenter* notifications() {
+    return platform::Services::current().notifications;
+}
+
+}  // namespace
+
+void QKWebViewController::setViewMaker(ViewMaker maker) {
+    viewMaker() = std::move(maker);
+}
+
+void QKWebViewController::setExternalOpener(ExternalOpener opener) {
+    externalOpener() = std::move(opener);
+}
+
+std::unique_ptr<QKWebViewController> QKWebViewController::create(bool behindGate) {
+    auto view = viewMaker() ? viewMaker()() : nullptr;
+    if (!view) return nullptr;
+    const auto* settings = platform::Services::current().settings;
+    return std::make_unique<QKWebViewController>(
+        std::move(view), settings ? settings->value(kMakerHostSetting) : "", behindGate);
+}
+
+QKWebViewController::QKWebViewController(std::unique_ptr<QKWebView> view, std::string makerHost,
+                                         bool behindGate)
+    : view_(std::move(view)), bridge_(this, std::move(makerHost)), behindGate_(behindGate) {
+    setPrefix("");
+    if (view_) view_->setDelegate(this);
+}
+
+QKWebViewController::~QKWebViewController() {
+    *alive_ = false;
+    if (auto* centre = notifications()) centre->removeObserver(this);
+    if (view_) view_->setDelegate(nullptr);
+}
+
+void QKWebViewController::setPrefix(const std::string& prefix) {
+    QKDebug::log("Setting webview callback prefix: %s", prefix.c_str());
+    webViewDidAppearCallback_ = "InvokeOn" + prefix + "WebViewWillAppear";
+    webViewDidDisappearCallback_ = "InvokeOn" + prefix + "WebViewDidDisappear";
+}
+
+void QKWebViewController::openURL(const std::string& text) {
+    if (closed_) return;
+    viewWillAppear();
+    const auto url = QueryItems::qk_URLByAddingQueryParams(
+        platform::Url::parse(text),
+        {{"showHomeButton", "true"}, {"in_app", "true"}, {"lang", QKDeviceInfo::language()}});
+    if (view_) {
+        view_->load(url.toString());
+        view_->setLoadingIndicatorVisible(true);
+    }
+    loadingIndicator_ = true;
+}
+
+void QKWebViewController::viewWillAppear() {
+    if (appeared_) return;
+    appeared_ = true;
+    QKDebug::log("%s", webViewDidAppearCallback_.c_str());
+    QKUnity::sendMessageToGameObject(QKUnity::kGameObject, webViewDidAppearCallback_, "");
+    if (auto* centre = notifications()) {
+        std::weak_ptr<bool> alive = alive_;
+        centre->addObserver(this, platform::kApplicationWillResignActiveNotification, nullptr,
+                            [this, alive](const platform::Notification&) {
+                                if (alive.lock()) applicationWillResignActive();
+                            });
+    }
+    shouldDismiss_ = true;
+    if (view_) view_->present();
+}
+
+void QKWebViewController::applicationWillResignActive() {
+    if (shouldDismiss_) closeWebView();
+}
+
+void QKWebViewController::closeWebView() {
+    if (closed_) return;
+    closed_ = true;
+    if (auto* centre = notifications()) centre->removeObserver(this);
+    if (view_) view_->dismiss();
+    QKDebug::log("%s", webViewDidDisappearCallback_.c_str());
+    QKUnity::sendMessageToGameObject(QKUnity::kGameObject, webViewDidDisappearCallback_,
+                                     errorWhenLoading_ ? "error" : "");
+    if (deallocateBlock_) {
+        QKDebug::log("Running deallocateBlock");
+        // Last: the block may let go of this controller.
+        auto block = std::move(deallocateBlock_);
+        deallocateBlock_ = nullptr;
+        block();
+    } else {
+        QKDebug::log("Deallocate block was nil");
+    }
+}
+
+bool QKWebViewController::shouldStartLoad(const std::string& url, bool tappedLink) {
+    if (closed_) return false;
+    if (!tappedLink) return true;
+    const std::string scheme = lowerScheme(url);
+    if (scheme == "http" || scheme == "https") return true;
+    QKUnity::sendMessageToGameObject(QKUnity::kGameObject, QKUnity::kOnWebViewCustomLink, url);
+    closeWebView();
+    return false;
+}
+
+void QKWebViewController::didFinishLoad() {
+    if (closed_) return;
+    QKDebug::log("Page loaded successfully");
+    if (view_) {
+        std::weak_ptr<bool> alive = alive_;
+        view_->evaluate(kBackgroundScript, [this, alive](std::optional<std::string> colour) {
+            if (!alive.lock() || closed_ || !view_) return;
+            view_->setBackgroundColour(colour && !colour->empty() ? *colour : "white");
+        });
+    }
+    if (loadingIndicator_ && view_) view_->setLoadingIndicatorVisible(false);
+    loadingIndicator_ = false;
+}
+
+void QKWebViewController::didFailLoad(const QKWebLoadError& error) {
+    if (closed_) return;
+    QKDebug::log("Could not load the web page");
+    QKDebug::log("Reason: %s", error.description.c_str());
+    errorWhenLoading_ = true;
+    if (loadingIndicator_ && view_) view_->setLoadingIndicatorVisible(false);
+    loadingIndicator_ = false;
+    // A load cut short by a newer one, or by our own refusal, is no failure to show.
+    if (error.kind != QKWebLoadError::Kind::Other) return;
+    if (view_) view_->showAlert("Oh no!", error.description, "OK");
+}
+
+void QKWebViewController::didReceiveMessage(const std::string& handler, const std::string& data,
+                                            Answer answer) {
+    if (closed_ || !view_) return;
+    const std::string page = view_->mainFrameUrl();
+    std::weak_ptr<bool> alive = alive_;
+    auto answers = bridge_.handle(handler, data, page);
+    if (!answers.empty() && answer) answer(answers);
+}
+
+void QKWebViewController::enableScroll(bool enabled) {
+    if (view_) view_->setScrollEnabled(enabled);
+}
+
+void QKWebViewController::loadInPlace(const std::string& url) {
+    if (closed_ || !view_) return;
+    if (!isWebAddress(url)) {
+        platform::logInfo("Game", "Page bridge: not loading an address that is not http or https");
+        return;
+    }
+    view_->load(url);
+}
+
+void QKWebViewController::openOutside(const std::string& url) {
+    if (!isWebAddress(url)) {
+        platform::logInfo("Game", "Page bridge: not opening an address that is not http or https");
+        return;
+    }
+    auto open = [url] {
+        platform::logInfo("Game", "Opening a page outside the game");
+        if (externalOpener()) externalOpener()(url);
+    };
+    if (behindGate_) {
+        open();
+        return;
+    }
+    // A child on the promoted page: a parent has to let the game go first.
+    QKParentalLock::view()->displayWithCompletion(open, [] {});
+}
+
+}  // namespace game
