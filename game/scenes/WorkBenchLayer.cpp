@@ -178,14 +178,22 @@ void WorkBenchLayer::scrollShelf() {
 
 // ---- Boards
 
+float WorkBenchLayer::shelfDrop() const {
+    // A phone shorter than the shelf was drawn for lowers it, half off the screen's bottom.
+    const engine::Size win = engine::screenSize();
+    return !engine::isTablet() && win.height < 512 ? (512 - win.height) / 2 : 0;
+}
+
 void WorkBenchLayer::setupWorkSurface() {
     auto& state = GameManager::sharedManager();
+    // The garments are shown above the shelf, which covers the boards' lower part.
+    const float shelfTop = ShelfPage::pageHeight() - shelfDrop();
     garmentContainerShirtArms_ =
-        GarmentContainerArms::create(state.oldShirtArmsPatterns, armsOutline_);
+        GarmentContainerArms::create(state.oldShirtArmsPatterns, armsOutline_, shelfTop);
     garmentContainerShirtBody_ = GarmentContainer::create(state.oldShirtBodyPatterns, shirtOutline_,
-                                                          GarmentContainer::kShirtBody);
-    garmentContainerPants_ =
-        GarmentContainer::create(state.oldPantsPatterns, pantsOutline_, GarmentContainer::kPants);
+                                                          GarmentContainer::kShirtBody, shelfTop);
+    garmentContainerPants_ = GarmentContainer::create(state.oldPantsPatterns, pantsOutline_,
+                                                      GarmentContainer::kPants, shelfTop);
 
     std::vector<std::shared_ptr<GarmentContainer>> boards;
     if (armsOutline_) boards.push_back(garmentContainerShirtArms_);
@@ -240,7 +248,6 @@ std::string WorkBenchLayer::decorationSound(const std::string& frameName) const 
 
 void WorkBenchLayer::setupGUI() {
     const engine::Size win = engine::screenSize();
-    const bool pad = engine::isTablet();
     auto& state = GameManager::sharedManager();
     auto self = std::static_pointer_cast<WorkBenchLayer>(shared_from_this());
 
@@ -296,8 +303,7 @@ void WorkBenchLayer::setupGUI() {
 
     auto shelf = Shelf::create(std::move(pages), false);
     const float shelfHeight = shelf->contentSize().height;
-    float y = shelfHeight / 2;
-    if (!pad && win.height < 512) y -= (512 - win.height) / 2;
+    const float y = shelfHeight / 2 - shelfDrop();
     shelf->setAnchorPoint({0, 0.5f});
     shelf->setPosition({0, y});
     addChild(shelf, kShelfZ);

@@ -88,6 +88,8 @@ public:
 
     // ---- Set-up steps, in the order postInit runs them
     void setupWorkSurface();
+    // How far a short phone lowers the shelf below its drawn place (points).
+    float shelfDrop() const;
     void loadDecorationsData();
     void setupGUI();
     void setupGestures() override;

@@ -27,6 +27,11 @@ float ShelfPage::unit() {
     return director && director->isTablet() ? 2.f : 1.f;
 }
 
+float ShelfPage::pageHeight() {
+    auto background = spriteNamed("swipe_background_color2.png");
+    return background ? background->contentSize().height : 0;
+}
+
 std::shared_ptr<ShelfPage> ShelfPage::create(ShelfType type,
                                              std::vector<std::shared_ptr<ShelfItem>> items,
                                              engine::Color3B tintColor,
@@ -77,10 +82,8 @@ void ShelfPage::buildStrip(engine::Color3B tintColor, engine::Color3B nextTintCo
         itemsPerRow_ = 4;
         itemsPerColumn_ = 2;
     }
-    // The page is as tall as its background art.
-    auto background = spriteNamed("swipe_background_color2.png");
     const float w = kPageWidth * u;
-    const float h = background ? background->contentSize().height : 0;
+    const float h = pageHeight();
     setContentSize({w, h});
     addBackground({w / 2, h / 2}, nextTintColor, tintColor);
     if (first) addBackground({-w / 2, h / 2}, tintColor, tintColor);

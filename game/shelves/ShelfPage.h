@@ -49,6 +49,8 @@ public:
 
     // Phone lengths are multiplied by this: 2 on a tablet, else 1.
     static float unit();
+    // The height of a page: that of its background art (0 while the art is not loaded).
+    static float pageHeight();
 
     const std::vector<std::shared_ptr<ShelfItem>>& shelfItems() const { return shelfItems_; }
     const std::shared_ptr<engine::Node>& menuContainer() const { return menuContainer_; }

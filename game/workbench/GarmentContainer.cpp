@@ -29,15 +29,16 @@ GarmentContainer::~GarmentContainer() {
 
 std::shared_ptr<GarmentContainer> GarmentContainer::create(
     std::shared_ptr<engine::Texture2D> oldPatternTexture,
-    std::shared_ptr<engine::Texture2D> outline, const std::string& garmentType) {
+    std::shared_ptr<engine::Texture2D> outline, const std::string& garmentType, float coveredUpTo) {
     auto board = std::make_shared<GarmentContainer>();
-    board->initWithOldPatternTexture(std::move(oldPatternTexture), std::move(outline), garmentType);
+    board->initWithOldPatternTexture(std::move(oldPatternTexture), std::move(outline), garmentType,
+                                     coveredUpTo);
     return board;
 }
 
 void GarmentContainer::initWithOldPatternTexture(
     std::shared_ptr<engine::Texture2D> oldPatternTexture,
-    std::shared_ptr<engine::Texture2D> outline, const std::string& garmentType) {
+    std::shared_ptr<engine::Texture2D> outline, const std::string& garmentType, float coveredUpTo) {
     looseItems_.clear();
     looseItemsInOrder_.clear();
     oldPatternTexture_ = oldPatternTexture;
@@ -52,7 +53,7 @@ void GarmentContainer::initWithOldPatternTexture(
     } else if (garmentType == kPants) {
         size = state.pantsSize;
     }
-    garmentOutline_ = GarmentOutline::create(size, std::move(outline));
+    garmentOutline_ = GarmentOutline::createAbove(coveredUpTo, size, std::move(outline));
 
     auto* director = engine::Director::current();
     const engine::Size screen = director ? director->winSize() : engine::Size();

@@ -46,9 +46,12 @@ public:
     // The board of the shirt body or the pants, from the game state's garment for `garmentType`
     // ("ShirtBody", "ShirtArms" or "Pants"). `oldPatternTexture` is the pattern shown and baked
     // into; `outline` the garment rendered into a texture. Null textures give an empty board.
+    // `coveredUpTo` is the height above the screen's bottom that the shelf covers (0: none):
+    // the garment is shown in the board's window above it.
     static std::shared_ptr<GarmentContainer> create(
         std::shared_ptr<engine::Texture2D> oldPatternTexture,
-        std::shared_ptr<engine::Texture2D> outline, const std::string& garmentType);
+        std::shared_ptr<engine::Texture2D> outline, const std::string& garmentType,
+        float coveredUpTo = 0);
 
     // True when `worldPoint` lies on the garment's rectangle (where a loose print may be
     // picked up).
@@ -101,7 +104,7 @@ public:
 protected:
     void initWithOldPatternTexture(std::shared_ptr<engine::Texture2D> oldPatternTexture,
                                    std::shared_ptr<engine::Texture2D> outline,
-                                   const std::string& garmentType);
+                                   const std::string& garmentType, float coveredUpTo = 0);
     // The shading of the shirt body or the pants; the sleeves board makes its own.
     virtual void createShadows();
     // Adds the frames of a shading sheet (by device) and remembers it; false, logged, when it

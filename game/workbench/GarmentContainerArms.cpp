@@ -8,9 +8,10 @@ namespace game {
 
 std::shared_ptr<GarmentContainerArms> GarmentContainerArms::create(
     std::shared_ptr<engine::Texture2D> oldPatternTexture,
-    std::shared_ptr<engine::Texture2D> outline) {
+    std::shared_ptr<engine::Texture2D> outline, float coveredUpTo) {
     auto board = std::make_shared<GarmentContainerArms>();
-    board->initWithOldPatternTexture(std::move(oldPatternTexture), std::move(outline), kShirtArms);
+    board->initWithOldPatternTexture(std::move(oldPatternTexture), std::move(outline), kShirtArms,
+                                     coveredUpTo);
     return board;
 }
 

@@ -15,7 +15,7 @@ public:
 
     static std::shared_ptr<GarmentContainerArms> create(
         std::shared_ptr<engine::Texture2D> oldPatternTexture,
-        std::shared_ptr<engine::Texture2D> outline);
+        std::shared_ptr<engine::Texture2D> outline, float coveredUpTo = 0);
 
     // On either sleeve's rectangle, shown or bare.
     bool collisionWithShadow(engine::Vec2 worldPoint) const override;

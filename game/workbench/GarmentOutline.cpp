@@ -32,6 +32,24 @@ std::shared_ptr<GarmentOutline> GarmentOutline::create(
     return outline;
 }
 
+std::shared_ptr<GarmentOutline> GarmentOutline::createAbove(
+    float coveredUpTo, engine::Size garmentSize,
+    std::shared_ptr<engine::Texture2D> garmentTexture) {
+    auto outline = std::make_shared<GarmentOutline>();
+    outline->coveredUpTo_ = coveredUpTo;
+    outline->initWithGarmentSize(garmentSize, std::move(garmentTexture));
+    return outline;
+}
+
+GarmentOutline::Placement GarmentOutline::placeCut(float cutHeight, float boardHeight,
+                                                   float hiddenBelow, float topMargin) {
+    hiddenBelow = std::clamp(hiddenBelow, 0.f, boardHeight);
+    if (hiddenBelow <= 0) return {(boardHeight - cutHeight) / 2, 1};
+    const float window = std::max(boardHeight - hiddenBelow - topMargin, 0.f);
+    const float fit = cutHeight > window && cutHeight > 0 ? window / cutHeight : 1;
+    return {topMargin + (window - cutHeight * fit) / 2, fit};
+}
+
 float GarmentOutline::scaleFactorForHeight(float garmentHeight, bool tablet) {
     const float shown = tablet ? kShownHeightTablet : kShownHeight;
     const float least = tablet ? kMinHeightTablet : kMinHeight;
@@ -73,9 +91,17 @@ void GarmentOutline::renderGarmentOutline() {
     }
     const engine::Size outline = garmentTexture_->contentSize(scale);
     const engine::Size board = contentSize();
+    // The board hangs from the screen's top; its lowest part may lie under the shelf.
+    const float boardBottom = position().y - board.height * anchorPoint().y;
+    const float u = tablet ? 2 : 1;
+    const Placement place =
+        placeCut(outline.height * scaleFactor_, board.height,
+                 coveredUpTo_ > 0 ? coveredUpTo_ - boardBottom : 0, kWindowTopMargin * u);
+    scaleFactor_ *= place.fit;
     const float w = outline.width * scaleFactor_;
     const float h = outline.height * scaleFactor_;
-    renderRect_ = {(board.width - w) / 2, (board.height - h) / 2, w, h};
+    // Rows of the board's picture count from its top.
+    renderRect_ = {(board.width - w) / 2, place.gapFromTop, w, h};
     if (texture()) blendTexture(*garmentTexture_, *texture(), renderRect_);
 }
 

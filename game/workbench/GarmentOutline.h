@@ -26,15 +26,39 @@ public:
     GarmentOutline();
     ~GarmentOutline() override;
 
+    // The cut keeps this far (points, doubled on a tablet) under the board's top edge, clear
+    // of its ruler, when the board's bottom is covered.
+    static constexpr float kWindowTopMargin = 8;
+
     // `rotation` and the offsets are accepted and not used. A missing board picture is logged
     // and leaves an empty sprite.
     static std::shared_ptr<GarmentOutline> create(engine::Size garmentSize,
                                                   std::shared_ptr<engine::Texture2D> garmentTexture,
                                                   float rotation = 0, float offsetX = 0,
                                                   float offsetY = 0);
+    // The same, on a board whose bottom is covered up to `coveredUpTo` (the height above the
+    // screen's bottom where the workbench's shelf ends): the cut is centred in the board's
+    // window above the cover, and shown smaller if it is too tall for it. With no cover (0),
+    // the cut is centred on the board.
+    static std::shared_ptr<GarmentOutline> createAbove(
+        float coveredUpTo, engine::Size garmentSize,
+        std::shared_ptr<engine::Texture2D> garmentTexture);
 
-    // The scale at which a garment of `garmentHeight` points is shown.
+    // The scale at which a garment of `garmentHeight` points is shown on an uncovered board.
     static float scaleFactorForHeight(float garmentHeight, bool tablet);
+    // Where a cut `cutHeight` points tall sits on a board `boardHeight` tall whose lowest
+    // `hiddenBelow` points are covered: its gap under the board's top edge, and the factor
+    // (at most 1) that makes it fit the window. `topMargin` is kept under the top edge when
+    // the board is covered.
+    struct Placement {
+        float gapFromTop;
+        float fit;
+    };
+    static Placement placeCut(float cutHeight, float boardHeight, float hiddenBelow,
+                              float topMargin);
+
+    // The height above the screen's bottom up to which the board is covered; 0: none.
+    float coveredUpTo() const { return coveredUpTo_; }
 
     // Computes the scale and the cut's rectangle and cuts the outline into the board.
     void renderGarmentOutline();
@@ -55,6 +79,7 @@ private:
     std::shared_ptr<engine::Texture2D> garmentTexture_;
     engine::Size garmentSize_;
     float scaleFactor_ = 1;
+    float coveredUpTo_ = 0;
     engine::Rect renderRect_;
     std::shared_ptr<engine::GLProgram> shaderMask_;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
@@ -23,6 +24,7 @@
 #include "game/state/GameManager.h"
 #include "game/workbench/GarmentContainer.h"
 #include "game/workbench/GarmentContainerArms.h"
+#include "game/workbench/GarmentOutline.h"
 #include "game/workbench/OldPattern.h"
 #include "game/workbench/ScrollableWorkSurface.h"
 #include "platform/app/DeviceProfile.h"
@@ -122,6 +124,51 @@ TEST_P(BenchLayoutTest, BoardsShelfAndBackButton) {
 
     host->step(30);
     EXPECT_TRUE(host->screenshot("workbench_" + deviceName() + ".png"));
+}
+
+// Every cut, long, lies whole in its board's window: under the board's top edge and above
+// the shelf, which covers the boards' lower part, so a child sees and decorates all of it.
+TEST_P(BenchLayoutTest, EveryCutLiesInItsBoardsWindowAboveTheShelf) {
+    auto& state = GameManager::sharedManager();
+    const std::size_t cuts = std::max(state.upperBodyShapes.size(), state.pantShapes.size());
+    for (std::size_t cut = 0; cut < cuts; ++cut) {
+        SCOPED_TRACE("cut " + std::to_string(cut));
+        state.selectedFirstCharacter = false;
+        state.characterName = "girl";
+        state.resetGame();
+        state.bodyShape = std::int32_t(cut % state.upperBodyShapes.size());
+        state.pantsShape = std::int32_t(cut % state.pantShapes.size());
+        state.leftArmShape = state.rightArmShape = std::int32_t(cut % state.armShapes.size());
+        // Longer than any finger can pull them: every garment is shown at its tallest.
+        state.bodyScaleY = state.pantsScaleY = 8;
+        state.leftArmScaleY = state.rightArmScaleY = 4;
+        leaveRoomForBench("girl");
+        ASSERT_FALSE(HasFatalFailure());
+        open();
+        ASSERT_FALSE(HasFatalFailure());
+
+        const auto& shelf = *bench->shelf();
+        const float shelfTop = shelf.position().y + shelf.contentSize().height / 2;
+        for (const auto& board : bench->scrollableWorkSurface()->containers()) {
+            SCOPED_TRACE(board->garmentType());
+            const auto& outline = *board->garmentOutline();
+            const engine::Rect cut = outline.renderRect();
+            ASSERT_GT(cut.size.height, 0);
+            // The cut's rectangle counts its rows from the board's top.
+            const float height = outline.contentSize().height;
+            const float top = outline.convertToWorldSpace({0, height - cut.origin.y}).y;
+            const float bottom =
+                outline.convertToWorldSpace({0, height - cut.origin.y - cut.size.height}).y;
+            EXPECT_GE(bottom + 0.01f, shelfTop) << "the hem runs under the shelf";
+            EXPECT_LE(top, outline.convertToWorldSpace({0, height}).y) << "off the board's top";
+            // The pattern and the shading hang from the cut's top.
+            EXPECT_NEAR(board->oldPattern()
+                            ->convertToWorldSpace({0, board->oldPattern()->contentSize().height})
+                            .y,
+                        top, 1);
+        }
+        close();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, BenchLayoutTest,

@@ -145,6 +145,34 @@ INSTANTIATE_TEST_SUITE_P(Devices, BoardDeviceTest,
                              return name;
                          });
 
+// Where a cut sits on a board whose bottom the shelf may cover: centred on a free board;
+// centred in the window under the top margin on a covered one; shrunk to the window when
+// too tall for it, never above the margin nor into the cover.
+TEST(CutPlacementTest, CentredInTheWindowAboveTheCoverAndShrunkToFit) {
+    struct Case {
+        const char* what;
+        float cut, board, hidden, margin;
+        float gap, fit;
+    } cases[] = {
+        {"a free board", 260, 330, 0, 8, 35, 1},
+        {"a cover below the board", 260, 330, -20, 8, 35, 1},
+        {"a cover leaving room", 260, 330, 44, 8, 17, 1},
+        {"a cover leaving just room", 278, 330, 44, 8, 8, 1},
+        {"a cut too tall", 560, 660, 120, 16, 16, 524.f / 560},
+        {"a cover over the whole board", 100, 330, 400, 8, 8, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto place = GarmentOutline::placeCut(c.cut, c.board, c.hidden, c.margin);
+        EXPECT_NEAR(place.gapFromTop, c.gap, 1e-3);
+        EXPECT_NEAR(place.fit, c.fit, 1e-5);
+        if (c.hidden > 0 && place.fit > 0) {
+            EXPECT_GE(place.gapFromTop, c.margin - 1e-3);
+            EXPECT_LE(place.gapFromTop + c.cut * place.fit, c.board - c.hidden + 1e-3);
+        }
+    }
+}
+
 TEST_F(BoardFixture, OutlineCutsTheBoardClearWhereTheGarmentIsOpaque) {
     auto board =
         GarmentContainer::create(pattern, outlineOf(100, 100), GarmentContainer::kShirtBody);
