@@ -77,6 +77,9 @@ struct Sheet {
     // One frame that is the whole atlas, untrimmed and without an extruded border: a tile
     // the game draws as a whole texture.
     bool whole = false;
+    // Frames drawn instead of those of the same name for the tablet variants, where a tablet
+    // needs other proportions than twice the phone's.
+    std::vector<Frame> tabletFrames;
 };
 
 // A garment cut: three stacked parts (Top, Middle, Bottom), each a silhouette with shading.

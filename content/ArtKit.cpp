@@ -46,6 +46,13 @@ void addFrame(Document& doc, Sheet& sheet, Frame frame) {
     if (!hasFrame(doc, frame.name)) sheet.frames.push_back(std::move(frame));
 }
 
+void addFrame(Document& doc, Sheet& sheet, Frame frame, Frame tabletFrame) {
+    if (hasFrame(doc, frame.name)) return;
+    tabletFrame.name = frame.name;
+    sheet.frames.push_back(std::move(frame));
+    sheet.tabletFrames.push_back(std::move(tabletFrame));
+}
+
 void addImage(Document& doc, Frame frame, std::optional<Frame> tabletFrame) {
     if (!hasFrame(doc, frame.name)) {
         doc.images.push_back(Image{std::move(frame), std::move(tabletFrame)});

@@ -33,6 +33,8 @@ public:
 Sheet& sheetNamed(Document& doc, const std::string& name, Sheet::Atlas atlas);
 // Adds a frame unless some sheet already has one of that name (the text art wins).
 void addFrame(Document& doc, Sheet& sheet, Frame frame);
+// `tabletFrame`, of the same name, is drawn instead for the sheet's tablet variants.
+void addFrame(Document& doc, Sheet& sheet, Frame frame, Frame tabletFrame);
 // `tabletFrame`, of the same name, is drawn instead for the tablet variants.
 void addImage(Document& doc, Frame frame, std::optional<Frame> tabletFrame = std::nullopt);
 

@@ -60,11 +60,14 @@ Rgba outlineColour(const Document& doc) {
     return it == doc.palette.end() ? Rgba{0.23, 0.18, 0.30, 1} : it->second;
 }
 
+// Which variants of a scale a packed atlas is written for.
+enum class Idiom { Both, Phone, Tablet };
+
 // Packs `frames`, refuses an atlas no device can load, and writes the sheet and its atlas
-// for every variant of `scale`.
+// for every variant of `scale` (of `idiom`).
 bool writeSheetVariants(const std::string& folder, const std::string& sheet, bool pvr, double scale,
                         const std::vector<NamedBitmap>& frames, JobResult& result,
-                        bool whole = false) {
+                        bool whole = false, Idiom idiom = Idiom::Both) {
     const Atlas atlas = whole && frames.size() == 1 ? wholeAtlas(frames[0]) : packAtlas(frames);
     if (atlas.image.width > kMaxAtlasSide || atlas.image.height > kMaxAtlasSide) {
         result.error = sheet + ": atlas of " + std::to_string(atlas.image.width) + "x" +
@@ -75,6 +78,7 @@ bool writeSheetVariants(const std::string& folder, const std::string& sheet, boo
     std::string written;
     for (const Variant& v : kVariants) {
         if (v.scale != scale) continue;
+        if (idiom != Idiom::Both && v.tablet != (idiom == Idiom::Tablet)) continue;
         const std::string plist = withSuffix(sheet + ".plist", v.suffix);
         const std::string image = withSuffix(sheet + (pvr ? ".pvr.ccz" : ".png"), v.suffix);
         const bool ok =
@@ -89,7 +93,7 @@ bool writeSheetVariants(const std::string& folder, const std::string& sheet, boo
         result.lines.push_back("file " + plist);
         result.lines.push_back("file " + image);
     }
-    if (scale == 1)
+    if (scale == 1 && idiom != Idiom::Tablet)
         for (const PackedFrame& f : atlas.frames)
             result.lines.push_back("frame " + f.name + " " + sheet + ".plist");
     return true;
@@ -109,37 +113,58 @@ void parallelFor(std::size_t count, const std::function<void(std::size_t)>& body
     for (auto& t : pool) t.join();
 }
 
+// The frame a variant of `idiom` draws for `frame`: the sheet's tablet frame of that name on
+// a tablet, when there is one.
+const Frame& frameFor(const Sheet& sheet, const Frame& frame, Idiom idiom) {
+    if (idiom != Idiom::Tablet) return frame;
+    for (const Frame& t : sheet.tabletFrames)
+        if (t.name == frame.name) return t;
+    return frame;
+}
+
 std::vector<Task> sheetJobs(const Sheet& sheet, const std::string& folder) {
     std::vector<Task> jobs;
-    for (double scale : kScales) {
-        const double paint = sheet.maxScale > 0 ? std::min(scale, sheet.maxScale) : scale;
-        jobs.push_back({paint * paint * double(sheet.frames.size()),
-                        [&sheet, &folder, scale, paint](JobResult& r) {
-                            std::vector<std::pair<const Frame*, int>> items;
-                            for (const Frame& f : sheet.frames)
-                                for (int i = 0; i < std::max(1, f.count); ++i)
-                                    items.emplace_back(&f, i);
-                            // A sheet of hundreds of face frames would otherwise run alone
-                            // long after the rest.
-                            std::vector<NamedBitmap> frames(items.size());
-                            parallelFor(items.size(), [&](std::size_t k) {
-                                const auto [f, i] = items[k];
-                                frames[k] = f->count <= 1
-                                                ? trimmed(f->name, paintFrame(*f, paint))
-                                                : trimmed(f->name + std::to_string(i + 1) + ".png",
-                                                          paintFrame(*f, paint, f->spin * i));
-                                if (f->canvasWidth > 0) {
-                                    frames[k].left += int(std::lround(f->left * paint));
-                                    frames[k].top += int(std::lround(f->top * paint));
-                                    frames[k].sourceWidth = pixelSize(f->canvasWidth, paint);
-                                    frames[k].sourceHeight = pixelSize(f->canvasHeight, paint);
-                                }
-                            });
-                            return writeSheetVariants(folder, sheet.name,
-                                                      sheet.atlas == Sheet::Atlas::Pvr, scale,
-                                                      frames, r, sheet.whole);
-                        }});
-    }
+    // A sheet with tablet frames packs an atlas per idiom.
+    const std::vector<Idiom> idioms = sheet.tabletFrames.empty()
+                                          ? std::vector<Idiom>{Idiom::Both}
+                                          : std::vector<Idiom>{Idiom::Phone, Idiom::Tablet};
+    for (double scale : kScales)
+        for (Idiom idiom : idioms) {
+            const bool written = std::any_of(std::begin(kVariants), std::end(kVariants),
+                                             [&](const Variant& v) {
+                                                 return v.scale == scale &&
+                                                        (idiom == Idiom::Both ||
+                                                         v.tablet == (idiom == Idiom::Tablet));
+                                             });
+            if (!written) continue;
+            const double paint = sheet.maxScale > 0 ? std::min(scale, sheet.maxScale) : scale;
+            jobs.push_back(
+                {paint * paint * double(sheet.frames.size()),
+                 [&sheet, &folder, scale, paint, idiom](JobResult& r) {
+                     std::vector<std::pair<const Frame*, int>> items;
+                     for (const Frame& f : sheet.frames)
+                         for (int i = 0; i < std::max(1, f.count); ++i)
+                             items.emplace_back(&frameFor(sheet, f, idiom), i);
+                     // A sheet of hundreds of face frames would otherwise run alone
+                     // long after the rest.
+                     std::vector<NamedBitmap> frames(items.size());
+                     parallelFor(items.size(), [&](std::size_t k) {
+                         const auto [f, i] = items[k];
+                         frames[k] = f->count <= 1
+                                         ? trimmed(f->name, paintFrame(*f, paint))
+                                         : trimmed(f->name + std::to_string(i + 1) + ".png",
+                                                   paintFrame(*f, paint, f->spin * i));
+                         if (f->canvasWidth > 0) {
+                             frames[k].left += int(std::lround(f->left * paint));
+                             frames[k].top += int(std::lround(f->top * paint));
+                             frames[k].sourceWidth = pixelSize(f->canvasWidth, paint);
+                             frames[k].sourceHeight = pixelSize(f->canvasHeight, paint);
+                         }
+                     });
+                     return writeSheetVariants(folder, sheet.name, sheet.atlas == Sheet::Atlas::Pvr,
+                                               scale, frames, r, sheet.whole, idiom);
+                 }});
+        }
     return jobs;
 }
 

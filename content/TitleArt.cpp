@@ -14,6 +14,8 @@ namespace {
 
 // Full-screen art covers every window: 384 x 568 points about the window centre.
 constexpr double kScreenW = 384, kScreenH = 568;
+// The character menu's cork board (phone points; the tablet doubles them).
+constexpr double kCorkBoardWidth = 300, kCorkBoardWidthTablet = 342;
 
 // The letters of the title as pen strokes (centre lines), drawn with a fat round pen.
 struct Letter {
@@ -432,10 +434,12 @@ void face(cairo_t* cr, const Colours& c, double y, bool animal) {
 void addCharacterMenu(Document& doc, const Colours& c) {
     const Rgba outline = c.outline();
 
-    // A soft wallpaper with a cork board where the cards are pinned.
+    // A soft wallpaper with a cork board where the cards are pinned. The tablet spreads its
+    // cards wider than twice the phone's places: its board is wider too.
     Sheet& backSheet = sheetNamed(doc, "character_viewBackground", Sheet::Atlas::Png);
     FrameMaker back("character_viewBackground.png", kScreenW, kScreenH);
-    back.draw([=](cairo_t* cr) {
+    FrameMaker tabletBack("character_viewBackground.png", kScreenW, kScreenH);
+    const auto drawBack = [=](cairo_t* cr, double bw) {
         setColour(cr, hex(0xCDEBF2));
         cairo_paint(cr);
         for (double y = 10; y < kScreenH; y += 28)
@@ -447,7 +451,7 @@ void addCharacterMenu(Document& doc, const Colours& c) {
         cairo_fill(cr);
         radial(cr, -120, 40, 520, Rgba{1, 1, 1, 0.35}, Rgba{outline.r, outline.g, outline.b, 0.12});
         cairo_paint(cr);
-        const double bw = 300, bh = 470, by = kScreenH / 2 - bh / 2 + 6;
+        const double bh = 470, by = kScreenH / 2 - bh / 2 + 6;
         roundRect(cr, -bw / 2 + 4, by + 6, bw, bh, 22);
         setColour(cr, outline, 0.22);
         cairo_fill(cr);
@@ -469,8 +473,10 @@ void addCharacterMenu(Document& doc, const Colours& c) {
         }
         setColour(cr, hex(0xB98B5E), 0.55);
         cairo_fill(cr);
-    });
-    addFrame(doc, backSheet, back.frame);
+    };
+    back.draw([=](cairo_t* cr) { drawBack(cr, kCorkBoardWidth); });
+    tabletBack.draw([=](cairo_t* cr) { drawBack(cr, kCorkBoardWidthTablet); });
+    addFrame(doc, backSheet, back.frame, tabletBack.frame);
 
     Sheet& gui = sheetNamed(doc, "character_viewGUI", Sheet::Atlas::Png);
     roundButton(doc, gui, c, "home_button", c("mint"), [=](cairo_t* cr) {

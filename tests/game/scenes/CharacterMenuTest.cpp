@@ -174,6 +174,37 @@ TEST_P(CharacterMenuDeviceTest, TheCardsAreDealtToTheirPlacesAroundTheCentre) {
     }
 }
 
+// The cards are pinned on the cork board: beside each card's left and right edges lies the
+// board (warm cork and wood, or its dark outline), never the pale blue wallpaper.
+TEST_P(CharacterMenuDeviceTest, EveryCardLiesOnTheCorkBoard) {
+    auto menu = start();
+    ASSERT_TRUE(menu);
+    wait(1.5);  // every card has settled
+    host->step();
+    const engine::Image shot = host->readPixels();
+    const float H = win().height;
+    const float scale = float(shot.width) / win().width;
+    auto onBoard = [&](float x, float y) {
+        const int px = int(x * scale), py = int((H - y) * scale);
+        if (px < 0 || py < 0 || px >= shot.width || py >= shot.height) return false;
+        const std::uint8_t* p = shot.pixel(px, py);
+        const bool wallpaper = std::min({p[0], p[1], p[2]}) > 180 && p[2] >= p[0];
+        return !wallpaper;
+    };
+    const float gap = pad() ? 12 : 6;
+    for (const auto& c : menu->cards()) {
+        SCOPED_TRACE("tag " + std::to_string(c->tag()));
+        const engine::Rect box = c->boundingBox();
+        const Vec2 low = menu->menu()->convertToWorldSpace(box.origin);
+        const Vec2 high = menu->menu()->convertToWorldSpace(
+            {box.origin.x + box.size.width, box.origin.y + box.size.height});
+        for (float y : {low.y + 10, (low.y + high.y) / 2, high.y - 10}) {
+            EXPECT_TRUE(onBoard(low.x - gap, y)) << "left of the card at y " << y;
+            EXPECT_TRUE(onBoard(high.x + gap, y)) << "right of the card at y " << y;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Devices, CharacterMenuDeviceTest,
                          ::testing::Values("phone", "phone-tall", "tablet"));
 
