@@ -13,6 +13,7 @@
 #include "engine/Director.h"
 #include "engine/base/Random.h"
 #include "engine/gl/GL.h"
+#include "game/MivoSpriggle/MivoSpriggle.h"
 #include "game/MivoSpriggle/QKParentalLock.h"
 #include "game/app/AppDelegate.h"
 #include "game/app/BundleCheck.h"
@@ -23,6 +24,7 @@
 #include "hosts/common/WindowFit.h"
 #include "hosts/gtk/GtkMovieView.h"
 #include "hosts/gtk/GtkParentalLockView.h"
+#include "hosts/gtk/GtkTileView.h"
 #include "hosts/gtk/WindowScreen.h"
 #include "platform/app/Identity.h"
 #include "platform/log/Log.h"
@@ -107,6 +109,7 @@ GtkHost::GtkHost(const CommandLine& options) : options_(options) {
 }
 
 GtkHost::~GtkHost() {
+    game::MivoSpriggle::setTileViewMaker({});
     forgetWheelFingers();
     if (clockTimer_) g_source_remove(clockTimer_);
     if (memoryMonitor_) {
@@ -214,6 +217,10 @@ void GtkHost::makeWindow() {
     gtk_overlay_add_overlay(GTK_OVERLAY(overlay), area_);
     g_signal_connect(area_, "unrealize", G_CALLBACK(onUnrealize), this);
     g_signal_connect(area_, "render", G_CALLBACK(onRender), this);
+    // The promotion tile lies over the game, under the movie.
+    game::MivoSpriggle::setTileViewMaker([this, overlay]() -> std::unique_ptr<game::QKTileView> {
+        return std::make_unique<GtkTileView>(overlay, [this] { makeCurrent(); });
+    });
     // The movie goes over the GL area, in front of the game, on the game's screen.
     movie_->attach(overlay, plan.width, plan.height);
     placeMovie(plan.width, plan.height);
@@ -342,6 +349,9 @@ void GtkHost::placeMovie(int width, int height) {
                        engine::Size(float(profile.widthPoints), float(profile.heightPoints)));
     movie_->setFrame(int(std::lround(box.x)), int(std::lround(box.y)), int(std::lround(box.width)),
                      int(std::lround(box.height)));
+    if (profile.widthPoints > 0) {
+        GtkTileView::setScreen(box.x, box.y, box.width / double(profile.widthPoints));
+    }
 }
 
 int GtkHost::touchId(GdkEventSequence* sequence) {
