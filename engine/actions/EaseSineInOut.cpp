@@ -11,6 +11,10 @@ std::shared_ptr<EaseSineInOut> EaseSineInOut::create(std::shared_ptr<ActionInter
     return std::make_shared<EaseSineInOut>(std::move(inner));
 }
 
+std::shared_ptr<EaseSineInOut> eased(std::shared_ptr<ActionInterval> action) {
+    return EaseSineInOut::create(std::move(action));
+}
+
 float EaseSineInOut::ease(float t) const {
     return easing::sineInOut(t);
 }

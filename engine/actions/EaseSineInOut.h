@@ -17,4 +17,7 @@ protected:
     float ease(float t) const override;
 };
 
+// The game's one eased move: `action` starting and ending slowly.
+std::shared_ptr<EaseSineInOut> eased(std::shared_ptr<ActionInterval> action);
+
 }  // namespace engine

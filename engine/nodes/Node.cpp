@@ -203,6 +203,10 @@ Vec2 Node::convertToWorldSpace(Vec2 local) const {
     return nodeToWorldTransform().transformPoint(local);
 }
 
+Vec2 Node::worldPosition() const {
+    return parent_ ? parent_->convertToWorldSpace(position_) : position_;
+}
+
 Rect Node::boundingBox() const {
     const Mat4 t = nodeToParentTransform();
     const Vec2 corners[] = {t.transformPoint({0, 0}), t.transformPoint({contentSize_.width, 0}),

@@ -113,6 +113,9 @@ public:
     Mat4 nodeToWorldTransform() const;
     Vec2 convertToNodeSpace(Vec2 world) const;
     Vec2 convertToWorldSpace(Vec2 local) const;
+    // Where the node's position lies in the world: through its parent's transform, or as it is
+    // for a node without a parent.
+    Vec2 worldPosition() const;
     Rect boundingBox() const;
 
     // Drawing: visit() draws this node and its children in z order (negative z below

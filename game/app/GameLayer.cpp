@@ -6,7 +6,10 @@
 #include "engine/input/LongPressGestureRecognizer.h"
 #include "engine/input/PanGestureRecognizer.h"
 #include "engine/input/TapGestureRecognizer.h"
+#include "engine/nodes/Menu.h"
+#include "engine/nodes/Scene.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/nodes/Transition.h"
 #include "game/interaction/UserInteraction.h"
 #include "game/render/QKFileUtils.h"
 #include "game/shelves/Shelf.h"
@@ -182,6 +185,55 @@ std::shared_ptr<engine::Sprite> GameLayer::frameSprite(const std::string& frameN
         return nullptr;
     }
     return engine::Sprite::createWithSpriteFrame(std::move(frame));
+}
+
+std::shared_ptr<engine::Sprite> GameLayer::frameSpriteOrBlank(const std::string& frameName) {
+    auto sprite = frameSprite(frameName);
+    return sprite ? sprite : engine::Sprite::create();
+}
+
+std::shared_ptr<engine::MenuItemSprite> GameLayer::imageButton(const std::string& normal,
+                                                               const std::string& pressed,
+                                                               ButtonAction action) {
+    auto normalImage = frameSprite(normal);
+    if (!normalImage) return nullptr;
+    auto* director = engine::Director::current();
+    auto pressedFrame = director->spriteFrameCache().spriteFrameByName(pressed);
+    auto pressedImage =
+        pressedFrame ? engine::Sprite::createWithSpriteFrame(pressedFrame) : frameSprite(normal);
+    std::weak_ptr<engine::Node> weak = shared_from_this();
+    return engine::MenuItemSprite::create(
+        std::move(normalImage), std::move(pressedImage),
+        [weak, action = std::move(action)](engine::MenuItem* item) {
+            if (weak.lock() && action) action(item);
+        });
+}
+
+std::shared_ptr<engine::Menu> GameLayer::menuWith(
+    const std::shared_ptr<engine::MenuItemSprite>& button, engine::Vec2 position) {
+    if (!button) return engine::Menu::create();
+    auto menu = engine::Menu::createWithItem(button);
+    menu->setPosition({0, 0});
+    button->setPosition(position);
+    return menu;
+}
+
+bool GameLayer::beginLeaving(engine::Menu* pressedMenu) {
+    if (pressedMenuButton_) return false;
+    pressedMenuButton_ = true;
+    if (pressedMenu) pressedMenu->setEnabled(false);
+    return true;
+}
+
+bool GameLayer::fadeTo(std::shared_ptr<engine::Scene> scene, engine::Color3B colour) {
+    auto* director = engine::Director::current();
+    if (!director || !scene) return false;
+    director->replaceScene(engine::TransitionFade::create(kFadeTime, std::move(scene), colour));
+    return true;
+}
+
+void GameLayer::leaveTo(SceneMaker next, double delay, engine::Color3B colour) {
+    callAfter(delay, [next = std::move(next), colour] { fadeTo(next ? next() : nullptr, colour); });
 }
 
 void GameLayer::unloadAllSpriteFrames() {

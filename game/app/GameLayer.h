@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Geometry.h"
 #include "engine/nodes/LayerColor.h"
 #include "platform/notifications/NotificationCenter.h"
 #include "platform/runloop/RunLoop.h"
@@ -12,7 +13,11 @@
 namespace engine {
 class GestureRecognizer;
 class LongPressGestureRecognizer;
+class Menu;
+class MenuItem;
+class MenuItemSprite;
 class PanGestureRecognizer;
+class Scene;
 class Sprite;
 class TapGestureRecognizer;
 }  // namespace engine
@@ -61,11 +66,38 @@ public:
     const std::vector<std::string>& loadedSpriteFrames() const { return loadedSpriteFrames_; }
     // A sprite of the cached frame of that name; null, with a log line, when there is none.
     static std::shared_ptr<engine::Sprite> frameSprite(const std::string& frameName);
+    // The same, or an empty sprite in its place (with the log line), for art the scene places
+    // and moves whether or not its frame was there.
+    static std::shared_ptr<engine::Sprite> frameSpriteOrBlank(const std::string& frameName);
+
+    // A button of two cached frames, `pressed` shown while a finger is on it (the normal frame
+    // again when there is no `pressed` frame). `action` runs only while the layer lives. Null,
+    // with a log line, when the normal frame is missing.
+    using ButtonAction = std::function<void(engine::MenuItem*)>;
+    std::shared_ptr<engine::MenuItemSprite> imageButton(const std::string& normal,
+                                                        const std::string& pressed,
+                                                        ButtonAction action);
+    // A menu of that one button, the menu at the layer's origin and the button at `position`;
+    // an empty menu when there is no button.
+    static std::shared_ptr<engine::Menu> menuWith(
+        const std::shared_ptr<engine::MenuItemSprite>& button, engine::Vec2 position);
 
     // Set by a scene when a button starts something that must not start twice; its button
     // handlers do nothing while it is set.
     bool pressedMenuButton() const { return pressedMenuButton_; }
     void setPressedMenuButton(bool pressed) { pressedMenuButton_ = pressed; }
+
+    // Every way out of a scene. beginLeaving starts one: false, doing nothing, when one has
+    // started already; otherwise it sets the press guard and disables the pressed menu.
+    bool beginLeaving(engine::Menu* pressedMenu = nullptr);
+    // Fades through `colour` to the scene, as every scene leaves; false, doing nothing, without
+    // a director or a scene.
+    static constexpr float kFadeTime = 0.3f;
+    static bool fadeTo(std::shared_ptr<engine::Scene> scene, engine::Color3B colour = {0, 0, 0});
+    // After `delay` seconds, fades to the scene `next` makes then (the next scene is made only
+    // as this one goes: making it may empty the caches this one draws from).
+    using SceneMaker = std::function<std::shared_ptr<engine::Scene>()>;
+    void leaveTo(SceneMaker next, double delay, engine::Color3B colour = {0, 0, 0});
 
     const std::shared_ptr<Shelf>& shelf() const { return shelf_; }
     void setShelf(std::shared_ptr<Shelf> shelf) { shelf_ = std::move(shelf); }

@@ -40,15 +40,6 @@ std::string lower(std::string s) {
     return s;
 }
 
-engine::Size windowSize() {
-    auto* director = engine::Director::current();
-    return director ? director->winSize() : engine::Size{320, 480};
-}
-
-engine::Vec2 worldPosition(const engine::Node& node) {
-    return node.parent() ? node.parent()->convertToWorldSpace(node.position()) : node.position();
-}
-
 bool isFinished(int state) {
     return state == Character::kEnded || state == Character::kCancelled ||
            state == Character::kFailed;
@@ -78,7 +69,7 @@ bool Character::build(const std::string& name, const SavedDecorations& decoratio
                               {"TightHat", 4}, {"HairAccessory", 5}, {"Mustache", 6},
                               {"Hat", 7},      {"Collar", 1},        {"Necklace", 2},
                               {"Scarf", 3},    {"Shoes", 4},         {"Bag", -1}};
-    const engine::Size win = windowSize();
+    const engine::Size win = engine::screenSize();
     const engine::Vec2 centre{win.width / 2, win.height / 2};
     setContentSize(win);
 
@@ -155,9 +146,9 @@ bool Character::build(const std::string& name, const SavedDecorations& decoratio
     timeOfLastHeadTapAnimation_ = timeOfLastSound_ = now;
 
     const float breath = FaceArt::isTablet() ? 4.0f : 2.2f;
-    bodyContainer_->runAction(engine::RepeatForever::create(engine::Sequence::create(
-        engine::EaseSineInOut::create(engine::MoveBy::create(1.6f, {0, breath})),
-        engine::EaseSineInOut::create(engine::MoveBy::create(2.0f, {0, -breath})))));
+    bodyContainer_->runAction(engine::RepeatForever::create(
+        engine::Sequence::create(engine::eased(engine::MoveBy::create(1.6f, {0, breath})),
+                                 engine::eased(engine::MoveBy::create(2.0f, {0, -breath})))));
 
     registrations().addObserver(
         GarmentPiece::kShapeSwapNotification, nullptr,
@@ -297,8 +288,8 @@ bool Character::shirtCoversPants() const {
         return false;
     }
     const float s =
-        worldPosition(*body->lower()).y - body->lower()->contentSize().height - 5 * idiom();
-    const float p = worldPosition(*legs->upper()).y - legs->upper()->contentSize().height;
+        body->lower()->worldPosition().y - body->lower()->contentSize().height - 5 * idiom();
+    const float p = legs->upper()->worldPosition().y - legs->upper()->contentSize().height;
     return s < p;
 }
 

@@ -18,15 +18,14 @@ std::shared_ptr<CharacterArms> CharacterArms::initWithLeftArm(
 
 std::shared_ptr<engine::Action> CharacterArms::swing(float angle, float duration, unsigned times) {
     std::weak_ptr<CharacterArms> self = weak_from_this();
-    auto rock = engine::Sequence::create(
-        engine::EaseSineInOut::create(engine::RotateTo::create(duration, angle)),
-        engine::EaseSineInOut::create(engine::RotateTo::create(duration, -angle)));
-    auto action = engine::Sequence::create(
-        engine::Repeat::create(rock, times),
-        engine::EaseSineInOut::create(engine::RotateTo::create(1.5f * duration, 0)),
-        engine::CallFunc::create([self] {
-            if (auto arms = self.lock()) arms->isAnimating_ = false;
-        }));
+    auto rock = engine::Sequence::create(engine::eased(engine::RotateTo::create(duration, angle)),
+                                         engine::eased(engine::RotateTo::create(duration, -angle)));
+    auto action =
+        engine::Sequence::create(engine::Repeat::create(rock, times),
+                                 engine::eased(engine::RotateTo::create(1.5f * duration, 0)),
+                                 engine::CallFunc::create([self] {
+                                     if (auto arms = self.lock()) arms->isAnimating_ = false;
+                                 }));
     action->setTag(kSwingTag);
     return action;
 }

@@ -283,12 +283,8 @@ bool Head::eyesAreBusy() const {
 
 // ---- Look and follow ---------------------------------------------------------------------------
 
-engine::Vec2 Head::positionInWorld() const {
-    return parent() ? parent()->convertToWorldSpace(position()) : position();
-}
-
 float Head::tiltToward(engine::Vec2 world) const {
-    const engine::Vec2 w = positionInWorld();
+    const engine::Vec2 w = worldPosition();
     const float dx = world.x - w.x, dy = world.y - w.y;
     const float angle = std::atan2(dy, dx);
     const float distance = std::sqrt(dx * dx + dy * dy);
@@ -373,7 +369,7 @@ void Head::update() {
 
 void Head::updateFaceLook() {
     if (!pupilL_ || !pupilL_->followObj() || !followFace_) return;
-    lookAtPoint(Pupil::getGlobalPositionFromObj(*pupilL_->followObj()));
+    lookAtPoint(pupilL_->followObj()->worldPosition());
 }
 
 void Head::updateRotation() {
@@ -456,8 +452,7 @@ void Head::playFirstPart(FaceAnimationData& r) {
     // Each part lasts as long as the frames that carry its end, with a floor.
     const float t =
         std::max(0.75f * characterAnimator_->durationOfAnimation(r.animationName), 0.4f);
-    faceHolder_->runAction(
-        engine::EaseSineInOut::create(engine::RotateTo::create(t, r.faceRotation)));
+    faceHolder_->runAction(engine::eased(engine::RotateTo::create(t, r.faceRotation)));
     currentPlay_ = characterAnimator_->playAnimation(r.animationName, false);
     if (r.shakeAnim) r.shakeAnim->startShaking();
     if (r.moveAnim) {
@@ -489,7 +484,7 @@ void Head::playSecondPart(FaceAnimationData& r) {
                         ? 0
                         : characterAnimator_->durationOfAnimation(r.outAnimationName);
     const float t2 = std::max(0.75f * d, 0.3f);
-    faceHolder_->runAction(engine::EaseSineInOut::create(engine::RotateTo::create(t2, 0)));
+    faceHolder_->runAction(engine::eased(engine::RotateTo::create(t2, 0)));
     currentPlay_ = r.outAnimationName.empty()
                        ? 0
                        : characterAnimator_->playAnimation(r.outAnimationName, false);
@@ -541,9 +536,9 @@ void Head::awakeCharacter() {
 
 void Head::startBreathing() {
     const float rise = tablet(2);
-    runAction(engine::RepeatForever::create(engine::Sequence::create(
-        engine::EaseSineInOut::create(engine::MoveBy::create(1.6f, {0, rise})),
-        engine::EaseSineInOut::create(engine::MoveBy::create(2.0f, {0, -rise})))));
+    runAction(engine::RepeatForever::create(
+        engine::Sequence::create(engine::eased(engine::MoveBy::create(1.6f, {0, rise})),
+                                 engine::eased(engine::MoveBy::create(2.0f, {0, -rise})))));
 }
 
 void Head::startBlink() {

@@ -211,7 +211,6 @@ private:
     void playSecondPart(FaceAnimationData& record);
     void animDone(std::uint64_t play);
     void readAnimationRecords();
-    engine::Vec2 positionInWorld() const;
     float tiltToward(engine::Vec2 world) const;
 
     // The animator's number of the part whose frames are playing, so the end of a replaced

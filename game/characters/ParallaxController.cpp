@@ -34,9 +34,8 @@ void ParallaxController::updateRotation(float faceTilt) {
 
 void ParallaxController::animateToPoint(engine::Vec2 point, float seconds) {
     stopAnimation();
-    auto move = engine::Sequence::create(
-        engine::EaseSineInOut::create(engine::MoveTo::create(seconds, point)),
-        engine::CallFunc::create([this] { finishAnimating(); }));
+    auto move = engine::Sequence::create(engine::eased(engine::MoveTo::create(seconds, point)),
+                                         engine::CallFunc::create([this] { finishAnimating(); }));
     move->setTag(kMoveTag);
     runAction(move);
     scheduleUpdate();
@@ -45,7 +44,7 @@ void ParallaxController::animateToPoint(engine::Vec2 point, float seconds) {
 void ParallaxController::animateToPointForDuration(engine::Vec2 point, float duration) {
     stopAnimation();
     auto move = engine::Sequence::create(
-        engine::EaseSineInOut::create(engine::MoveTo::create(standardTime_, point)),
+        engine::eased(engine::MoveTo::create(standardTime_, point)),
         engine::DelayTime::create(duration),
         engine::EaseBackOut::create(engine::MoveTo::create(standardTime_, {0, 0})),
         engine::CallFunc::create([this] { finishAnimating(); }));

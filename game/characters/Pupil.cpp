@@ -23,16 +23,12 @@ std::shared_ptr<Pupil> Pupil::pupilWithCharacterName(const std::string& frameNam
 
 engine::Vec2 Pupil::getEyePositionFromPosition(engine::Vec2 world) const {
     const double range = 200 * FaceArt::idiomScale();
-    const engine::Vec2 w = parent() ? parent()->convertToWorldSpace(position()) : position();
+    const engine::Vec2 w = worldPosition();
     const double dx = double(world.x) - w.x, dy = double(world.y) - w.y;
     const double angle = std::atan2(dy, dx);
     const double distance = std::sqrt(dx * dx + dy * dy);
     const double r = maxTravelDistance_ * std::min(range, distance) / range;
     return {float(homePos_.x + r * std::cos(angle)), float(homePos_.y + r * std::sin(angle))};
-}
-
-engine::Vec2 Pupil::getGlobalPositionFromObj(const engine::Node& node) {
-    return node.parent() ? node.parent()->convertToWorldSpace(node.position()) : node.position();
 }
 
 void Pupil::lookAtPointDirectly(engine::Vec2 world) {
@@ -99,7 +95,7 @@ void Pupil::updateFollowObject() {
         stopFollowObject();
         return;
     }
-    const engine::Vec2 p = getGlobalPositionFromObj(*followObj_);
+    const engine::Vec2 p = followObj_->worldPosition();
     auto* director = engine::Director::current();
     const engine::Size s = director ? director->winSize() : engine::Size{};
     if (p.x >= -kWindowMargin && p.x <= s.width + kWindowMargin && p.y >= -kWindowMargin &&

@@ -19,8 +19,6 @@ public:
 
     // Where the pupil goes, in its eye holder's space, to look at a world point.
     engine::Vec2 getEyePositionFromPosition(engine::Vec2 world) const;
-    // The node's position in world space.
-    static engine::Vec2 getGlobalPositionFromObj(const engine::Node& node);
 
     void lookAtPointDirectly(engine::Vec2 world);
     // A quick look that neither checks following nor changes busyness.

@@ -36,15 +36,15 @@ void ShakeAnim::startShaking() {
     const bool second = nextGoal(toHome);
     const engine::Vec2 goal = !second ? point1_ : (toHome ? origPoint_ : point2_);
     auto self = shared_from_this();
-    target->runAction(engine::Sequence::create(
-        engine::EaseSineInOut::create(engine::MoveTo::create(duration_ * 0.5f, goal)),
-        engine::CallFunc::create([self] {
-            if (self->times_ < self->count_) {
-                self->doneShaking();
-            } else {
-                self->startShaking();
-            }
-        })));
+    target->runAction(
+        engine::Sequence::create(engine::eased(engine::MoveTo::create(duration_ * 0.5f, goal)),
+                                 engine::CallFunc::create([self] {
+                                     if (self->times_ < self->count_) {
+                                         self->doneShaking();
+                                     } else {
+                                         self->startShaking();
+                                     }
+                                 })));
 }
 
 void ShakeAnim::startRotShaking() {

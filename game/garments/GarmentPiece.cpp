@@ -556,8 +556,7 @@ void GarmentPiece::makeDecorationFallOff(const std::shared_ptr<GarmentDecoration
     const float winHeight = director()->winSize().height;
     // Over to the node holding the piece, at the same place on screen and the same size.
     auto keep = node.shared_from_this();
-    const engine::Vec2 world =
-        node.parent() ? node.parent()->convertToWorldSpace(node.position()) : node.position();
+    const engine::Vec2 world = node.worldPosition();
     node.removeFromParent(false);
     node.setPosition(parent()->convertToNodeSpace(world));
     node.setScale(node.scaleX() * scaleX());
@@ -574,8 +573,8 @@ void GarmentPiece::makeDecorationFallOff(const std::shared_ptr<GarmentDecoration
     const float dy2 = std::trunc(winHeight / 4 + float(engine::Random::next32() % h) / 4);
     const float spin = float(engine::Random::next32() % 480) - 240;
     const engine::Vec2 p = node.position();
-    auto path = engine::EaseSineInOut::create(engine::BezierTo::create(
-        2, {p.x + dx1, p.y - dy1}, {p.x + dx2, p.y - dy2}, {p.x, -winHeight}));
+    auto path = engine::eased(engine::BezierTo::create(2, {p.x + dx1, p.y - dy1},
+                                                       {p.x + dx2, p.y - dy2}, {p.x, -winHeight}));
     engine::Node* raw = &node;
     node.runAction(
         engine::Sequence::create(engine::CallFunc::create(forget), path,

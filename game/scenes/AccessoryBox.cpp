@@ -31,15 +31,6 @@ constexpr float kSlide = 0.3f;
 constexpr float kPan = 0.4f;
 constexpr float kFollow = 1.3f;
 
-Action eased(std::shared_ptr<engine::ActionInterval> action) {
-    return engine::EaseSineInOut::create(std::move(action));
-}
-
-float windowWidth() {
-    auto* director = engine::Director::current();
-    return director ? director->winSize().width : 320;
-}
-
 // Runs `fn` on the room while it lives.
 Action onRoom(DressingRoomLayer& room, std::function<void(DressingRoomLayer&)> fn) {
     std::weak_ptr<DressingRoomLayer> weak =
@@ -62,8 +53,8 @@ void panRoom(DressingRoomLayer& room, bool opening) {
     const bool pad = engine::isTablet();
     const float sign = opening ? 1.f : -1.f;
     const float u = pad ? 2.f : 1.f;
-    const float detail =
-        pad ? -60.f - (windowWidth() - 640.f) / 2 : -30.f - (windowWidth() - 320.f) / 2;
+    const float detail = pad ? -60.f - (engine::screenSize().width - 640.f) / 2
+                             : -30.f - (engine::screenSize().width - 320.f) / 2;
     if (const auto& node = room.detailViewBoxContainer()) {
         node->runAction(engine::Sequence::create(engine::DelayTime::create(opening ? 0.3f : 0.05f),
                                                  engine::MoveBy::create(0.2f, {sign * detail, 0})));
@@ -74,7 +65,7 @@ void panRoom(DressingRoomLayer& room, bool opening) {
         {room.accessoriesBoxFront(), 16}, {room.accessoriesBoxBack(), 16}};
     for (const auto& [node, dx] : eased_moves) {
         if (!node) continue;
-        auto move = eased(engine::MoveBy::create(kPan, {sign * dx * u, 0}));
+        auto move = engine::eased(engine::MoveBy::create(kPan, {sign * dx * u, 0}));
         if (opening) {
             node->runAction(engine::Sequence::create(engine::DelayTime::create(kSlide), move));
         } else {
@@ -94,7 +85,7 @@ void fadeButtons(DressingRoomLayer& room, bool in) {
 }
 
 void playBoxSound(const char* name) {
-    if (auto* sound = platform::SoundEngine::current()) sound->playEffect(name, 1.0f, 0, 0.7f);
+    platform::SoundEngine::shared().playEffect(name, 1.0f, 0, 0.7f);
 }
 
 void followShelf(DressingRoomLayer& room) {
@@ -117,7 +108,7 @@ std::vector<Action> afterRise(DressingRoomLayer& room) {
         if (r.hideAccMenu()) r.hideAccMenu()->setEnabled(true);
     };
     auto& state = GameManager::sharedManager();
-    const float u = engine::isTablet() ? 2.f : 1.f;
+    const float u = engine::idiomUnit();
     if (firstLaunch() && !state.hasTappedOnAccShelf) {
         state.hasTappedOnAccShelf = true;
         return {engine::DelayTime::create(0.2f),
@@ -127,8 +118,8 @@ std::vector<Action> afterRise(DressingRoomLayer& room) {
                            const auto& shelf = *r.shelf();
                            const float p = shelf.pageSize().height;
                            shelf.pageContainer()->runAction(engine::Sequence::create(
-                               eased(engine::MoveBy::create(2.3f, {0, p + 100 * u})),
-                               eased(engine::MoveBy::create(1.0f, {0, -100 * u}))));
+                               engine::eased(engine::MoveBy::create(2.3f, {0, p + 100 * u})),
+                               engine::eased(engine::MoveBy::create(1.0f, {0, -100 * u}))));
                        }),
                 engine::DelayTime::create(3.3f),
                 onRoom(room, [](DressingRoomLayer& r) { r.shelf()->selectPage(1, true); })};
@@ -137,8 +128,8 @@ std::vector<Action> afterRise(DressingRoomLayer& room) {
         return {engine::DelayTime::create(0.2f), onRoom(room, [enable, u](DressingRoomLayer& r) {
                     enable(r);
                     r.shelf()->pageContainer()->runAction(engine::Sequence::create(
-                        eased(engine::MoveBy::create(1.1f, {0, 100 * u})),
-                        eased(engine::MoveBy::create(0.7f, {0, -100 * u}))));
+                        engine::eased(engine::MoveBy::create(1.1f, {0, 100 * u})),
+                        engine::eased(engine::MoveBy::create(0.7f, {0, -100 * u}))));
                 })};
     }
     return {onRoom(room, enable)};
@@ -164,12 +155,13 @@ void AccessoryBox::open(DressingRoomLayer& room) {
 
     const float h = shelf->contentSize().height;
     std::vector<Action> rise{engine::DelayTime::create(kSlide),
-                             eased(engine::MoveBy::create(kSlide, {0, h}))};
+                             engine::eased(engine::MoveBy::create(kSlide, {0, h}))};
     for (auto& step : afterRise(room)) rise.push_back(std::move(step));
     shelf->runAction(engine::Sequence::create(std::move(rise)));
     if (const auto& lid = room.accessoriesLid()) {
-        lid->runAction(engine::Sequence::create(engine::DelayTime::create(kSlide),
-                                                eased(engine::MoveBy::create(kSlide, {0, h}))));
+        lid->runAction(
+            engine::Sequence::create(engine::DelayTime::create(kSlide),
+                                     engine::eased(engine::MoveBy::create(kSlide, {0, h}))));
     }
     playBoxSound("shelf_open.caf");
     followShelf(room);
@@ -189,9 +181,9 @@ void AccessoryBox::close(DressingRoomLayer& room) {
     panRoom(room, false);
     fadeButtons(room, true);
     const float h = shelf->contentSize().height;
-    shelf->runAction(eased(engine::MoveBy::create(kSlide, {0, -h})));
+    shelf->runAction(engine::eased(engine::MoveBy::create(kSlide, {0, -h})));
     if (const auto& lid = room.accessoriesLid()) {
-        lid->runAction(eased(engine::MoveBy::create(kSlide, {0, -h})));
+        lid->runAction(engine::eased(engine::MoveBy::create(kSlide, {0, -h})));
     }
     room.showAccContainer()->runAction(engine::Sequence::create(
         engine::DelayTime::create(kSlide),
@@ -230,8 +222,8 @@ void AccessoryBox::returnToShelf(DressingRoomLayer& room, ShelfItemAccessory& it
         if (r.userInteraction()) r.userInteraction()->removeLooseItem(item.get());
     });
     item.runAction(engine::Sequence::create(
-        eased(engine::FadeOut::create(0.1f)), back, engine::DelayTime::create(0.1f),
-        eased(engine::FadeIn::create(0.2f)), engine::CallFunc::create([weak] {
+        engine::eased(engine::FadeOut::create(0.1f)), back, engine::DelayTime::create(0.1f),
+        engine::eased(engine::FadeIn::create(0.2f)), engine::CallFunc::create([weak] {
             if (auto item = weak.lock()) item->setIsDragging(false);
         })));
 }

@@ -46,12 +46,6 @@ void emptyCaches() {
     director->textureCache().removeAllTextures();
 }
 
-void replaceWith(std::shared_ptr<engine::Scene> scene, engine::Color3B through) {
-    auto* director = engine::Director::current();
-    if (!director || !scene) return;
-    director->replaceScene(engine::TransitionFade::create(0.3f, std::move(scene), through));
-}
-
 }  // namespace
 
 std::shared_ptr<engine::Scene> CharacterMenu::scene() {
@@ -75,8 +69,7 @@ void CharacterMenu::init() {
     loadSpriteFrames("character_viewBackground.plist");
     loadSpriteFrames("character_viewGUI.plist");
 
-    auto* director = engine::Director::current();
-    const engine::Size win = director ? director->winSize() : engine::Size{320, 480};
+    const engine::Size win = engine::screenSize();
     if (auto background = frameSprite("character_viewBackground.png")) {
         background->setOpaque(true);
         background->setPosition({win.width / 2, win.height / 2});
@@ -84,13 +77,11 @@ void CharacterMenu::init() {
     }
 
     menu_ = engine::Menu::create();
-    if (auto normal = frameSprite("home_button.png")) {
-        auto pressed = frameSprite("home_button_big.png");
-        home_ = engine::MenuItemSprite::create(
-            normal, pressed ? pressed : frameSprite("home_button.png"),
-            [this](engine::MenuItem* sender) { goToTitleMenu(sender); });
+    home_ = imageButton("home_button.png", "home_button_big.png",
+                        [this](engine::MenuItem* sender) { goToTitleMenu(sender); });
+    if (home_) {
         const engine::Rect box = home_->boundingBox();
-        const float margin = engine::isTablet() ? 10 : 5;
+        const float margin = 5 * engine::idiomUnit();
         home_->setPosition({-win.width / 2 + box.size.width / 2 + margin,
                             win.height / 2 - box.size.height / 2 - margin});
         menu_->addChild(home_, 10);
@@ -152,14 +143,8 @@ void CharacterMenu::animateCard(engine::MenuItem& card, engine::Vec2 position, f
             engine::EaseSineIn::create(engine::ScaleTo::create(0.72f * time, 1.0f)))));
 }
 
-void CharacterMenu::afterHandOverDelay(std::function<void()> fn) {
-    runAction(engine::Sequence::create(engine::DelayTime::create(float(kHandOverDelay)),
-                                       engine::CallFunc::create(std::move(fn))));
-}
-
 void CharacterMenu::characterSelected(engine::MenuItem* sender) {
-    if (!menu_->isEnabled()) return;
-    menu_->setEnabled(false);
+    if (!beginLeaving(menu_.get())) return;
     const std::string name = getCharacterNameFromTag(sender ? sender->tag() : 0);
     QKMixpanel::trackEvent(kSelectedEvent, platform::Json{{"name", name}});
 
@@ -173,24 +158,24 @@ void CharacterMenu::characterSelected(engine::MenuItem* sender) {
         sender->setScale(0.95f);
         sender->runAction(engine::EaseSineOut::create(engine::ScaleTo::create(1.6f, 1.0f)));
     }
-    afterHandOverDelay([name] {
-        GameManager::sharedManager().characterName = name;
-        auto next =
-            LoadingLayer::transitionToDressingRoomWithColor({255, 255, 255, 255}, true, true);
-        if (!next) {
-            platform::logInfo("Game",
-                              "Character menu: the dressing room cannot be reached; staying");
-            return;
-        }
-        replaceWith(std::move(next), {255, 255, 255});
-    });
+    leaveTo(
+        [name] {
+            GameManager::sharedManager().characterName = name;
+            auto next =
+                LoadingLayer::transitionToDressingRoomWithColor({255, 255, 255, 255}, true, true);
+            if (!next) {
+                platform::logInfo("Game",
+                                  "Character menu: the dressing room cannot be reached; staying");
+            }
+            return next;
+        },
+        kHandOverDelay, {255, 255, 255});
 }
 
 void CharacterMenu::goToTitleMenu(engine::MenuItem* /*sender*/) {
-    if (!menu_->isEnabled()) return;
+    if (!beginLeaving(menu_.get())) return;
     platform::SoundEngine::shared().playEffect(kButtonPress);
-    menu_->setEnabled(false);
-    afterHandOverDelay([] { replaceWith(MainMenuLayer::scene(), {0, 0, 0}); });
+    leaveTo(MainMenuLayer::scene, kHandOverDelay);
 }
 
 std::string CharacterMenu::getCharacterNameFromTag(std::int32_t tag) {

@@ -56,8 +56,6 @@ public:
 
 private:
     void init();
-    // After the hand-over delay, as an action on the layer.
-    void afterHandOverDelay(std::function<void()> fn);
 
     std::shared_ptr<engine::Menu> menu_;
     std::shared_ptr<engine::MenuItemSprite> home_;

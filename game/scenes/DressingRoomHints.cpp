@@ -39,10 +39,6 @@ constexpr float kBoxShift = 200;
 constexpr double kPantsCheckDelay = 0.5;
 constexpr float kGarmentLift = 32;
 
-std::shared_ptr<engine::ActionInterval> eased(std::shared_ptr<engine::ActionInterval> action) {
-    return engine::EaseSineInOut::create(std::move(action));
-}
-
 void setOpacityDeep(engine::Node& node, std::uint8_t opacity) {
     node.setOpacity(opacity);
     for (const auto& child : node.children()) setOpacityDeep(*child, opacity);
@@ -120,9 +116,7 @@ void DressingRoomHints::start() {
         {kFirstStretch,
          [this, stretch] {
              followHand();
-             if (auto* sound = platform::SoundEngine::current()) {
-                 sound->playEffect("detail_cloth.caf", 1.0f, 0.0f, 1.0f);
-             }
+             platform::SoundEngine::shared().playEffect("detail_cloth.caf", 1.0f, 0.0f, 1.0f);
              stretch(kStretchScales[0], 1.2f);
          }},
         {2.8f, [stretch] { stretch(kStretchScales[1], 0.4f); }},
@@ -210,7 +204,7 @@ void DressingRoomHints::cancel() {
 }
 
 void DressingRoomHints::glideTo(Spot spot, float duration) {
-    hand_->runAction(eased(engine::MoveTo::create(duration, handPosition(spot))));
+    hand_->runAction(engine::eased(engine::MoveTo::create(duration, handPosition(spot))));
 }
 
 void DressingRoomHints::followHand() {
@@ -222,9 +216,9 @@ void DressingRoomHints::followHand() {
 
 void DressingRoomHints::pressHandDown() {
     const float k = engine::idiomUnit();
-    hand_->runAction(
-        engine::Sequence::create(engine::DelayTime::create(0.1f),
-                                 eased(engine::MoveBy::create(0.1f, {-kPressDistance * k, 0}))));
+    hand_->runAction(engine::Sequence::create(
+        engine::DelayTime::create(0.1f),
+        engine::eased(engine::MoveBy::create(0.1f, {-kPressDistance * k, 0}))));
     auto mark = click_;
     click_->runAction(
         engine::Sequence::create(engine::DelayTime::create(0.2f),
@@ -233,7 +227,7 @@ void DressingRoomHints::pressHandDown() {
 
 void DressingRoomHints::liftHand() {
     hand_->runAction(
-        eased(engine::MoveBy::create(0.1f, {kPressDistance * engine::idiomUnit(), 0})));
+        engine::eased(engine::MoveBy::create(0.1f, {kPressDistance * engine::idiomUnit(), 0})));
     click_->stopAllActions();
     click_->setOpacity(0);
 }
@@ -246,21 +240,19 @@ void DressingRoomHints::stretchGarment(GarmentPiece& piece, float scale, float d
     const engine::Vec2 m = middle->position();
     const float hem = m.y - scale * middle->contentSize().height;
 
-    auto grow = eased(engine::ScaleTo::create(duration, 1, scale));
+    auto grow = engine::eased(engine::ScaleTo::create(duration, 1, scale));
     grow->setTag(kStretchTag);
     middle->runAction(grow);
-    auto follow = eased(engine::MoveTo::create(duration, {lower->position().x, hem}));
+    auto follow = engine::eased(engine::MoveTo::create(duration, {lower->position().x, hem}));
     follow->setTag(kStretchTag);
     lower->runAction(follow);
-    hand_->runAction(eased(engine::MoveBy::create(
+    hand_->runAction(engine::eased(engine::MoveBy::create(
         duration, {handDistX, (hem - lower->position().y) * piece.scaleY()})));
     room_.callAfter(kPantsCheckDelay, [this] { room_.checkIfPantsShouldShrink(); });
 }
 
 void DressingRoomHints::changeCut(GarmentPiece* piece) {
-    if (auto* sound = platform::SoundEngine::current()) {
-        sound->playEffect("detail_cloth.caf", 1.0f, 0.0f, 1.0f);
-    }
+    platform::SoundEngine::shared().playEffect("detail_cloth.caf", 1.0f, 0.0f, 1.0f);
     if (piece) piece->animateToNextShape();
 }
 
@@ -276,16 +268,17 @@ void DressingRoomHints::fadeHandAway() {
 void DressingRoomHints::brightenRoom() {
     hand_->removeFromParent(true);
     if (const auto& dimming = room_.blackLayer()) {
-        dimming->runAction(eased(engine::FadeTo::create(0.5f, 0)));
+        dimming->runAction(engine::eased(engine::FadeTo::create(0.5f, 0)));
     }
 }
 
 void DressingRoomHints::slideBoxesIn() {
     const float shift = kBoxShift * engine::idiomUnit();
     if (room_.shelf()) room_.shelf()->setVisible(false);
-    room_.detailViewBoxContainer()->runAction(eased(engine::MoveBy::create(0.6f, {shift, 0})));
+    room_.detailViewBoxContainer()->runAction(
+        engine::eased(engine::MoveBy::create(0.6f, {shift, 0})));
     for (const auto& box : {room_.accessoriesBoxBack(), room_.accessoriesBoxFront()}) {
-        box->runAction(eased(engine::MoveBy::create(0.6f, {-shift, 0})));
+        box->runAction(engine::eased(engine::MoveBy::create(0.6f, {-shift, 0})));
     }
 }
 
@@ -293,7 +286,7 @@ void DressingRoomHints::fadeButtonsIn() {
     for (const auto& menu : {room_.backMenu(), room_.cameraMenu(), room_.screenShotMenu()}) {
         // The menu passes its opacity on to its items: they show at full strength under it.
         for (const auto& child : menu->children()) setOpacityDeep(*child, 255);
-        menu->runAction(eased(engine::FadeTo::create(0.5f, 255)));
+        menu->runAction(engine::eased(engine::FadeTo::create(0.5f, 255)));
     }
 }
 

@@ -81,7 +81,7 @@ void setOpacityDeep(engine::Node& node, std::uint8_t opacity) {
 }
 
 void playSound(const std::string& name) {
-    if (auto* sound = platform::SoundEngine::current()) sound->playEffect(name);
+    platform::SoundEngine::shared().playEffect(name);
 }
 
 // A full-screen holder whose children are placed in screen positions while it rests.
@@ -138,22 +138,12 @@ DressingRoomLayer::~DressingRoomLayer() {
         character_->removeFromParent(true);
     }
     QKAsyncTextureLoader::unloadTextures(texturesToUnload_);
-    if (auto* sound = platform::SoundEngine::current()) {
-        for (const char* effect : kRoomSounds) sound->unloadEffect(effect);
-    }
+    auto& sound = platform::SoundEngine::shared();
+    for (const char* effect : kRoomSounds) sound.unloadEffect(effect);
 }
 
 void DressingRoomLayer::preloadTexturesWithTarget(const std::shared_ptr<PreloadTarget>& target) {
     textureLoader_.preloadTextures(texturesToLoad_, target);
-}
-
-std::shared_ptr<engine::Sprite> DressingRoomLayer::frameSprite(const std::string& name) const {
-    auto sprite = engine::Sprite::createWithSpriteFrameName(name);
-    if (!sprite) {
-        platform::log("Dressing room: frame %s missing", name.c_str());
-        sprite = engine::Sprite::create();
-    }
-    return sprite;
 }
 
 void DressingRoomLayer::postInit() {
@@ -170,22 +160,22 @@ void DressingRoomLayer::postInit() {
         {backgroundMiddle_, "background_middle-hd2.png"},
         {backgroundFront_, "background_front-hd2.png"}};
     for (const auto& [holder, frame] : layers) {
-        auto sprite = frameSprite(frame);
+        auto sprite = frameSpriteOrBlank(frame);
         // The wall and floor hide the room's colour and everything before them.
         sprite->setOpaque(holder == backgroundBack_);
         sprite->setPosition({win.width / 2, win.height / 2});
         if (doubled) sprite->setScale(2);
         holder->addChild(sprite, 1);
     }
-    addChild(backgroundBack_, 0);
-    addChild(backgroundMiddle_, 1);
-    addChild(backgroundFront_, 3);
+    addChild(backgroundBack_, kBackgroundBackZ);
+    addChild(backgroundMiddle_, kBackgroundMiddleZ);
+    addChild(backgroundFront_, kBackgroundFrontZ);
 
-    curtain_ = frameSprite("background_curtain-hd2.png");
+    curtain_ = frameSpriteOrBlank("background_curtain-hd2.png");
     curtain_->setAnchorPoint({1, 1});
     curtain_->setPosition({win.width + (pad ? 12.f : 30.f), win.height});
     if (doubled) curtain_->setScale(2);
-    backgroundFront_->addChild(curtain_, 2);
+    backgroundFront_->addChild(curtain_, kCurtainZ);
 
     character_ = Character::initWithName(characterName_, shirtBodyPattern_, shirtArmsPattern_,
                                          pantsPattern_, savedDecorations());
@@ -193,7 +183,7 @@ void DressingRoomLayer::postInit() {
         character_->setPosition({win.width / 2, win.height / 2});
         character_->setAnchorPoint({0.5f, 0.5f});
         character_->setIsInPhotoMode(false);
-        backgroundFront_->addChild(character_, 30);
+        backgroundFront_->addChild(character_, kFigureZ);
     } else {
         platform::log("Dressing room: no figure for \"%s\"", characterName_.c_str());
     }
@@ -202,7 +192,7 @@ void DressingRoomLayer::postInit() {
     setupGUI();
     setupGestures();
     restoreSavedAccessories();
-    if (auto* sound = platform::SoundEngine::current()) sound->setBackgroundMusicVolume(1.0f);
+    platform::SoundEngine::shared().setBackgroundMusicVolume(1.0f);
     shirtBodyPattern_.reset();
     shirtArmsPattern_.reset();
     pantsPattern_.reset();
@@ -225,7 +215,7 @@ void DressingRoomLayer::prepareFirstVisit() {
     blackLayer_ = engine::LayerColor::create({0, 0, 0, 170}, backgroundFront_->contentSize());
     blackLayer_->setAnchorPoint({0, 0});
     blackLayer_->setPosition({0, 0});
-    backgroundFront_->addChild(blackLayer_, 29);
+    backgroundFront_->addChild(blackLayer_, kVeilZ);
     if (character_ && character_->shirt()) {
         character_->shirt()->upperBody()->setInteractionDisabled(true);
     }
@@ -238,21 +228,10 @@ void DressingRoomLayer::prepareFirstVisit() {
 std::shared_ptr<engine::Menu> DressingRoomLayer::menuWithFrames(
     const std::string& normal, const std::string& selected,
     void (DressingRoomLayer::*action)(engine::MenuItem*)) {
-    auto& cache = engine::Director::current()->spriteFrameCache();
-    auto normalFrame = cache.spriteFrameByName(normal);
-    if (!normalFrame) {
-        platform::log("Dressing room: button frame %s missing", normal.c_str());
-        return engine::Menu::create();
-    }
-    std::weak_ptr<DressingRoomLayer> weak =
-        std::static_pointer_cast<DressingRoomLayer>(shared_from_this());
-    auto item = engine::MenuItemImage::createWithFrames(
-        normalFrame, cache.spriteFrameByName(selected), [weak, action](engine::MenuItem* pressed) {
-            if (auto layer = weak.lock()) ((*layer).*action)(pressed);
-        });
-    auto menu = engine::Menu::createWithItem(item);
-    item->setPosition({0, 0});
-    return menu;
+    return menuWith(
+        imageButton(normal, selected,
+                    [this, action](engine::MenuItem* pressed) { (this->*action)(pressed); }),
+        {0, 0});
 }
 
 namespace {
@@ -271,8 +250,8 @@ void DressingRoomLayer::setupGUI() {
 
     accessoriesBoxFront_ = screenHolder(win);
     accessoriesBoxBack_ = screenHolder(win);
-    backgroundFront_->addChild(accessoriesBoxFront_, 10);
-    backgroundFront_->addChild(accessoriesBoxBack_, 2);
+    backgroundFront_->addChild(accessoriesBoxFront_, kAccessoriesBoxFrontZ);
+    backgroundFront_->addChild(accessoriesBoxBack_, kAccessoriesBoxBackZ);
 
     std::vector<std::shared_ptr<ShelfPage>> pages;
     for (int i = 0; i < AccessoryCatalogue::kPages; ++i) {
@@ -290,7 +269,7 @@ void DressingRoomLayer::setupGUI() {
     shelf->setAnchorPoint({0.5f, 1});
     const float w = shelf->contentSize().width;
     shelf->setPosition({W - w / 2 + (D - W) / 2 - (pad ? 16.f : 8.f), pad ? 172.f : 86.f});
-    accessoriesBoxBack_->addChild(shelf, 12);
+    accessoriesBoxBack_->addChild(shelf, kBoxPartsZ);
     shelf->selectPage(0, false);
     shelf->setBrowseSoundName("shelf_browse.caf");
     shelf->setSoundIsActive(true);
@@ -299,13 +278,13 @@ void DressingRoomLayer::setupGUI() {
                                &DressingRoomLayer::goToCharacterMenu);
     engine::Size s = itemSize(*backMenu_);
     backMenu_->setPosition({s.width / 2 + margin, H - s.height / 2 - margin});
-    addChild(backMenu_, 50);
+    addChild(backMenu_, kButtonsZ);
 
     screenShotMenu_ = menuWithFrames("photo_camera_button.png", "photo_camera_button_big.png",
                                      &DressingRoomLayer::pressedScreenshotButton);
     s = itemSize(*screenShotMenu_);
     screenShotMenu_->setPosition({W - s.width / 2 - margin, H - s.height / 2 - margin});
-    addChild(screenShotMenu_, 50);
+    addChild(screenShotMenu_, kButtonsZ);
 
     cameraMenu_ =
         menuWithFrames("photobackground_camera_button.png", "photobackground_camera_button_big.png",
@@ -313,7 +292,7 @@ void DressingRoomLayer::setupGUI() {
     s = itemSize(*cameraMenu_);
     cameraMenu_->setPosition({screenShotMenu_->position().x,
                               screenShotMenu_->position().y - s.height - (pad ? 20.f : 10.f)});
-    addChild(cameraMenu_, 50);
+    addChild(cameraMenu_, kButtonsZ);
     if (!platform::CameraQuery::cameraAvailable()) {
         cameraMenu_->setEnabled(false);
         cameraMenu_->setVisible(false);
@@ -323,7 +302,7 @@ void DressingRoomLayer::setupGUI() {
                                      &DressingRoomLayer::goToWorkBench);
     s = itemSize(*detailViewMenu_);
     detailViewMenu_->setPosition({s.width / 2, s.height / 2});
-    detailBack_ = frameSprite("detail_box_back.png");
+    detailBack_ = frameSpriteOrBlank("detail_box_back.png");
     detailBack_->setPosition(detailViewMenu_->position());
     detailViewBox_ = engine::Node::create();
     detailViewBox_->setContentSize(s);
@@ -335,13 +314,13 @@ void DressingRoomLayer::setupGUI() {
     detailViewBoxContainer_->setAnchorPoint({0.5f, 0});
     detailViewBoxContainer_->setContentSize(s);
     detailViewBoxContainer_->setPosition({s.width / 2 - (D - W) / 2, lift});
-    detailObjects_ = frameSprite("detail_box_mat.png");
+    detailObjects_ = frameSpriteOrBlank("detail_box_mat.png");
     const engine::Size mat = detailObjects_->contentSize();
     detailObjects_->setPosition(
         {mat.width / 2 + (pad ? -64.f + 20.f : -32.f + 10.f), mat.height / 2});
     detailViewBoxContainer_->addChild(detailObjects_, 1);
     detailViewBoxContainer_->addChild(detailViewBox_, 2);
-    backgroundFront_->addChild(detailViewBoxContainer_, 1);
+    backgroundFront_->addChild(detailViewBoxContainer_, kWorkBenchBoxZ);
 
     showAccMenu_ = menuWithFrames("accesories_box_front.png", "accesories_box_front.png",
                                   &DressingRoomLayer::showAccessories);
@@ -353,21 +332,21 @@ void DressingRoomLayer::setupGUI() {
     showAccContainer_->setContentSize(s);
     showAccContainer_->addChild(showAccMenu_, 0);
 
-    boxBack_ = frameSprite("accesories_box_back.png");
+    boxBack_ = frameSpriteOrBlank("accesories_box_back.png");
     boxBack_->setPosition(
         {showAccContainer_->position().x, showAccContainer_->position().y + s.height / 2});
-    accessoriesBoxBack_->addChild(boxBack_, 11);
+    accessoriesBoxBack_->addChild(boxBack_, kBoxBackZ);
 
-    accessoriesLid_ = frameSprite("accesories_box_lid.png");
+    accessoriesLid_ = frameSpriteOrBlank("accesories_box_lid.png");
     accessoriesLid_->setPosition(showAccMenu_->position());
-    accessoriesBoxFront_->addChild(showAccContainer_, 12);
+    accessoriesBoxFront_->addChild(showAccContainer_, kBoxPartsZ);
 
     hideAccMenu_ =
         menuWithFrames("accesories_box_front_close.png", "accesories_box_front_close.png",
                        &DressingRoomLayer::hideAccessories);
     hideAccMenu_->setPosition(showAccMenu_->position());
-    showAccContainer_->addChild(hideAccMenu_, 12);
-    showAccContainer_->addChild(accessoriesLid_, 12);
+    showAccContainer_->addChild(hideAccMenu_, kBoxPartsZ);
+    showAccContainer_->addChild(accessoriesLid_, kBoxPartsZ);
     hideAccMenu_->setVisible(false);
     hideAccMenu_->setEnabled(false);
 }
@@ -546,18 +525,13 @@ void DressingRoomLayer::restoreSavedAccessories() {
     AccessoryBox::restoreSaved(*this);
 }
 
-void DressingRoomLayer::startLeaving(engine::Menu* menu) {
-    setPressedMenuButton(true);
-    if (menu) menu->setEnabled(false);
-}
-
 void DressingRoomLayer::goToCharacterMenu(engine::MenuItem* /*item*/) {
     if (pressedMenuButton()) return;
     if (!characterMenuMaker()) {
         platform::logInfo("Game", "Dressing room: the character menu is not built yet; staying");
         return;
     }
-    startLeaving(backMenu_.get());
+    beginLeaving(backMenu_.get());
     disableGestures();
     playSound("button_press.caf");
     texturesToUnload_ = figureAtlases(characterName_);
@@ -565,15 +539,11 @@ void DressingRoomLayer::goToCharacterMenu(engine::MenuItem* /*item*/) {
 }
 
 void DressingRoomLayer::transitionToCharacterMenu() {
-    if (auto* sound = platform::SoundEngine::current()) sound->pauseBackgroundMusic();
+    platform::SoundEngine::shared().pauseBackgroundMusic();
     FrameCounter::emptyCache();
-    auto* director = engine::Director::current();
-    auto scene = characterMenuMaker() ? characterMenuMaker()() : nullptr;
-    if (!director || !scene) {
+    if (!fadeTo(characterMenuMaker() ? characterMenuMaker()() : nullptr)) {
         platform::log("Dressing room: no character menu scene");
-        return;
     }
-    director->replaceScene(engine::TransitionFade::create(0.3f, scene));
 }
 
 void DressingRoomLayer::goToWorkBench(engine::MenuItem* /*item*/) {
@@ -587,7 +557,7 @@ void DressingRoomLayer::goToWorkBench(engine::MenuItem* /*item*/) {
         platform::logInfo("Game", "Dressing room: the workbench is not built yet; staying");
         return;
     }
-    startLeaving(detailViewMenu_.get());
+    beginLeaving(detailViewMenu_.get());
     texturesToUnload_.clear();
     disableGestures();
     // An accessory another finger still holds is let go first: worn or home, it is saved as
@@ -600,9 +570,7 @@ void DressingRoomLayer::leaveForWorkBench() {
                                                        engine::ScaleTo::create(0.15f, 1, 1)));
     prepareToLeaveScene();
     callAfter(0.3, [this] { transitionToWorkBench(); });
-    if (auto* sound = platform::SoundEngine::current()) {
-        sound->playEffect("detail_open.caf", 1.0f, 0.0f, 1.0f);
-    }
+    platform::SoundEngine::shared().playEffect("detail_open.caf", 1.0f, 0.0f, 1.0f);
     if (character_ && character_->head()) {
         character_->head()->faceAndEyesToPoint(detailViewBox_->position(), 1.0f);
     }
@@ -630,11 +598,9 @@ void DressingRoomLayer::prepareToLeaveScene() {
 
 void DressingRoomLayer::transitionToWorkBench() {
     GameManager::sharedManager().numberOfVisitsToWorkbench += 1;
-    if (auto* sound = platform::SoundEngine::current()) sound->setBackgroundMusicVolume(0.75f);
-    auto* director = engine::Director::current();
-    auto scene = LoadingLayer::transitionToWorkBenchWithColor({255, 255, 255, 255}, true);
-    if (!director || !scene) return;
-    director->replaceScene(engine::TransitionFade::create(0.3f, scene, {255, 255, 255}));
+    platform::SoundEngine::shared().setBackgroundMusicVolume(0.75f);
+    fadeTo(LoadingLayer::transitionToWorkBenchWithColor({255, 255, 255, 255}, true),
+           {255, 255, 255});
 }
 
 void DressingRoomLayer::pressedCameraButton(engine::MenuItem* /*item*/) {
@@ -649,7 +615,7 @@ void DressingRoomLayer::cameraAccessGranted() {
         platform::logInfo("Game", "Dressing room: the photo scene is not built yet; staying");
         return;
     }
-    startLeaving(cameraMenu_.get());
+    beginLeaving(cameraMenu_.get());
     disableGestures();
     letGoOfLiftedItems([this] { goToCameraView(); });
 }
@@ -660,11 +626,9 @@ void DressingRoomLayer::goToCameraView() {
     if (character_) character_->setIsInPhotoMode(true);
     playSound("button_press.caf");
     texturesToUnload_.assign(std::begin(kRoomAtlases), std::end(kRoomAtlases));
-    auto* director = engine::Director::current();
-    auto scene = LoadingLayer::transitionToCharacterPhotoLayerWithColor({255, 255, 255, 255}, true,
-                                                                        character_);
-    if (!director || !scene) return;
-    director->replaceScene(engine::TransitionFade::create(0.3f, scene, {255, 255, 255}));
+    fadeTo(LoadingLayer::transitionToCharacterPhotoLayerWithColor({255, 255, 255, 255}, true,
+                                                                  character_),
+           {255, 255, 255});
 }
 
 void DressingRoomLayer::saveCharacterSettings() {

@@ -37,6 +37,23 @@ class DressingRoomLayer : public GameLayer,
                           public AccessoryRoom {
 public:
     static constexpr engine::Color4B kColor{170, 190, 210, 255};
+    // Z orders on the layer, back to front.
+    static constexpr int kBackgroundBackZ = 0;
+    static constexpr int kBackgroundMiddleZ = 1;
+    static constexpr int kBackgroundFrontZ = 3;
+    static constexpr int kButtonsZ = 50;
+    // In the front background, back to front: the workbench box, the curtain and the accessory
+    // box's back (with the shelf), its front, the first visit's veil and the figure.
+    static constexpr int kWorkBenchBoxZ = 1;
+    static constexpr int kCurtainZ = 2;
+    static constexpr int kAccessoriesBoxBackZ = 2;
+    static constexpr int kAccessoriesBoxFrontZ = 10;
+    static constexpr int kVeilZ = 29;
+    static constexpr int kFigureZ = 30;
+    // In the accessory box, back to front: the box's back, then the shelf, the box's front and
+    // its lid.
+    static constexpr int kBoxBackZ = 11;
+    static constexpr int kBoxPartsZ = 12;
 
     // Makes the character menu's scene; until that scene exists nothing is set and the back
     // button only logs.
@@ -144,14 +161,11 @@ public:
 private:
     void setupGUI();
     void prepareFirstVisit();
-    // A one-item menu of a frame at `position`; a missing frame is logged and gives an empty
-    // menu.
+    // A one-button menu of two frames, the button at the menu's origin; a missing frame is
+    // logged and gives an empty menu.
     std::shared_ptr<engine::Menu> menuWithFrames(
         const std::string& normal, const std::string& selected,
         void (DressingRoomLayer::*action)(engine::MenuItem*));
-    std::shared_ptr<engine::Sprite> frameSprite(const std::string& name) const;
-    // The pressed menu is disabled and no other button starts anything.
-    void startLeaving(engine::Menu* menu);
     // The way to the workbench once no accessory is held any more.
     void leaveForWorkBench();
 

@@ -114,9 +114,7 @@ void FramedPicture::takeScreenshot() {
 }
 
 std::optional<engine::Image> FramedPicture::renderPicture() {
-    if (auto* sound = platform::SoundEngine::current()) {
-        sound->playEffect("detail_camera.caf", 1.0f, 0.0f, 1.0f);
-    }
+    platform::SoundEngine::shared().playEffect("detail_camera.caf", 1.0f, 0.0f, 1.0f);
     QKMixpanel::trackEvent(kEvent, platform::Json{{"type", kEventType}});
 
     struct Kept {

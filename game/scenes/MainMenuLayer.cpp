@@ -34,11 +34,6 @@ bool flag(const char* key) {
     return defaults && defaults->boolForKey(key);
 }
 
-template <typename Ease, typename Inner>
-std::shared_ptr<Ease> ease(std::shared_ptr<Inner> inner) {
-    return Ease::create(std::move(inner));
-}
-
 }  // namespace
 
 std::shared_ptr<engine::Scene> MainMenuLayer::scene() {
@@ -55,9 +50,8 @@ std::shared_ptr<MainMenuLayer> MainMenuLayer::create() {
 
 void MainMenuLayer::init() {
     initWithColor({0, 0, 0, 0});
-    auto* director = engine::Director::current();
-    const engine::Size win = director ? director->winSize() : engine::Size{320, 480};
-    const float u = director && director->isTablet() ? 2.f : 1.f;
+    const engine::Size win = engine::screenSize();
+    const float u = engine::idiomUnit();
     const engine::Vec2 centre{win.width / 2, win.height / 2};
 
     loadSpriteFrames("title_screen.plist");
@@ -73,13 +67,9 @@ void MainMenuLayer::init() {
         platform::log("Title screen: no background picture");
     }
 
-    auto playImage = frameSprite("play_button.png");
-    if (playImage) {
-        playButton_ =
-            engine::MenuItemSprite::create(playImage, frameSprite("play_button.png"),
-                                           [this](engine::MenuItem* sender) { playGame(sender); });
-        playButton_->setPosition(centre + engine::Vec2{0, 40 * u});
-    }
+    playButton_ = imageButton("play_button.png", "play_button.png",
+                              [this](engine::MenuItem* sender) { playGame(sender); });
+    if (playButton_) playButton_->setPosition(centre + engine::Vec2{0, 40 * u});
 
     // Made now, while the sheet is surely in the frame cache; shown once the way in has ended.
     titleHolder_ = engine::Node::create();
@@ -90,13 +80,8 @@ void MainMenuLayer::init() {
         title_->setPosition({0, win.height + 80 * u});
         titleHolder_->addChild(title_);
     }
-    auto parentsImage = frameSprite("parents_button.png");
-    if (parentsImage) {
-        auto pressed = frameSprite("parents_button_pressed.png");
-        parents_ = engine::MenuItemSprite::create(
-            parentsImage, pressed ? pressed : frameSprite("parents_button.png"),
-            [this](engine::MenuItem*) { forParents(); });
-    }
+    parents_ = imageButton("parents_button.png", "parents_button_pressed.png",
+                           [this](engine::MenuItem*) { forParents(); });
 
     auto& sound = platform::SoundEngine::shared();
     sound.preloadEffect(kDoorbell);
@@ -137,9 +122,8 @@ void MainMenuLayer::onEnter() {
     if (built_) return;
     built_ = true;
 
-    auto* director = engine::Director::current();
-    const engine::Size win = director ? director->winSize() : engine::Size{320, 480};
-    const float u = director && director->isTablet() ? 2.f : 1.f;
+    const engine::Size win = engine::screenSize();
+    const float u = engine::idiomUnit();
     if (parents_) {
         const engine::Size s = parents_->contentSize();
         parents_->setPosition({s.width / 2, win.height - s.height / 2 - 2 * u});
@@ -159,9 +143,8 @@ void MainMenuLayer::showParentsButtonFromSettings() {
 
 void MainMenuLayer::onEnterTransitionDidFinish() {
     GameLayer::onEnterTransitionDidFinish();
-    auto* director = engine::Director::current();
-    const engine::Size win = director ? director->winSize() : engine::Size{320, 480};
-    const float u = director && director->isTablet() ? 2.f : 1.f;
+    const engine::Size win = engine::screenSize();
+    const float u = engine::idiomUnit();
     const engine::Vec2 centre{win.width / 2, win.height / 2};
 
     if (!titleHolder_->parent()) addChild(titleHolder_, 1);
@@ -169,8 +152,8 @@ void MainMenuLayer::onEnterTransitionDidFinish() {
     if (playButton_) {
         playButton_->runAction(engine::Sequence::create(
             engine::DelayTime::create(kEntranceWait),
-            engine::Spawn::create(ease<engine::EaseSineOut>(engine::ScaleTo::create(0.5f, 1, 1)),
-                                  ease<engine::EaseBackOut>(engine::MoveTo::create(
+            engine::Spawn::create(engine::EaseSineOut::create(engine::ScaleTo::create(0.5f, 1, 1)),
+                                  engine::EaseBackOut::create(engine::MoveTo::create(
                                       0.5f, centre + engine::Vec2{0, -86 * u}))),
             engine::CallFunc::create([this] { animatePlayButton(); })));
     }
@@ -181,14 +164,14 @@ void MainMenuLayer::onEnterTransitionDidFinish() {
     if (title_) {
         title_->runAction(engine::Sequence::create(
             engine::DelayTime::create(kEntranceWait),
-            ease<engine::EaseSineIn>(engine::MoveTo::create(0.6f, {0, -17 * u})),
-            ease<engine::EaseSineOut>(engine::ScaleTo::create(0.3f, 1, 0.5f)),
+            engine::EaseSineIn::create(engine::MoveTo::create(0.6f, {0, -17 * u})),
+            engine::EaseSineOut::create(engine::ScaleTo::create(0.3f, 1, 0.5f)),
             engine::EaseElasticOut::create(engine::ScaleTo::create(1.6f, 1, 1)),
             engine::CallFunc::create([this] { animatePlayButton(); })));
     }
     titleHolder_->runAction(engine::Sequence::create(
         engine::DelayTime::create(kEntranceWait),
-        ease<engine::EaseSineOut>(engine::ScaleTo::create(0.3f, 1.25f, 1)),
+        engine::EaseSineOut::create(engine::ScaleTo::create(0.3f, 1.25f, 1)),
         engine::EaseElasticOut::create(engine::ScaleTo::create(1.5f, 1, 1))));
 
     addObserver(platform::kApplicationWillResignActiveNotification,
@@ -201,7 +184,7 @@ void MainMenuLayer::onEnterTransitionDidFinish() {
 
 void MainMenuLayer::animatePlayButton() {
     if (!playButton_) return;
-    auto grow = ease<engine::EaseSineInOut>(engine::ScaleBy::create(2.0f, 1.1f));
+    auto grow = engine::eased(engine::ScaleBy::create(2.0f, 1.1f));
     auto pulse = engine::RepeatForever::create(engine::Sequence::create(
         grow, std::static_pointer_cast<engine::ActionInterval>(grow->reverse())));
     pulse->setTag(kPulseTag);
@@ -267,8 +250,7 @@ void MainMenuLayer::applicationDidBecomeActive() {
 }
 
 void MainMenuLayer::playGame(engine::MenuItem* /*sender*/) {
-    if (pressedMenuButton()) return;
-    setPressedMenuButton(true);
+    if (!beginLeaving()) return;
     hidePromoTile();
     removeSpriggleObservers();
     auto& sound = platform::SoundEngine::shared();
@@ -279,17 +261,13 @@ void MainMenuLayer::playGame(engine::MenuItem* /*sender*/) {
         playButton_->stopAllActions();
         playButton_->setEnabled(false);
         playButton_->runAction(
-            engine::Spawn::create(ease<engine::EaseBackIn>(engine::ScaleTo::create(0.4f, 0)),
-                                  ease<engine::EaseSineIn>(engine::RotateBy::create(0.4f, 360))));
+            engine::Spawn::create(engine::EaseBackIn::create(engine::ScaleTo::create(0.4f, 0)),
+                                  engine::EaseSineIn::create(engine::RotateBy::create(0.4f, 360))));
     }
     if (parents_) parents_->setEnabled(false);
     sound.setBackgroundMusicVolume(1.0f);
 
-    callAfter(kPlayHandOver, [] {
-        auto* director = engine::Director::current();
-        if (!director) return;
-        director->replaceScene(engine::TransitionFade::create(0.3f, CharacterMenu::scene()));
-    });
+    leaveTo(CharacterMenu::scene, kPlayHandOver);
 }
 
 void MainMenuLayer::forParents() {

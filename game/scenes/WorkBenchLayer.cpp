@@ -131,9 +131,8 @@ WorkBenchLayer::~WorkBenchLayer() {
     cleanUpGestureRecognizers();
     removeAllChildren(true);
     QKAsyncTextureLoader::unloadTextures(texturesToUnload_);
-    if (auto* sound = platform::SoundEngine::current()) {
-        for (const char* effect : kBenchSounds) sound->unloadEffect(effect);
-    }
+    auto& sound = platform::SoundEngine::shared();
+    for (const char* effect : kBenchSounds) sound.unloadEffect(effect);
 }
 
 void WorkBenchLayer::preloadTexturesWithTarget(const std::shared_ptr<PreloadTarget>& target) {
@@ -251,23 +250,10 @@ void WorkBenchLayer::setupGUI() {
     auto& state = GameManager::sharedManager();
     auto self = std::static_pointer_cast<WorkBenchLayer>(shared_from_this());
 
-    auto& cache = engine::Director::current()->spriteFrameCache();
-    auto normal = cache.spriteFrameByName("back_button.png");
-    if (normal) {
-        std::weak_ptr<WorkBenchLayer> weak = self;
-        auto item = engine::MenuItemImage::createWithFrames(
-            normal, cache.spriteFrameByName("back_button_big.png"),
-            [weak](engine::MenuItem* pressed) {
-                if (auto layer = weak.lock()) layer->goToDressingRoom(pressed);
-            });
-        const engine::Size size = item->contentSize();
-        backMenu_ = engine::Menu::createWithItem(item);
-        backMenu_->setPosition({0, 0});
-        item->setPosition({size.width / 2 + 5, win.height - size.height / 2 - 5});
-    } else {
-        platform::log("Workbench: button frame back_button.png missing");
-        backMenu_ = engine::Menu::create();
-    }
+    auto back = imageButton("back_button.png", "back_button_big.png",
+                            [this](engine::MenuItem* pressed) { goToDressingRoom(pressed); });
+    const engine::Size size = back ? back->contentSize() : engine::Size{};
+    backMenu_ = menuWith(back, {size.width / 2 + 5, win.height - size.height / 2 - 5});
     addChild(backMenu_, kBackMenuZ);
 
     loadSpriteFrames("Decorations.plist");
@@ -497,9 +483,7 @@ std::vector<GarmentContainer*> WorkBenchLayer::boardsInSaveOrder() const {
 // ---- Saving and leaving
 
 void WorkBenchLayer::goToDressingRoom(engine::MenuItem* /*item*/) {
-    if (pressedMenuButton()) return;
-    setPressedMenuButton(true);
-    if (backMenu_) backMenu_->setEnabled(false);
+    if (!beginLeaving(backMenu_.get())) return;
     texturesToUnload_ = {"workbench_background.pvr.ccz", "workbench_swipeBackground.pvr.ccz",
                          "workbench_GUI.png", "Tutorial_GUI.png"};
     cleanUpGestureRecognizers();
@@ -531,11 +515,9 @@ void WorkBenchLayer::leaveForDressingRoom() {
     state.shirtArmsOutline.reset();
     state.pantsOutline.reset();
     state.selectedShelfPage = shelf() ? shelf()->currentPage() : 0;
-    if (auto* sound = platform::SoundEngine::current()) sound->playEffect("button_press.caf");
-    auto* director = engine::Director::current();
-    auto scene = LoadingLayer::transitionToDressingRoomWithColor({255, 255, 255, 255}, true, false);
-    if (!director || !scene) return;
-    director->replaceScene(engine::TransitionFade::create(0.3f, scene, {255, 255, 255}));
+    platform::SoundEngine::shared().playEffect("button_press.caf");
+    fadeTo(LoadingLayer::transitionToDressingRoomWithColor({255, 255, 255, 255}, true, false),
+           {255, 255, 255});
 }
 
 void WorkBenchLayer::savePatterns() {
@@ -589,10 +571,6 @@ void WorkBenchLayer::savePatterns() {
 
 namespace {
 
-engine::Vec2 worldPositionOf(const engine::Node& node) {
-    return node.parent() ? node.parent()->convertToWorldSpace(node.position()) : node.position();
-}
-
 // The values a saved decoration takes for its next use, `onWorkBench` in the garment's own
 // space (the board's or the sleeve's shading node).
 void keepForNextUse(ShelfItemDecoration& d, const GarmentContainer& board,
@@ -603,7 +581,7 @@ void keepForNextUse(ShelfItemDecoration& d, const GarmentContainer& board,
     d.setPositionOnWorkBench(onWorkBench);
     if (d.isFlat() && pattern) {
         // Where it is drawn into the pattern texture.
-        d.setPositionInDressingRoom(pattern->convertToNodeSpace(worldPositionOf(d)));
+        d.setPositionInDressingRoom(pattern->convertToNodeSpace(d.worldPosition()));
     } else {
         d.setPositionInDressingRoom(onWorkBench);
     }
@@ -667,7 +645,7 @@ void WorkBenchLayer::saveDecorationsFromContainer(
     GarmentContainer& board, std::vector<std::shared_ptr<ShelfItemDecoration>>& list) {
     const auto& shading = board.shadowContainer();
     for (const auto& d : decorationsOf(board)) {
-        const engine::Vec2 world = worldPositionOf(*d);
+        const engine::Vec2 world = d->worldPosition();
         keepForNextUse(*d, board, shading ? shading->convertToNodeSpace(world) : world);
         list.push_back(d);
     }
@@ -683,7 +661,7 @@ void WorkBenchLayer::saveDecorationsFromArmContainer(
         return engine::Rect(0, 0, sleeve.contentSize().width, sleeve.contentSize().height);
     };
     for (const auto& d : decorationsOf(board)) {
-        const engine::Vec2 world = worldPositionOf(*d);
+        const engine::Vec2 world = d->worldPosition();
         const engine::Size size{d->contentSize().width * d->scaleX(),
                                 d->contentSize().height * d->scaleY()};
         auto boxAround = [size](engine::Vec2 c) {

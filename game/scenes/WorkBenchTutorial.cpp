@@ -37,16 +37,12 @@ constexpr float kLiftGrowth = 1.3f;
 constexpr float kLessonFullScale = 0.75f;
 constexpr float kDropFullScale = 1.33333f;
 
-std::shared_ptr<engine::ActionInterval> eased(std::shared_ptr<engine::ActionInterval> action) {
-    return engine::EaseSineInOut::create(std::move(action));
-}
-
 std::shared_ptr<engine::ActionInterval> easedOut(std::shared_ptr<engine::ActionInterval> action) {
     return engine::EaseSineOut::create(std::move(action));
 }
 
 void playEffect(const char* name, float gain) {
-    if (auto* sound = platform::SoundEngine::current()) sound->playEffect(name, 1.0f, 0.0f, gain);
+    platform::SoundEngine::shared().playEffect(name, 1.0f, 0.0f, gain);
 }
 
 std::shared_ptr<engine::Sprite> frameSprite(const char* name) {
@@ -132,7 +128,7 @@ void WorkBenchTutorial::showFirstTimeHints() {
     const float slide = shelf ? kPageSeconds * float(shelf->shelfPages().size()) : 0.f;
     if (shelf) {
         const auto& container = shelf->pageContainer();
-        auto move = eased(
+        auto move = engine::eased(
             engine::MoveTo::create(slide, {shelf->positionForPage(0).x, container->position().y}));
         move->setTag(kShelfMoveTag);
         container->runAction(move);
@@ -150,14 +146,15 @@ void WorkBenchTutorial::showFirstTimeHints() {
         {h + 0.1f,
          [this, k] {
              const engine::Size size = handNode_->contentSize();
-             hand1_->runAction(eased(engine::MoveTo::create(0.6f, {size.width - 6 * k, 4 * k})));
+             hand1_->runAction(
+                 engine::eased(engine::MoveTo::create(0.6f, {size.width - 6 * k, 4 * k})));
          }},
         {h + 1.0f, [this] { tap(*first_); }},
         {h + 1.3f,
          [this, k] {
              const engine::Size win = engine::screenSize();
              const engine::Vec2 target{win.width / 2, win.height - win.width / 2 + 10 * k};
-             handNode_->runAction(eased(engine::MoveTo::create(1.6f, target)));
+             handNode_->runAction(engine::eased(engine::MoveTo::create(1.6f, target)));
          }},
         {h + 1.4f,
          [this] {
@@ -171,7 +168,8 @@ void WorkBenchTutorial::showFirstTimeHints() {
         {h + 2.9f, [this] { release(*first_); }},
         {h + 3.5f,
          [this, k] {
-             hand1_->runAction(eased(engine::MoveBy::create(0.4f, engine::Vec2{69, -71} * k)));
+             hand1_->runAction(
+                 engine::eased(engine::MoveBy::create(0.4f, engine::Vec2{69, -71} * k)));
              auto hand = hand2_;
              hand2_->runAction(engine::Sequence::create(
                  engine::DelayTime::create(0.4f), engine::CallFunc::create([hand, k] {
@@ -196,12 +194,13 @@ void WorkBenchTutorial::showFirstTimeHints() {
         {h + 8.1f,
          [this, k] {
              const float b = print_->contentSize().width * print_->scaleX() / 2 - 20 * k;
-             hand1_->runAction(eased(engine::MoveBy::create(0.4f, {-b, b})));
+             hand1_->runAction(engine::eased(engine::MoveBy::create(0.4f, {-b, b})));
          }},
         {h + 8.8f, [this] { tap(*first_); }},
         {h + 9.5f,
          [this, k] {
-             handNode_->runAction(eased(engine::MoveBy::create(0.6f, engine::Vec2{-45, -30} * k)));
+             handNode_->runAction(
+                 engine::eased(engine::MoveBy::create(0.6f, engine::Vec2{-45, -30} * k)));
          }},
         {h + 10.6f,
          [this] {
@@ -263,9 +262,7 @@ void WorkBenchTutorial::startHands() {
     }
     buildHands();
 
-    const engine::Vec2 world = print_->parent()
-                                   ? print_->parent()->convertToWorldSpace(print_->position())
-                                   : print_->position();
+    const engine::Vec2 world = print_->worldPosition();
     print_->removeFromParent(false);
     const engine::Size size = print_->contentSize();
     print_->setPosition({size.width / 2, size.height / 2});
@@ -279,7 +276,7 @@ void WorkBenchTutorial::tap(Hand& hand) {
     const float k = engine::idiomUnit();
     hand.sprite->runAction(engine::Sequence::create(
         engine::DelayTime::create(0.1f),
-        eased(engine::MoveBy::create(0.1f, {hand.towardPrint * kPressDistance * k, 0}))));
+        engine::eased(engine::MoveBy::create(0.1f, {hand.towardPrint * kPressDistance * k, 0}))));
     auto blink = hand.blink;
     blink->runAction(
         engine::Sequence::create(engine::DelayTime::create(0.2f),
@@ -289,15 +286,15 @@ void WorkBenchTutorial::tap(Hand& hand) {
 void WorkBenchTutorial::release(Hand& hand) {
     const float k = engine::idiomUnit();
     hand.sprite->runAction(
-        eased(engine::MoveBy::create(0.1f, {-hand.towardPrint * kPressDistance * k, 0})));
+        engine::eased(engine::MoveBy::create(0.1f, {-hand.towardPrint * kPressDistance * k, 0})));
     hand.blink->stopAllActions();
     hand.blink->setOpacity(0);
 }
 
 void WorkBenchTutorial::letGo(Hand& hand, engine::Vec2 by) {
-    hand.sprite->runAction(
-        engine::Sequence::create(eased(engine::MoveBy::create(0.1f, by * engine::idiomUnit())),
-                                 engine::DelayTime::create(0.3f), engine::FadeOut::create(0.3f)));
+    hand.sprite->runAction(engine::Sequence::create(
+        engine::eased(engine::MoveBy::create(0.1f, by * engine::idiomUnit())),
+        engine::DelayTime::create(0.3f), engine::FadeOut::create(0.3f)));
     hand.blink->stopAllActions();
     hand.blink->setOpacity(0);
 }
@@ -333,7 +330,7 @@ void WorkBenchTutorial::handBackControls() {
 
 void WorkBenchTutorial::fadeControlsIn() {
     for (const auto& control : hiddenControls(bench_)) {
-        control->runAction(eased(engine::FadeTo::create(0.5f, 255)));
+        control->runAction(engine::eased(engine::FadeTo::create(0.5f, 255)));
     }
     finished_ = true;
 }
@@ -344,10 +341,10 @@ void WorkBenchTutorial::scrollShelf() {
     const auto& container = shelf->pageContainer();
     const float k = engine::idiomUnit();
     // The last leg goes back to the very point it started from, not by a sum of offsets.
-    auto hint =
-        engine::Sequence::create(eased(engine::MoveBy::create(0.8f, {-150 * k, 0})),
-                                 eased(engine::MoveBy::create(1.2f, {160 * k, 0})),
-                                 eased(engine::MoveTo::create(0.3f, container->position())));
+    auto hint = engine::Sequence::create(
+        engine::eased(engine::MoveBy::create(0.8f, {-150 * k, 0})),
+        engine::eased(engine::MoveBy::create(1.2f, {160 * k, 0})),
+        engine::eased(engine::MoveTo::create(0.3f, container->position())));
     hint->setTag(kShelfMoveTag);
     container->runAction(hint);
 }

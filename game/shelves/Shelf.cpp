@@ -38,10 +38,6 @@ engine::Size screenSize() {
     return director ? director->winSize() : engine::Size();
 }
 
-std::shared_ptr<engine::FiniteTimeAction> eased(std::shared_ptr<engine::ActionInterval> action) {
-    return engine::EaseSineInOut::create(std::move(action));
-}
-
 }  // namespace
 
 std::shared_ptr<Shelf> Shelf::create(std::vector<std::shared_ptr<ShelfPage>> pages, bool vertical) {
@@ -235,12 +231,12 @@ void Shelf::hopCamera(ShelfItem& camera) {
     const Step steps[] = {{0.25f, {-6, 22}, -6}, {0.25f, {6, -22}, 0}, {0.22f, {6, 18}, 6},
                           {0.22f, {-6, -18}, 0}, {0.2f, {-4, 12}, -6}, {0.2f, {4, -12}, 0}};
     std::vector<std::shared_ptr<engine::FiniteTimeAction>> moves{
-        eased(engine::MoveTo::create(0.1f, camera.homePosition()))};
+        engine::eased(engine::MoveTo::create(0.1f, camera.homePosition()))};
     std::vector<std::shared_ptr<engine::FiniteTimeAction>> turns{
-        eased(engine::RotateTo::create(0.1f, 0))};
+        engine::eased(engine::RotateTo::create(0.1f, 0))};
     for (const Step& step : steps) {
-        moves.push_back(eased(engine::MoveBy::create(step.time, step.by * u)));
-        turns.push_back(eased(engine::RotateTo::create(step.time, step.angle)));
+        moves.push_back(engine::eased(engine::MoveBy::create(step.time, step.by * u)));
+        turns.push_back(engine::eased(engine::RotateTo::create(step.time, step.angle)));
     }
     camera.runAction(engine::Sequence::create(std::move(moves)));
     camera.runAction(engine::Sequence::create(std::move(turns)));
@@ -260,7 +256,7 @@ bool Shelf::containsPoint(engine::Vec2 point) const {
 }
 
 bool Shelf::intersectsRect(engine::Rect worldRect) const {
-    const engine::Vec2 world = parent() ? parent()->convertToWorldSpace(position()) : position();
+    const engine::Vec2 world = worldPosition();
     const engine::Size size = contentSize();
     const engine::Rect rect(world.x - size.width * anchorPoint().x,
                             world.y - size.height * anchorPoint().y, size.width, size.height);

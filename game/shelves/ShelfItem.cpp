@@ -32,7 +32,7 @@ std::shared_ptr<engine::SpriteFrame> frameNamed(const std::string& name) {
 // Runs `action` eased, then counts one completion.
 std::shared_ptr<engine::FiniteTimeAction> easedThen(std::shared_ptr<engine::ActionInterval> action,
                                                     std::function<void()> done) {
-    return engine::Sequence::create(engine::EaseSineInOut::create(std::move(action)),
+    return engine::Sequence::create(engine::eased(std::move(action)),
                                     engine::CallFunc::create(std::move(done)));
 }
 
@@ -90,7 +90,7 @@ void ShelfItem::moveToGameLayer() {
     auto layer = gameLayer();
     if (!layer || parent() == layer.get()) return;
     auto keep = self();
-    const engine::Vec2 world = parent() ? parent()->convertToWorldSpace(position()) : position();
+    const engine::Vec2 world = worldPosition();
     setPosition(layer->convertToNodeSpace(world));
     removeFromParent(false);
     layer->addChild(keep, kLiftedZOrder);
@@ -111,7 +111,7 @@ void ShelfItem::dragBegan(engine::Vec2 worldPoint, engine::Vec2 /*translation*/,
     }
     if (isThumb_) {
         stopAllActions();
-        runAction(engine::EaseSineInOut::create(engine::ScaleTo::create(kGrowTime, fullScale_)));
+        runAction(engine::eased(engine::ScaleTo::create(kGrowTime, fullScale_)));
     }
     isThumb_ = false;
     moveToGameLayer();
@@ -127,7 +127,7 @@ void ShelfItem::dragEnded() {
         platform::log("Already stopped dragging!");
         return;
     }
-    const engine::Vec2 world = parent() ? parent()->convertToWorldSpace(position()) : position();
+    const engine::Vec2 world = worldPosition();
     const engine::Size size = contentSize();
     const engine::Vec2 anchor = anchorPoint();
     const engine::Rect rect(world.x - size.width * anchor.x, world.y - size.height * anchor.y,
@@ -146,7 +146,7 @@ void ShelfItem::moveToPageContainer() {
     auto layer = gameLayer();
     if (layer && layer->userInteraction()) layer->userInteraction()->removeLooseItem(this);
     if (!shelf) return;
-    const engine::Vec2 world = parent() ? parent()->convertToWorldSpace(position()) : position();
+    const engine::Vec2 world = worldPosition();
     const auto& container = shelf->pageContainer();
     setPosition(container->convertToNodeSpace(world));
     removeFromParent(false);

@@ -26,14 +26,6 @@ namespace {
 constexpr int kDropZOrder = 3000;
 constexpr float kLookTime = 1.3f;
 
-std::shared_ptr<engine::FiniteTimeAction> eased(std::shared_ptr<engine::ActionInterval> action) {
-    return engine::EaseSineInOut::create(std::move(action));
-}
-
-engine::Vec2 worldPosition(const engine::Node& node) {
-    return node.parent() ? node.parent()->convertToWorldSpace(node.position()) : node.position();
-}
-
 }  // namespace
 
 ShelfItemAccessory::~ShelfItemAccessory() {
@@ -120,11 +112,10 @@ const std::string& ShelfItemAccessory::sheetFile() {
 
 void ShelfItemAccessory::playSound(float pitchFrom, float pitchTo, float gainFrom,
                                    float gainTo) const {
-    auto* sound = platform::SoundEngine::current();
-    if (!sound || sound_.empty()) return;
+    if (sound_.empty()) return;
     const float pitch = pitchFrom + (pitchTo - pitchFrom) * engine::Random::uniform();
     const float gain = gainFrom + (gainTo - gainFrom) * engine::Random::uniform();
-    sound->playEffect(sound_, pitch, 0, gain);
+    platform::SoundEngine::shared().playEffect(sound_, pitch, 0, gain);
 }
 
 // ---- Pictures
@@ -219,7 +210,7 @@ void ShelfItemAccessory::wear() {
 void ShelfItemAccessory::lookAtNewAccessory(Character& figure) const {
     const auto& head = figure.head();
     if (!head || !head->parent()) return;
-    const engine::Vec2 at = figure.convertToNodeSpace(worldPosition(*head));
+    const engine::Vec2 at = figure.convertToNodeSpace(head->worldPosition());
     const float u = engine::idiomUnit();
     auto world = [&](float dy) { return figure.convertToWorldSpace({at.x, at.y + dy * u}); };
     if (accessoryType_ == "Hat" || accessoryType_ == "HairAccessory") {
@@ -259,8 +250,8 @@ void ShelfItemAccessory::tap() {
         });
     };
     runAction(engine::Sequence::create(
-        eased(engine::FadeOut::create(0.1f)), step(&ShelfItemAccessory::animateToRealImage),
-        step(&ShelfItemAccessory::wear), eased(engine::FadeIn::create(0.1f)),
+        engine::eased(engine::FadeOut::create(0.1f)), step(&ShelfItemAccessory::animateToRealImage),
+        step(&ShelfItemAccessory::wear), engine::eased(engine::FadeIn::create(0.1f)),
         engine::CallFunc::create([weak] {
             if (auto item = weak.lock()) item->setIsDragging(false);
         })));
@@ -304,7 +295,7 @@ void ShelfItemAccessory::dragEnded() {
 void ShelfItemAccessory::dragEndedOutsideShelf() {
     ShelfItem::dragEndedOutsideShelf();
     auto figure = this->figure();
-    const bool over = figure && figure->containsPoint(worldPosition(*this));
+    const bool over = figure && figure->containsPoint(this->worldPosition());
     if (figure && figure->head()) {
         auto& head = *figure->head();
         head.startFollowObjectForDuration(shared_from_this(), over ? 1.3f : 0.6f, false);
@@ -338,7 +329,7 @@ void ShelfItemAccessory::dragEndedOnTarget() {
     figure->accessories()[accessoryType_] = asWorn();
 
     auto keep = selfAccessory();
-    const engine::Vec2 onFigure = figure->convertToNodeSpace(worldPosition(*this));
+    const engine::Vec2 onFigure = figure->convertToNodeSpace(this->worldPosition());
     removeFromParent(false);
     setPosition(onFigure);
     figure->addChild(keep, kDropZOrder);
@@ -347,7 +338,7 @@ void ShelfItemAccessory::dragEndedOnTarget() {
     std::weak_ptr<Character> weakFigure = figure;
     const float glide = dropMoveDuration((finalWorldPosition_ - onFigure).length());
     runAction(engine::Sequence::create(
-        eased(engine::MoveTo::create(glide, finalWorldPosition_)),
+        engine::eased(engine::MoveTo::create(glide, finalWorldPosition_)),
         engine::CallFunc::create([weak, weakFigure] {
             auto item = weak.lock();
             auto figure = weakFigure.lock();
@@ -358,7 +349,7 @@ void ShelfItemAccessory::dragEndedOnTarget() {
             auto layer = item->gameLayer();
             if (layer && layer->userInteraction()) layer->userInteraction()->sortLooseItems();
         }),
-        eased(engine::MoveTo::create(0.1f, finalPosition_)), engine::CallFunc::create([weak] {
+        engine::eased(engine::MoveTo::create(0.1f, finalPosition_)), engine::CallFunc::create([weak] {
             if (auto item = weak.lock()) item->setIsDragging(false);
         })));
     runAction(engine::RotateTo::create(0.2f, finalRotation_));

@@ -97,7 +97,7 @@ void ShelfItemDecoration::settleOnBoard(bool flat) {
     auto keep = selfDecoration();
     auto layer = gameLayer();
     auto router = layer ? layer->userInteraction() : nullptr;
-    const engine::Vec2 world = parent() ? parent()->convertToWorldSpace(position()) : position();
+    const engine::Vec2 world = worldPosition();
     removeFromParent(false);
     // Only the first drop leaves a gap on the shelf. Carried over from another board, the item
     // leaves that board's list.

@@ -174,10 +174,6 @@ std::shared_ptr<GarmentContainer> ShelfItemPattern::currentBoard() const {
     return surface ? surface->currentContainer() : nullptr;
 }
 
-engine::Vec2 ShelfItemPattern::worldPosition() const {
-    return parent() ? parent()->convertToWorldSpace(position()) : position();
-}
-
 bool ShelfItemPattern::isGrowingOrShrinking() const {
     return getActionByTag(kPatternGrowActionTag) || getActionByTag(kPatternShrinkActionTag);
 }

@@ -120,7 +120,6 @@ private:
     void leaveBoardsOtherThan(const GarmentContainer* board);
     void stopScaleSound();
     bool isGrowingOrShrinking() const;
-    engine::Vec2 worldPosition() const;
 
     std::string textureName_;
     std::shared_ptr<engine::GLProgram> shaderSimple_;

@@ -22,7 +22,7 @@ void ShelfItemWorkBench::zoomOrRotationBegan() {
     if (!layer || parent() == layer.get()) return;
     // The item keeps its world position as its position in the layer.
     auto keep = self();
-    const engine::Vec2 world = parent() ? parent()->convertToWorldSpace(position()) : position();
+    const engine::Vec2 world = worldPosition();
     setPosition(world);
     removeFromParent(false);
     layer->addChild(keep, kLiftedZOrder);
@@ -32,7 +32,7 @@ void ShelfItemWorkBench::dragEndedOutsideShelf() {
     ShelfItem::dragEndedOutsideShelf();
     auto* director = engine::Director::current();
     const engine::Size screen = director ? director->winSize() : engine::Size();
-    const float margin = kDropMargin * (director && director->isTablet() ? 2 : 1);
+    const float margin = kDropMargin * engine::idiomUnit();
     const engine::Rect area(margin, margin, screen.width - 2 * margin, screen.height - 2 * margin);
     const engine::Size size{contentSize().width * scaleX(), contentSize().height * scaleY()};
     const engine::Rect rect(position().x - size.width / 2, position().y - size.height / 2,

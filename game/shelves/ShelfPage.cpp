@@ -23,8 +23,7 @@ std::shared_ptr<engine::Sprite> spriteNamed(const std::string& name) {
 }  // namespace
 
 float ShelfPage::unit() {
-    auto* director = engine::Director::current();
-    return director && director->isTablet() ? 2.f : 1.f;
+    return engine::idiomUnit();
 }
 
 float ShelfPage::pageHeight() {

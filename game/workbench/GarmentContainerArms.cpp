@@ -28,8 +28,7 @@ void GarmentContainerArms::createShadows() {
     loadShadowSheet(state.leftArmShapeName + "_shadows.plist");
     loadShadowSheet(state.rightArmShapeName + "_shadows.plist");
 
-    auto* director = engine::Director::current();
-    const float u = director && director->isTablet() ? 2 : 1;
+    const float u = engine::idiomUnit();
     const engine::Size arms = state.armsSize;
 
     shadowContainer_ = engine::Node::create();

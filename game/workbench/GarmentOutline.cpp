@@ -67,7 +67,7 @@ void GarmentOutline::initWithGarmentSize(engine::Size garmentSize,
     }
     auto* director = engine::Director::current();
     const engine::Size screen = director ? director->winSize() : engine::Size();
-    const float u = director && director->isTablet() ? 2 : 1;
+    const float u = engine::idiomUnit();
     setAnchorPoint({0.5f, 0.5f});
     const float height = contentSize().height;
     setPosition({screen.width / 2,

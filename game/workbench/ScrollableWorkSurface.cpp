@@ -166,9 +166,7 @@ void ScrollableWorkSurface::selectPage(std::int32_t page, bool animated) {
 }
 
 void ScrollableWorkSurface::playSwipeSound(float duration) {
-    auto* engine = platform::SoundEngine::current();
-    if (!engine) return;
-    auto source = engine->createSource(sound_);
+    auto source = platform::SoundEngine::shared().createSource(sound_);
     if (!source) return;
     source->play();
     runAction(engine::Sequence::create(engine::DelayTime::create(duration),

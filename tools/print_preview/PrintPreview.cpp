@@ -96,10 +96,6 @@ std::shared_ptr<game::ShelfItemPattern> printNamed(const game::Shelf& shelf,
     return nullptr;
 }
 
-engine::Vec2 worldOf(const engine::Node& node) {
-    return node.parent() ? node.parent()->convertToWorldSpace(node.position()) : node.position();
-}
-
 // The middle of the garment on the current board.
 engine::Vec2 garmentCentre(const game::ScrollableWorkSurface& surface) {
     const auto& shading = surface.currentContainer()->shadowContainer();
@@ -109,11 +105,11 @@ engine::Vec2 garmentCentre(const game::ScrollableWorkSurface& surface) {
 
 // Pulls the print off the shelf in a few finger moves to `to`.
 void pullTo(hosts::HeadlessHost& host, game::ShelfItemPattern& print, engine::Vec2 to) {
-    const engine::Vec2 from = worldOf(print);
+    const engine::Vec2 from = print.worldPosition();
     print.dragBegan(from, {}, 1);
     for (int i = 1; i <= 6; ++i) {
         const engine::Vec2 at = from + (to - from) * (float(i) / 6);
-        print.dragWithTranslation(at - worldOf(print), at);
+        print.dragWithTranslation(at - print.worldPosition(), at);
         host.step(3);
     }
 }

@@ -22,7 +22,7 @@ float distanceFromHome(const game::Pupil& pupil) {
 TEST_F(HeadRigTest, LookingAtTheHeadItselfLeavesTheFaceAtRest) {
     auto head = makeHead("guy", {160, 340});
     ASSERT_TRUE(head);
-    const Vec2 w = head->parent()->convertToWorldSpace(head->position());
+    const Vec2 w = head->worldPosition();
     head->lookAtPoint(w);
     EXPECT_FLOAT_EQ(head->faceHolder()->rotation(), 0);
     // The rest formula: home × (1 - 0.7 m.x, 1 - 0.2 m.y) at the point (0, 0).
@@ -37,7 +37,7 @@ TEST_F(HeadRigTest, PupilsAreDeflectedWithDistanceUpToTheirTravel) {
     ASSERT_TRUE(head);
     auto& pupil = *head->pupilL();
     EXPECT_DOUBLE_EQ(pupil.maxTravelDistance(), 6);
-    const Vec2 eye = pupil.parent()->convertToWorldSpace(pupil.position());
+    const Vec2 eye = pupil.worldPosition();
     struct Case {
         float dx;
         float travel;

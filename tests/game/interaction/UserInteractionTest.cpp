@@ -56,9 +56,6 @@ protected:
         router->addLooseItem(item, false);
         return item;
     }
-    static Vec2 worldOf(const game::ShelfItem& item) {
-        return item.parent()->convertToWorldSpace(item.position());
-    }
     // A pinch recogniser feeding the router alone, as the workbench adds one.
     std::shared_ptr<engine::PinchGestureRecognizer> attachPinch() {
         auto pinch = engine::PinchGestureRecognizer::create();
@@ -124,7 +121,7 @@ TEST_F(UserInteractionTest, PanDecisionsByWhereTheyStartAndHowTheyMove) {
         host->step();
         auto loose = looseItem({160, 300});
         auto item = shelfItem(1);
-        const Vec2 start = c.onItem ? worldOf(*item) : c.start;
+        const Vec2 start = c.onItem ? item->worldPosition() : c.start;
         const Vec2 container = shelf->pageContainer()->position();
         down(1, start);
         for (Vec2 offset : c.path) move(1, start + offset);
@@ -150,7 +147,7 @@ TEST_F(UserInteractionTest, PanDecisionsByWhereTheyStartAndHowTheyMove) {
 TEST_F(UserInteractionTest, TapsReachShelfItemsOnlyAndLongPressesLift) {
     layer->setupGestures();
     auto item = shelfItem(2);
-    const Vec2 at = worldOf(*item);
+    const Vec2 at = item->worldPosition();
     down(1, at);
     up(1, at);
     EXPECT_EQ(item->taps, 1);
@@ -321,7 +318,7 @@ TEST_F(UserInteractionTest, WhichRecognisersMayBeginWhere) {
         {Kind::Turn, {At::Empty}, true, true},
     };
     auto loose = looseItem({160, 300});
-    const std::map<At, Vec2> places = {{At::Shelf, worldOf(*shelfItem(1))},
+    const std::map<At, Vec2> places = {{At::Shelf, shelfItem(1)->worldPosition()},
                                        {At::Loose, {160, 300}},
                                        {At::Empty, {100, 400}},
                                        {At::Empty2, {300, 460}}};

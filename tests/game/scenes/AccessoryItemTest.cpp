@@ -97,7 +97,7 @@ protected:
 
     // Lifts the item and lets go of it with the finger at `world`.
     void dropAt(ShelfItemAccessory& it, Vec2 world) {
-        const Vec2 start = it.parent()->convertToWorldSpace(it.position());
+        const Vec2 start = it.worldPosition();
         it.dragBegan(start, {0, 0}, 1);
         it.dragWithTranslation(world - it.position(), world);
         it.dragEnded();
@@ -211,7 +211,7 @@ TEST_F(AccessoryFixture, LiftingAWornAccessoryEmptiesItsSlotAtOnce) {
     ASSERT_TRUE(lynx);
     EXPECT_FALSE(lynx->animateEars());
     auto& hat = item("FloppyHat");
-    hat.dragBegan(hat.parent()->convertToWorldSpace(hat.position()), {0, 0}, 1);
+    hat.dragBegan(hat.worldPosition(), {0, 0}, 1);
     EXPECT_TRUE(figure().accessories().empty());
     EXPECT_TRUE(lynx->animateEars());
     hat.dragWithTranslation(overFigure() - hat.position(), overFigure());
@@ -311,7 +311,7 @@ TEST_F(AccessoryFixture, ATouchOnTheOpenShelfPutsOnAndADragPullsOnto) {
     openBox();
     const float H = director().winSize().height;
     auto viewPoint = [&](ShelfItemAccessory& it) {
-        const Vec2 w = it.parent()->convertToWorldSpace(it.position());
+        const Vec2 w = it.worldPosition();
         return Vec2{w.x, H - w.y};
     };
     const Vec2 fez = viewPoint(item("Fez"));
@@ -359,7 +359,7 @@ TEST_F(AccessoryFixture, TheHeadSeesAnAccessoryOffToTheShelfOrNotAndItsFaceRests
         auto& cap = item("Cap");
         auto& head = *figure().head();
         // Carried past the face, which turns after it, and back over the shelf.
-        cap.dragBegan(cap.parent()->convertToWorldSpace(cap.position()), {0, 0}, 1);
+        cap.dragBegan(cap.worldPosition(), {0, 0}, 1);
         const Vec2 aside{overFigure().x - 100, overFigure().y + 120};
         cap.dragWithTranslation(aside - cap.position(), aside);
         host->stepSeconds(0.3);
@@ -412,7 +412,7 @@ TEST_F(AccessoryFixture, LeavingLetsAHeldAccessorySettleFirst) {
         ASSERT_EQ(slots(), (std::map<std::string, std::string>{{"Hat", "Fez"}}));
 
         const Vec2 at = c.overTheFigure ? overFigure() : Vec2{8, 200};
-        fez.dragBegan(fez.parent()->convertToWorldSpace(fez.position()), {0, 0}, 1);
+        fez.dragBegan(fez.worldPosition(), {0, 0}, 1);
         fez.dragWithTranslation(at - fez.position(), at);
         ASSERT_TRUE(figure().accessories().empty());
         auto& state = GameManager::sharedManager();
@@ -492,7 +492,7 @@ TEST_F(AccessoryFixture, ShelvedAccessoriesDropTheirWornPicturesWornOnesKeepThem
     EXPECT_TRUE(frames.spriteFrameByName("Cap.png"));
     // The fez went back to the shelf; the next lift drops its picture.
     auto& glasses = item("Glasses");
-    glasses.dragBegan(glasses.parent()->convertToWorldSpace(glasses.position()), {0, 0}, 1);
+    glasses.dragBegan(glasses.worldPosition(), {0, 0}, 1);
     EXPECT_FALSE(frames.spriteFrameByName("Fez.png"));
     EXPECT_TRUE(frames.spriteFrameByName("Cap.png"));
     EXPECT_TRUE(frames.spriteFrameByName("Glasses.png"));
@@ -783,11 +783,11 @@ TEST_P(WornOnScreenTest, AccessoriesSitOnTheFigure) {
         EXPECT_EQ(figure().accessories().size(), outfit.pictures.size()) << outfit.name;
         // Head pieces sit within the head's reach, neck pieces between chin and waist.
         const auto& head = *figure().head();
-        const Vec2 headAt = head.parent()->convertToWorldSpace(head.position());
+        const Vec2 headAt = head.worldPosition();
         const float u = director().isTablet() ? 2 : 1;
         for (const auto& [type, worn] : figure().accessories()) {
             auto& it = dynamic_cast<ShelfItemAccessory&>(*worn);
-            const Vec2 at = it.parent()->convertToWorldSpace(it.position());
+            const Vec2 at = it.worldPosition();
             SCOPED_TRACE(it.name());
             if (type == "Shoes") {
                 EXPECT_LT(at.y, headAt.y - 250 * u);

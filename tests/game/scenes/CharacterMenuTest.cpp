@@ -105,7 +105,7 @@ protected:
     }
     // Taps the middle of a node of the menu (its position in the menu's space).
     void tap(const engine::Node& node) {
-        const Vec2 p = node.parent()->convertToWorldSpace(node.position());
+        const Vec2 p = node.worldPosition();
         host->touchBegan(1, p.x, win().height - p.y);
         host->touchEnded(1, p.x, win().height - p.y);
     }

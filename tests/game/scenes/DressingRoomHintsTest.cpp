@@ -223,7 +223,7 @@ TEST_P(HintsOnEveryScreen, EachPressLandsOnThePieceItChanges) {
         for (const auto& press : presses) {
             at(press.time);
             const auto& mark = *hints().click();
-            const Vec2 tip = mark.parent()->convertToWorldSpace(mark.position());
+            const Vec2 tip = mark.worldPosition();
             EXPECT_EQ(dressed.garmentPieceAtPosition(tip).get(), press.piece)
                 << press.what << " at " << tip.x << "," << tip.y;
         }

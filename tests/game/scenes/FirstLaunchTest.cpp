@@ -85,11 +85,6 @@ protected:
         host->touchEnded(0, world.x, h - world.y);
         host->step(2);
     }
-    static engine::Vec2 worldOf(const engine::Node& node) {
-        return node.parent() ? node.parent()->convertToWorldSpace(node.position())
-                             : node.position();
-    }
-
     std::unique_ptr<platform::KeyFileUserDefaults> keyDefaults;
 };
 
@@ -133,7 +128,7 @@ TEST_F(FirstLaunch, TheDemonstrationLeadsToAUsableRoomAndComesOnce) {
     tapWorld(*onShirt);
     EXPECT_NE(body.currentShape(), cut);
 
-    tapWorld(worldOf(*room->showAccMenu()));
+    tapWorld(room->showAccMenu()->worldPosition());
     host->stepSeconds(1);
     EXPECT_TRUE(room->hideAccMenu()->isVisible()) << "the box opened";
 
@@ -163,7 +158,7 @@ TEST_F(FirstLaunch, TheWorkbenchLessonLeadsToAUsableWorkbenchAndComesOnce) {
     ASSERT_EQ(state.numberOfVisitsToWorkbench, 0);
 
     auto enterBench = [&](const engine::Menu& menu) {
-        tapWorld(worldOf(*menu.children().front()));
+        tapWorld(menu.children().front()->worldPosition());
         std::shared_ptr<WorkBenchLayer> bench;
         EXPECT_TRUE(stepUntil([&] {
             bench = runningLayer<WorkBenchLayer>(director());
@@ -189,7 +184,7 @@ TEST_F(FirstLaunch, TheWorkbenchLessonLeadsToAUsableWorkbenchAndComesOnce) {
     // The child's own drag: the leopard swatch pulled onto the board replaces the lesson's print.
     const float h = director().winSize().height;
     auto leopard = bench->shelf()->shelfPages()[0]->shelfItems()[4];
-    const Vec2 from = worldOf(*leopard);
+    const Vec2 from = leopard->worldPosition();
     const Vec2 to = board.convertToWorldSpace(
         {board.contentSize().width / 2, board.contentSize().height * 0.6f});
     host->touchBegan(1, from.x, h - from.y);
@@ -206,7 +201,7 @@ TEST_F(FirstLaunch, TheWorkbenchLessonLeadsToAUsableWorkbenchAndComesOnce) {
     EXPECT_TRUE(host->screenshot("workbench_first_visit_usable.png"));
 
     // Back to the room and in again: no lesson, the shelf's hint instead, and touches on.
-    tapWorld(worldOf(*bench->backMenu()->children().front()));
+    tapWorld(bench->backMenu()->children().front()->worldPosition());
     bench.reset();
     ASSERT_TRUE(stepUntil([&] {
         room = runningLayer<DressingRoomLayer>(director());

@@ -185,10 +185,6 @@ TEST(SleeveAssignment, RulesInOrder) {
 
 class DecorationBenchTest : public testsupport::BenchFixture {
 protected:
-    Vec2 worldOf(const engine::Node& node) const {
-        return node.parent() ? node.parent()->convertToWorldSpace(node.position())
-                             : node.position();
-    }
     // A finger from `from` to `to` (world points), let go there. It sets off upwards, a little:
     // a sideways start on the shelf would browse it, and the pull is told from where the
     // finger is once it has moved.
@@ -263,8 +259,8 @@ TEST_F(DecorationBenchTest, DropsStackFlatUnderRaisedAndARedropMakesNoCopy) {
         {board.contentSize().width / 2, board.contentSize().height * 0.6f});
 
     // The raised one first, the flat one after it: the flat one still lies under it.
-    drag(worldOf(*lace), centre);
-    drag(worldOf(*seam), centre + Vec2{0, 40});
+    drag(lace->worldPosition(), centre);
+    drag(seam->worldPosition(), centre + Vec2{0, 40});
     EXPECT_TRUE(state.didAlterGarment);
     EXPECT_EQ(lace->parent(), board.decorationsContainer().get());
     EXPECT_EQ(seam->parent(), board.decorationsContainerFlat().get());
@@ -289,13 +285,13 @@ TEST_F(DecorationBenchTest, DropsStackFlatUnderRaisedAndARedropMakesNoCopy) {
 
     // Moved again on the board, raised and flat alike: no more copies.
     const Vec2 elsewhere = centre + Vec2{20, 25};
-    drag(worldOf(*lace), elsewhere);
-    EXPECT_NEAR(worldOf(*lace).x, elsewhere.x, 45);
+    drag(lace->worldPosition(), elsewhere);
+    EXPECT_NEAR(lace->worldPosition().x, elsewhere.x, 45);
     EXPECT_EQ(countNamed(page, "Lace.png"), 1);
     EXPECT_EQ(itemNamed(page, "Lace.png"), laceCopy);
     EXPECT_EQ(page.shelfItems().size(), 8u);
     EXPECT_EQ(board.looseItems(), stack);
-    drag(worldOf(*seam), centre + Vec2{-20, 50});
+    drag(seam->worldPosition(), centre + Vec2{-20, 50});
     EXPECT_EQ(countNamed(page, "Seam.png"), 1);
     EXPECT_EQ(board.looseItems(), stack);
 }
@@ -312,14 +308,14 @@ TEST_F(DecorationBenchTest, CarriedToAnotherBoardItLeavesTheFirstAndMakesNoCopy)
     const auto& page = *bench->shelf()->shelfPages()[4];
     auto button = itemNamed(page, "Button.png");
     ASSERT_TRUE(button);
-    drag(worldOf(*button), body.convertToWorldSpace(
-                               {body.contentSize().width / 2, body.contentSize().height * 0.6f}));
+    drag(button->worldPosition(), body.convertToWorldSpace({body.contentSize().width / 2,
+                                                            body.contentSize().height * 0.6f}));
     ASSERT_EQ(body.looseItems().size(), 1u);
     auto copy = itemNamed(page, "Button.png");
 
     // Held while the surface pages to the pants, and let go there.
     const Vec2 centre{director().winSize().width / 2, director().winSize().height * 0.6f};
-    button->dragBegan(worldOf(*button), {}, 1);
+    button->dragBegan(button->worldPosition(), {}, 1);
     bench->scrollableWorkSurface()->selectContainer(game::WorkSurfacePants);
     host->stepSeconds(0.6);
     button->setPosition(bench->convertToNodeSpace(centre));
@@ -345,7 +341,7 @@ TEST_F(DecorationBenchTest, SentHomeFromAnotherBoardItLeavesTheFirst) {
     host->step(2);
     const auto& page = *bench->shelf()->shelfPages()[4];
     const engine::Size win = director().winSize();
-    const Vec2 overShelf = worldOf(*page.shelfItems()[0]);
+    const Vec2 overShelf = page.shelfItems()[0]->worldPosition();
     const Vec2 offScreen{-200, win.height / 2};
     for (const Vec2 release : {overShelf, offScreen}) {
         SCOPED_TRACE(release.x);
@@ -353,11 +349,11 @@ TEST_F(DecorationBenchTest, SentHomeFromAnotherBoardItLeavesTheFirst) {
         host->stepSeconds(0.6);
         auto button = itemNamed(page, "Button.png");
         ASSERT_TRUE(button);
-        drag(worldOf(*button), body.convertToWorldSpace({body.contentSize().width / 2,
-                                                         body.contentSize().height * 0.6f}));
+        drag(button->worldPosition(), body.convertToWorldSpace({body.contentSize().width / 2,
+                                                                body.contentSize().height * 0.6f}));
         ASSERT_EQ(body.looseItems().size(), 1u);
 
-        button->dragBegan(worldOf(*button), {}, 1);
+        button->dragBegan(button->worldPosition(), {}, 1);
         bench->scrollableWorkSurface()->selectContainer(game::WorkSurfacePants);
         host->stepSeconds(0.6);
         button->setPosition(bench->convertToNodeSpace(release));
@@ -402,8 +398,8 @@ TEST_F(DecorationBenchTest, RestoredWhereTheyWereAndSavedBackPerPartAndSleeve) {
     EXPECT_EQ(heart->parent(), body.decorationsContainer().get());
     EXPECT_EQ(seam->parent(), body.decorationsContainerFlat().get());
     const Vec2 heartWorld = body.shadowContainer()->convertToWorldSpace({40, -60});
-    EXPECT_NEAR(worldOf(*heart).x, heartWorld.x, 0.01f);
-    EXPECT_NEAR(worldOf(*heart).y, heartWorld.y, 0.01f);
+    EXPECT_NEAR(heart->worldPosition().x, heartWorld.x, 0.01f);
+    EXPECT_NEAR(heart->worldPosition().y, heartWorld.y, 0.01f);
     EXPECT_NEAR(heart->scaleX(), 0.9f * body.scaleFactor(), 1e-4f);
     EXPECT_EQ(heart->gameLayer(), bench);
     const std::vector<std::shared_ptr<ShelfItem>> bodyStack{seam, heart};
@@ -435,7 +431,7 @@ TEST_F(DecorationBenchTest, RestoredWhereTheyWereAndSavedBackPerPartAndSleeve) {
     EXPECT_EQ(heart->positionInDressingRoom(), heart->positionOnWorkBench());
     EXPECT_NEAR(heart->scaleInDressingRoom(), heart->scaleX() / body.oldPattern()->scaleX(), 1e-4f);
     // A flat one is placed where it is drawn into the pattern.
-    const Vec2 inPattern = body.oldPattern()->convertToNodeSpace(worldOf(*seam));
+    const Vec2 inPattern = body.oldPattern()->convertToNodeSpace(seam->worldPosition());
     EXPECT_NEAR(seam->positionInDressingRoom().x, inPattern.x, 0.01f);
     EXPECT_NEAR(seam->positionInDressingRoom().y, inPattern.y, 0.01f);
     EXPECT_NEAR(star->positionOnWorkBench().x, right.width / 2, 0.01f);
@@ -503,7 +499,7 @@ TEST_P(DecorationRoadTest, DecorationsPlacedOnTheShirtAreWornInTheRoom) {
             SCOPED_TRACE(name);
             auto item = itemNamed(page, name);
             ASSERT_TRUE(item);
-            drag(worldOf(*item), onBoard(where.x, where.y));
+            drag(item->worldPosition(), onBoard(where.x, where.y));
             ASSERT_EQ(item->isDragging(), false);
             ASSERT_TRUE(item->parent() == board.decorationsContainer().get() ||
                         item->parent() == board.decorationsContainerFlat().get());

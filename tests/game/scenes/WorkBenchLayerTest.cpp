@@ -187,7 +187,7 @@ protected:
     std::shared_ptr<game::ShelfItem> pullPrintOntoShirt() {
         const float H = director().winSize().height;
         auto print = bench->shelf()->shelfPages()[0]->shelfItems()[1];
-        const Vec2 from = print->parent()->convertToWorldSpace(print->position());
+        const Vec2 from = print->worldPosition();
         const Vec2 to = onShirt();
         host->touchBegan(1, from.x, H - from.y);
         host->step();
@@ -349,7 +349,7 @@ TEST_F(BenchTest, APrintDroppedOnTheShirtIsWornBackInTheRoom) {
 
     // The leopard swatch pulled up onto the shirt's board and let go there.
     auto leopard = bench->shelf()->shelfPages()[0]->shelfItems()[4];
-    const Vec2 from = leopard->parent()->convertToWorldSpace(leopard->position());
+    const Vec2 from = leopard->worldPosition();
     const auto& board = *bench->garmentContainerShirtBody();
     const Vec2 to = board.convertToWorldSpace(
         {board.contentSize().width / 2, board.contentSize().height * 0.6f});

@@ -247,7 +247,7 @@ TEST_P(LessonTest, TimelineFromTheVeilToTheControlsComingBack) {
     EXPECT_FALSE(tutorial.handNode());
 
     // The hands take the print off the shelf.
-    const Vec2 printWorld = print->parent()->convertToWorldSpace(print->position());
+    const Vec2 printWorld = print->worldPosition();
     const double h = WorkBenchTutorial::kHandsStart;
     stepTo(h + 0.05);
     const auto& node = tutorial.handNode();

@@ -29,7 +29,7 @@ protected:
     // The first page's second print, pulled by one finger onto the shirt and let go there.
     std::shared_ptr<game::ShelfItem> dropPrintOnShirt() {
         auto print = bench->shelf()->shelfPages()[0]->shelfItems()[1];
-        const Vec2 world = print->parent()->convertToWorldSpace(print->position());
+        const Vec2 world = print->worldPosition();
         const Vec2 from{world.x, director().winSize().height - world.y};
         const Vec2 to = onShirt();
         host->touchBegan(1, from.x, from.y);

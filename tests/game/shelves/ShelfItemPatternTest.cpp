@@ -63,12 +63,9 @@ protected:
     }
     static float shelfTop(const game::Shelf& shelf) { return shelf.boundingBox().maxY(); }
 
-    static Vec2 worldOf(const game::ShelfItem& item) {
-        return item.parent()->convertToWorldSpace(item.position());
-    }
     // Moves the finger (kept on the item's centre) to `to`, in world space.
     static void moveTo(game::ShelfItem& item, Vec2 to) {
-        item.dragWithTranslation(to - worldOf(item), to);
+        item.dragWithTranslation(to - item.worldPosition(), to);
     }
     bool loggedLine(const std::string& text) const {
         return std::find(logged.begin(), logged.end(), text) != logged.end();
@@ -114,7 +111,7 @@ TEST_F(ShelfItemPatternTest, GrowsOutsideTheShelfShrinksBelowTheBandAndRegrowsAs
     auto shelf = printShelf();
     auto item = printAt(*shelf, 1);
     const float top = shelfTop(*shelf);
-    const Vec2 start = worldOf(*item);
+    const Vec2 start = item->worldPosition();
 
     item->dragBegan(start, {}, 1);
     EXPECT_EQ(item->parent(), layer.get());
@@ -153,7 +150,7 @@ TEST_F(ShelfItemPatternTest, GrowsOutsideTheShelfShrinksBelowTheBandAndRegrowsAs
     moveTo(*item, finger);
     EXPECT_FALSE(item->scaledToFullSize());
     EXPECT_TRUE(item->scaledToShelfSize());
-    EXPECT_EQ(worldOf(*item), finger);
+    EXPECT_EQ(item->worldPosition(), finger);
     EXPECT_NE(item->getActionByTag(ShelfItemPattern::kPatternShrinkActionTag), nullptr);
     EXPECT_EQ(sound.effectsPlayed("detail_cloth_shrink.caf").size(), 1u);
     EXPECT_FLOAT_EQ(item->previousScale(), 0.8f);
@@ -179,7 +176,7 @@ TEST_F(ShelfItemPatternTest, ShrinkingWhileStillGrowingRegrowsToFullScale) {
     auto shelf = printShelf();
     auto item = printAt(*shelf, 2);
     const float top = shelfTop(*shelf);
-    const Vec2 start = worldOf(*item);
+    const Vec2 start = item->worldPosition();
     item->dragBegan(start, {}, 1);
     moveTo(*item, {start.x, top + 2});
     host->step();
@@ -213,8 +210,8 @@ TEST_F(ShelfItemPatternTest, ReleasesThatGoHome) {
         const auto& page = shelf->shelfPages()[0];
         auto item = printAt(*shelf, 3);
         const Vec2 home = item->homePosition();
-        const Vec2 origin{worldOf(*item).x, shelfTop(*shelf)};
-        item->dragBegan(worldOf(*item), {}, 1);
+        const Vec2 origin{item->worldPosition().x, shelfTop(*shelf)};
+        item->dragBegan(item->worldPosition(), {}, 1);
         if (c.grow) {
             moveTo(*item, origin + Vec2{0, 60});
             host->stepSeconds(0.2);
@@ -237,7 +234,7 @@ TEST_F(ShelfItemPatternTest, ReleasesThatGoHome) {
                   1);
 
         // Lifted again, it grows afresh.
-        item->dragBegan(worldOf(*item), {}, 1);
+        item->dragBegan(item->worldPosition(), {}, 1);
         moveTo(*item, origin + Vec2{0, 80});
         EXPECT_TRUE(item->scaledToFullSize());
         item->dragEndedInShelf();
@@ -253,14 +250,14 @@ TEST_F(ShelfItemPatternTest, OneFullSizeImageStaysLoadedAtATime) {
     auto& textures = director().textureCache();
     const std::string atlas = game::QKFileUtils::fullName("pattern_trees.png");
 
-    first->dragBegan(worldOf(*first), {}, 1);
+    first->dragBegan(first->worldPosition(), {}, 1);
     ASSERT_NE(first->fullSizeImage(), nullptr);
     EXPECT_NE(frames.spriteFrameByName("pattern_trees.png"), nullptr);
     EXPECT_NE(textures.textureForKey(engine::TextureCache::fullPath(atlas)), nullptr);
     first->dragEndedInShelf();
     host->stepSeconds(0.8);
 
-    second->dragBegan(worldOf(*second), {}, 1);
+    second->dragBegan(second->worldPosition(), {}, 1);
     EXPECT_EQ(first->fullSizeImage(), nullptr);
     EXPECT_EQ(frames.spriteFrameByName("pattern_trees.png"), nullptr);
     EXPECT_EQ(textures.textureForKey(engine::TextureCache::fullPath(atlas)), nullptr);
@@ -269,7 +266,7 @@ TEST_F(ShelfItemPatternTest, OneFullSizeImageStaysLoadedAtATime) {
     host->stepSeconds(0.8);
 
     // Unloaded, the first one still loads again.
-    first->dragBegan(worldOf(*first), {}, 1);
+    first->dragBegan(first->worldPosition(), {}, 1);
     EXPECT_NE(first->fullSizeImage(), nullptr);
     EXPECT_EQ(second->fullSizeImage(), nullptr);
 }
@@ -280,7 +277,7 @@ TEST_F(ShelfItemPatternTest, APrintWithoutAFullSizeImageStaysASwatch) {
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
         auto item = printAt(*shelf, i);
-        const Vec2 start = worldOf(*item);
+        const Vec2 start = item->worldPosition();
         item->dragBegan(start, {}, 1);
         EXPECT_EQ(item->fullSizeImage(), nullptr);
         moveTo(*item, {start.x, shelfTop(*shelf) + 100});
@@ -409,7 +406,7 @@ TEST_F(ShelfItemPatternTest, PinchPitchFallsWithScaleButStaysPositive) {
 TEST_F(ShelfItemPatternTest, PinchSoundSwellsWithSpeedAndFallsSilentWhenTheFingersStop) {
     auto shelf = printShelf();
     auto item = printAt(*shelf, 0);
-    const Vec2 start = worldOf(*item);
+    const Vec2 start = item->worldPosition();
     item->dragBegan(start, {}, 2);
     moveTo(*item, {start.x, shelfTop(*shelf) + 150});
     host->stepSeconds(0.2);
@@ -475,7 +472,7 @@ TEST_F(ShelfItemPatternTest, NoPinchSoundOutlivesItsItem) {
         sound.sources.clear();
         auto shelf = printShelf();
         auto item = printAt(*shelf, 0);
-        item->dragBegan(worldOf(*item), {}, 2);
+        item->dragBegan(item->worldPosition(), {}, 2);
         item->scaleBy(1.1f);
         item->scaleBy(1.3f);
         ASSERT_EQ(sound.sources.size(), 1u);
@@ -570,7 +567,7 @@ protected:
     }
     // Lifted, taken over the board until grown, and let go at `at`.
     void dropAt(ShelfItemPattern& item, Vec2 at) {
-        item.dragBegan(worldOf(item), {}, 1);
+        item.dragBegan(item.worldPosition(), {}, 1);
         moveTo(item, garmentCentre());
         host->stepSeconds(0.2);
         moveTo(item, at);
@@ -592,7 +589,7 @@ TEST_F(ShelfItemPatternBoardTest, ADroppedPrintLiesOnTheBoardAndACopyTakesItsSpo
     auto item = printAt(*shelf, 0);
     const Vec2 home = item->homePosition();
     game::GameManager::sharedManager().didAlterGarment = false;
-    item->dragBegan(worldOf(*item), {}, 1);
+    item->dragBegan(item->worldPosition(), {}, 1);
     moveTo(*item, garmentCentre());
     host->stepSeconds(0.2);
     item->dragEnded();
@@ -601,8 +598,8 @@ TEST_F(ShelfItemPatternBoardTest, ADroppedPrintLiesOnTheBoardAndACopyTakesItsSpo
     EXPECT_EQ(item->parent(), pattern.get());
     EXPECT_EQ(item->zOrder(), ShelfItemPattern::kOnBoardZOrder);
     EXPECT_EQ(item->opacity(), 255);
-    EXPECT_NEAR(worldOf(*item).x, garmentCentre().x, 0.01f);
-    EXPECT_NEAR(worldOf(*item).y, garmentCentre().y, 0.01f);
+    EXPECT_NEAR(item->worldPosition().x, garmentCentre().x, 0.01f);
+    EXPECT_NEAR(item->worldPosition().y, garmentCentre().y, 0.01f);
     EXPECT_FLOAT_EQ(item->scaleX() * pattern->scaleX(), item->fullScale());
     EXPECT_TRUE(game::GameManager::sharedManager().didAlterGarment);
     EXPECT_FALSE(item->isDragging());
@@ -624,7 +621,7 @@ TEST_F(ShelfItemPatternBoardTest, ADroppedPrintLiesOnTheBoardAndACopyTakesItsSpo
 
     // Lifted from the board it shows at its size on screen; dropped again it replaces nothing
     // and makes no copy.
-    item->dragBegan(worldOf(*item), {}, 1);
+    item->dragBegan(item->worldPosition(), {}, 1);
     EXPECT_EQ(item->parent(), layer.get());
     EXPECT_FLOAT_EQ(item->scaleX(), item->fullScale());
     moveTo(*item, garmentCentre() + Vec2{15, -10});
@@ -659,7 +656,7 @@ TEST_F(ShelfItemPatternBoardTest, ASecondPrintBakesTheFirst) {
 
 TEST_F(ShelfItemPatternBoardTest, AReleaseWhileGrowingLandsWhenTheGrowthEnds) {
     auto item = printAt(*shelf, 2);
-    item->dragBegan(worldOf(*item), {}, 1);
+    item->dragBegan(item->worldPosition(), {}, 1);
     moveTo(*item, garmentCentre());
     ASSERT_NE(item->getActionByTag(ShelfItemPattern::kPatternGrowActionTag), nullptr);
     item->dragEnded();
@@ -679,7 +676,7 @@ TEST_F(ShelfItemPatternBoardTest, AReleaseWhileGrowingLandsWhenTheGrowthEnds) {
 // often a growing print is let go, it lands once, at the size it showed.
 TEST_F(ShelfItemPatternBoardTest, AReleaseAskedAgainWhileGrowingLandsOnce) {
     auto item = printAt(*shelf, 2);
-    item->dragBegan(worldOf(*item), {}, 1);
+    item->dragBegan(item->worldPosition(), {}, 1);
     moveTo(*item, garmentCentre());
     ASSERT_NE(item->getActionByTag(ShelfItemPattern::kPatternGrowActionTag), nullptr);
     for (int i = 0; i < 8; ++i) {
@@ -710,7 +707,7 @@ TEST_F(ShelfItemPatternBoardTest, ALoosePrintIsPickedOnlyOverTheGarmentAwayFromT
     EXPECT_TRUE(item->containsPoint(parentSpace(garmentCentre())));
     const auto& handle = bench->surface->swipeRight();
     ASSERT_NE(handle, nullptr);
-    const Vec2 handleAt = handle->parent()->convertToWorldSpace(handle->position());
+    const Vec2 handleAt = handle->worldPosition();
     EXPECT_FALSE(item->containsPoint(parentSpace(handleAt)));
     const auto& shading = board().shadowContainer();
     const Vec2 offGarment = shading->convertToWorldSpace({-20, shading->contentSize().height / 2});
@@ -721,8 +718,8 @@ TEST_F(ShelfItemPatternBoardTest, BroughtBackToTheShelfItIsNoLongerTheBoardsPrin
     auto item = printAt(*shelf, 0);
     dropAt(*item, garmentCentre());
     ASSERT_EQ(board().draggablePattern(), item);
-    item->dragBegan(worldOf(*item), {}, 1);
-    moveTo(*item, {worldOf(*item).x, shelfTop(*shelf) - 60});
+    item->dragBegan(item->worldPosition(), {}, 1);
+    moveTo(*item, {item->worldPosition().x, shelfTop(*shelf) - 60});
     item->dragEnded();
     EXPECT_EQ(board().draggablePattern(), nullptr);
     host->stepSeconds(0.8);

@@ -21,13 +21,10 @@ protected:
         ShelfFixture::TearDown();
     }
 
-    static Vec2 worldOf(const game::ShelfItem& item) {
-        return item.parent()->convertToWorldSpace(item.position());
-    }
     // Lifts the item with one finger on it and moves it by `by`.
     static void liftAndMove(game::ShelfItem& item, Vec2 by, int touches = 1) {
-        item.dragBegan(worldOf(item), {}, touches);
-        item.dragWithTranslation(by, worldOf(item) + by);
+        item.dragBegan(item.worldPosition(), {}, touches);
+        item.dragWithTranslation(by, item.worldPosition() + by);
     }
     bool loggedLine(const std::string& text) const {
         return std::find(logged.begin(), logged.end(), text) != logged.end();
@@ -44,7 +41,7 @@ protected:
 TEST_F(ShelfItemTest, ALiftedThumbnailGrowsIntoTheSceneLayer) {
     auto shelf = horizontalShelf();
     auto item = shelf->shelfPages()[0]->shelfItems()[2];
-    const Vec2 world = worldOf(*item);
+    const Vec2 world = item->worldPosition();
     item->dragBegan(world, {}, 2);
     EXPECT_TRUE(item->isDragging());
     EXPECT_FALSE(item->isThumb());
@@ -210,7 +207,7 @@ TEST_F(ShelfItemTest, WorkbenchDropAreaCountsAnyOverlapWithTheInsetScreen) {
     auto shelf = horizontalShelf<game::ShelfItemWorkBench>();
     auto item =
         std::static_pointer_cast<game::ShelfItemWorkBench>(shelf->shelfPages()[0]->shelfItems()[0]);
-    item->dragBegan(worldOf(*item), {}, 1);
+    item->dragBegan(item->worldPosition(), {}, 1);
     host->stepSeconds(0.25);
     // The centre lies outside the screen inset by 40 points, but the 49.6-wide item reaches in.
     item->setPosition({20, 300});
@@ -222,7 +219,7 @@ TEST_F(ShelfItemTest, WorkbenchDropAreaCountsAnyOverlapWithTheInsetScreen) {
 TEST_F(ShelfItemTest, APinchOrRotationLiftsAWorkbenchItemWhereItIs) {
     auto shelf = horizontalShelf<game::ShelfItemWorkBench>();
     auto item = shelf->shelfPages()[0]->shelfItems()[3];
-    const Vec2 world = worldOf(*item);
+    const Vec2 world = item->worldPosition();
     item->zoomOrRotationBegan();
     EXPECT_TRUE(item->isDragging());
     EXPECT_EQ(item->parent(), layer.get());
