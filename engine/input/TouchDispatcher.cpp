@@ -114,6 +114,7 @@ void TouchDispatcher::deliver(TouchPhase phase, const std::vector<Touch>& touche
 
 void TouchDispatcher::touchBegan(int id, Vec2 location, double time) {
     shutOut_.erase(id);
+    if (blocked_ > 0) return;
     if (active_.count(id)) touchCancelled(id, time);
     if (exclusive_ && !active_.empty()) shutOut_.insert(id);
     Touch t{id, location, location, location, time};
@@ -161,6 +162,15 @@ void TouchDispatcher::cancelAll(double time) {
     }
     active_.clear();
     if (!all.empty()) deliver(TouchPhase::Cancelled, all);
+}
+
+void TouchDispatcher::blockInput(double time) {
+    ++blocked_;
+    cancelAll(time);
+}
+
+void TouchDispatcher::unblockInput() {
+    if (blocked_ > 0) --blocked_;
 }
 
 }  // namespace engine

@@ -32,6 +32,11 @@ public:
     void touchCancelled(int id, double time);
     // Cancels every finger still down (the window lost focus, say).
     void cancelAll(double time);
+    // While input is blocked (the game waits for an answer from the system), the fingers
+    // down are cancelled and new ones are not delivered. Blocks nest.
+    void blockInput(double time);
+    void unblockInput();
+    bool isInputBlocked() const { return blocked_ > 0; }
 
     const std::map<int, Touch>& activeTouches() const { return active_; }
 
@@ -66,6 +71,7 @@ private:
     bool exclusive_ = false;
     // Fingers that came down beside another while touch was exclusive: no button gets them.
     std::set<int> shutOut_;
+    int blocked_ = 0;
 };
 
 }  // namespace engine

@@ -23,7 +23,7 @@ Node::~Node() {
     registrations_.reset();
     unscheduleAll();
     if (auto* a = actions()) a->removeAllActionsFromTarget(this);
-    for (auto& child : children_) child->parent_ = nullptr;
+    for (auto& child : children_) child->setParent(nullptr);
 }
 
 void Node::addChild(std::shared_ptr<Node> child) {
@@ -38,7 +38,7 @@ void Node::addChild(std::shared_ptr<Node> child, int z) {
 
 void Node::addChild(std::shared_ptr<Node> child, int z, int tag) {
     if (!child || child.get() == this || child->parent_) return;
-    child->parent_ = this;
+    child->setParent(this);
     child->zOrder_ = z;
     child->tag_ = tag;
     child->arrival_ = nextArrival_++;
@@ -64,7 +64,7 @@ void Node::removeChild(Node* child, bool cleanup) {
     auto keep = *it;  // stays alive through its exit hooks
     if (running_) keep->onExit();
     if (cleanup) keep->cleanup();
-    keep->parent_ = nullptr;
+    keep->setParent(nullptr);
     children_.erase(it);
 }
 
@@ -78,7 +78,7 @@ void Node::removeAllChildren(bool cleanup) {
     for (auto& child : old) {
         if (running_) child->onExit();
         if (cleanup) child->cleanup();
-        child->parent_ = nullptr;
+        child->setParent(nullptr);
     }
 }
 

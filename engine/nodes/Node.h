@@ -29,25 +29,28 @@ public:
 
     // Transform
     Vec2 position() const { return position_; }
-    void setPosition(Vec2 p) { position_ = p; }
+    virtual void setPosition(Vec2 p) { position_ = p; }
     Vec2 anchorPoint() const { return anchorPoint_; }
-    void setAnchorPoint(Vec2 a) { anchorPoint_ = a; }
+    virtual void setAnchorPoint(Vec2 a) { anchorPoint_ = a; }
     Size contentSize() const { return contentSize_; }
     virtual void setContentSize(Size s) { contentSize_ = s; }
     bool ignoreAnchorPointForPosition() const { return ignoreAnchor_; }
     void setIgnoreAnchorPointForPosition(bool v) { ignoreAnchor_ = v; }
     float scaleX() const { return scaleX_; }
     float scaleY() const { return scaleY_; }
-    void setScale(float s) { scaleX_ = scaleY_ = s; }
-    void setScaleX(float s) { scaleX_ = s; }
-    void setScaleY(float s) { scaleY_ = s; }
+    void setScale(float s) {
+        setScaleX(s);
+        setScaleY(s);
+    }
+    virtual void setScaleX(float s) { scaleX_ = s; }
+    virtual void setScaleY(float s) { scaleY_ = s; }
     // Degrees, clockwise positive.
     float rotation() const { return rotation_; }
-    void setRotation(float degrees) { rotation_ = degrees; }
+    virtual void setRotation(float degrees) { rotation_ = degrees; }
 
     // Appearance
     bool isVisible() const { return visible_; }
-    void setVisible(bool v) { visible_ = v; }
+    virtual void setVisible(bool v) { visible_ = v; }
     std::uint8_t opacity() const { return opacity_; }
     virtual void setOpacity(std::uint8_t o) { opacity_ = o; }
     Color3B color() const { return color_; }
@@ -124,6 +127,8 @@ public:
     virtual void draw(Renderer& /*renderer*/, const Mat4& /*transform*/) {}
 
 protected:
+    // Every change of the parent goes through here: adding, removing, and the parent's end.
+    virtual void setParent(Node* parent) { parent_ = parent; }
     void sortChildrenIfNeeded();
     // Calls `fn` on each child, safe against children added or removed meanwhile.
     void forEachChild(const std::function<void(Node&)>& fn);

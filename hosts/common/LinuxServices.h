@@ -27,9 +27,10 @@ namespace hosts {
 // The run loop is the host's own (GLib in the window, virtual when headless).
 class LinuxServices {
 public:
-    // `movie`: the host's movie view, or null for none.
+    // `movie`: the host's movie view, or null for none; `views`: the window's platform views.
     LinuxServices(platform::RunLoop& runLoop, const platform::DeviceProfile& device,
-                  const std::string& bundleOverride, platform::MovieView* movie = nullptr);
+                  const std::string& bundleOverride, platform::MovieView* movie = nullptr,
+                  platform::PlatformViewLayer* views = nullptr);
     ~LinuxServices();
     LinuxServices(const LinuxServices&) = delete;
     LinuxServices& operator=(const LinuxServices&) = delete;

@@ -24,6 +24,7 @@
 #include "hosts/common/WindowFit.h"
 #include "hosts/gtk/GtkMovieView.h"
 #include "hosts/gtk/GtkParentalLockView.h"
+#include "hosts/gtk/GtkPlatformViews.h"
 #include "hosts/gtk/GtkTileView.h"
 #include "hosts/gtk/WindowScreen.h"
 #include "platform/app/Identity.h"
@@ -128,8 +129,9 @@ int GtkHost::run(const char* argv0) {
     runLoop_ = std::make_unique<platform::GLibRunLoop>();
     runLoop_->setBeforeCallback([this] { makeCurrent(); });
     movie_ = std::make_unique<GtkMovieView>([this] { makeCurrent(); });
-    services_ =
-        std::make_unique<LinuxServices>(*runLoop_, options_.profile, options_.bundle, movie_.get());
+    views_ = std::make_unique<GtkPlatformViews>();
+    services_ = std::make_unique<LinuxServices>(*runLoop_, options_.profile, options_.bundle,
+                                                movie_.get(), views_.get());
 
     // One game at a time: a second launch hands over to the running one, which comes to the
     // front, so that two never write the same settings and documents.
@@ -207,6 +209,8 @@ void GtkHost::makeWindow() {
     GtkWidget* platformViews = gtk_fixed_new();
     gtk_overlay_set_child(GTK_OVERLAY(overlay), platformViews);
     platformViews_ = platformViews;
+    views_->attach(overlay, platformViews,
+                   engine::Size(float(profile.widthPoints), float(profile.heightPoints)));
 
     area_ = gtk_gl_area_new();
     gtk_gl_area_set_use_es(GTK_GL_AREA(area_), TRUE);

@@ -24,6 +24,7 @@ class ApplicationDelegate;
 namespace hosts {
 
 class GtkMovieView;
+class GtkPlatformViews;
 class LinuxServices;
 class WheelFingers;
 class WindowScreen;
@@ -79,6 +80,7 @@ private:
     std::unique_ptr<platform::GLibRunLoop> runLoop_;
     // Goes after the services that hand it to the game.
     std::unique_ptr<GtkMovieView> movie_;
+    std::unique_ptr<GtkPlatformViews> views_;
     std::unique_ptr<LinuxServices> services_;
     // The game's screen: the director draws into it, the window shows it letterboxed.
     std::unique_ptr<WindowScreen> screen_;

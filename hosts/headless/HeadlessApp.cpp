@@ -129,7 +129,8 @@ int runHeadless(const CommandLine& options) {
         }
         return true;
     });
-    LinuxServices services(host->runLoop(), options.profile, options.bundle, &movie);
+    LinuxServices services(host->runLoop(), options.profile, options.bundle, &movie,
+                           &host->views());
     if (const std::string fault =
             game::BundleCheck::check(services.files().bundlePath(), options.profile);
         !fault.empty()) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "hosts/headless/PlatformViewShots.h"
 #include "hosts/headless/Script.h"
 #include "platform/log/Log.h"
 
@@ -105,8 +106,12 @@ engine::Image HeadlessHost::readPixels() {
     return image;
 }
 
+engine::Image HeadlessHost::readWindow() {
+    return composeWithPlatformViews(readPixels(), views_, profile_.scale);
+}
+
 bool HeadlessHost::screenshot(const std::string& path) {
-    if (!readPixels().savePNG(path)) {
+    if (!readWindow().savePNG(path)) {
         platform::log("Failed to write screenshot %s", path.c_str());
         return false;
     }

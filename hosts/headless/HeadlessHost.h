@@ -12,6 +12,7 @@
 #include "hosts/headless/EglContext.h"
 #include "platform/app/DeviceProfile.h"
 #include "platform/runloop/VirtualRunLoop.h"
+#include "platform/views/PlatformView.h"
 
 namespace hosts {
 
@@ -37,6 +38,8 @@ public:
 
     engine::Director& director() { return *director_; }
     platform::VirtualRunLoop& runLoop() { return runLoop_; }
+    // The window's platform views, under the game: drawn in screenshots.
+    platform::PlatformViewLayer& views() { return views_; }
     const platform::DeviceProfile& profile() const { return profile_; }
     void makeCurrent();
 
@@ -71,8 +74,10 @@ public:
     // Whether something on screen takes text now (typing nothing changes nothing).
     bool takesText() { return typeText(""); }
 
-    // The window's pixels, top row first, straight alpha.
+    // The game's pixels with what shows above it, top row first, straight alpha.
     engine::Image readPixels();
+    // What the window shows: the game over the platform views.
+    engine::Image readWindow();
     bool screenshot(const std::string& path);
 
     // Plays one script step; screenshots go into `screenshotDir`. A wait for a scene steps
@@ -91,6 +96,7 @@ private:
     std::unique_ptr<EglContext> context_;
     std::unique_ptr<OffscreenFramebuffer> framebuffer_;
     platform::VirtualRunLoop runLoop_;
+    platform::PlatformViewLayer views_;
     std::unique_ptr<engine::Director> director_;
     TouchOverlay overlay_;
     PlatformInput typeText_, pressControl_;

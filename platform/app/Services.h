@@ -14,6 +14,9 @@ class PhotoAlbum;
 class DeviceFactsSource;
 class Settings;
 class HttpTransport;
+class PlatformViewLayer;
+class CameraAccess;
+class Alerts;
 
 // The platform services the running program uses. The host (or a test) owns them and
 // installs them for the time they live; game and engine code reach them through current().
@@ -30,6 +33,9 @@ struct Services {
     DeviceFactsSource* deviceFacts = nullptr;  // the device's and application's facts
     const Settings* settings = nullptr;        // tokens, hosts and addresses
     HttpTransport* http = nullptr;             // requests to web services
+    PlatformViewLayer* views = nullptr;        // the window's platform views, under the game
+    CameraAccess* camera = nullptr;            // camera permission; none: nothing to ask
+    Alerts* alerts = nullptr;                  // message boxes over the game
 
     static Services& current();
 };

@@ -36,6 +36,28 @@ TEST(TouchDispatcherTest, TracksFingersAndIgnoresUnknownOnes) {
     EXPECT_TRUE(d.activeTouches().empty());
 }
 
+TEST(TouchDispatcherTest, BlockedInputCancelsTheFingersDownAndTakesNoNewOnes) {
+    engine::TouchDispatcher d;
+    Recorder r;
+    d.addHandler(&r);
+    d.touchBegan(1, {10, 10}, 0);
+    d.blockInput(0.1);
+    d.blockInput(0.1);  // a second block, lifted on its own
+    d.touchMoved(1, {12, 10}, 0.2);
+    d.touchEnded(1, {12, 10}, 0.3);
+    d.touchBegan(2, {5, 5}, 0.3);
+    d.touchEnded(2, {5, 5}, 0.4);
+    d.unblockInput();
+    EXPECT_TRUE(d.isInputBlocked());
+    d.touchBegan(3, {5, 5}, 0.5);
+    d.unblockInput();
+    EXPECT_FALSE(d.isInputBlocked());
+    d.touchBegan(4, {5, 5}, 0.6);
+    EXPECT_EQ(r.seen,
+              (std::vector<std::pair<TouchPhase, int>>{
+                  {TouchPhase::Began, 1}, {TouchPhase::Cancelled, 1}, {TouchPhase::Began, 4}}));
+}
+
 TEST(TouchDispatcherTest, AHandlerRemovedDuringDeliveryIsNotCalledAgain) {
     engine::TouchDispatcher d;
     Recorder second;
