@@ -17,6 +17,8 @@ namespace {
 constexpr const char* kAnalyticsEndpointSetting = "analytics_endpoint";
 // The maker's app schemes the game may look for.
 constexpr const char* kQueriedSchemesSetting = "queried_url_schemes";
+// The https page "Enable" opens when the camera may not be used.
+constexpr const char* kCameraSettingsAddressSetting = "camera_settings_address";
 
 std::string defaultsPath() {
     return platform::XdgFiles::configHome() + "/" + platform::kApplicationId + "/defaults.ini";
@@ -35,17 +37,21 @@ std::string executableDir() {
 
 LinuxServices::LinuxServices(platform::RunLoop& runLoop, const platform::DeviceProfile& device,
                              const std::string& bundleOverride, platform::MovieView* movie,
-                             platform::PlatformViewLayer* views)
+                             platform::PlatformViewLayer* views, platform::Alerts* alerts)
     : defaults_(defaultsPath()),
       files_(bundleOverride, executableDir()),
       album_(files_.photoAlbumPath()),
       device_(device),
       installed_(platform::Services{&runLoop, &notifications_, &defaults_, &files_, &device_,
                                     &analytics_, &searchAds_, movie, &album_, nullptr, nullptr,
-                                    nullptr, views}),
+                                    nullptr, views, &cameraAccess_, alerts, &capture_}),
       installedSound_(sound_),
       crashReporter_(files_.cachesPath()),
       settings_(files_.bundleFile("settings.ini"), platform::KeyFileSettings::userFile()),
+      cameraSource_(settings_.value(platform::GstCameraCapture::kSourceSetting)),
+      cameraAccess_({platform::LinuxCameraAccess::inSandbox(),
+                     settings_.value(kCameraSettingsAddressSetting)}),
+      capture_({cameraSource_, &runLoop}),
       analytics_({files_.documentsPath(), settings_.value(kAnalyticsEndpointSetting), &runLoop,
                   &analyticsTransport_}),
       deviceFacts_(
@@ -59,7 +65,11 @@ LinuxServices::LinuxServices(platform::RunLoop& runLoop, const platform::DeviceP
     platform::Services::current().deviceFacts = &deviceFacts_;
     platform::Services::current().settings = &settings_;
     platform::Services::current().http = &http_;
-    platform::CameraQuery::setProbe(&platform::GstCameraProbe::videoSourcePresent);
+    if (platform::GstCameraCapture::isTestCamera(cameraSource_)) {
+        platform::CameraQuery::setProbe([] { return true; });
+    } else {
+        platform::CameraQuery::setProbe(&platform::GstCameraProbe::videoSourcePresent);
+    }
 }
 
 LinuxServices::~LinuxServices() {

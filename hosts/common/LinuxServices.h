@@ -9,6 +9,8 @@
 #include "platform/app/DeviceProfile.h"
 #include "platform/app/Services.h"
 #include "platform/attribution/linux/LinuxAttributionClient.h"
+#include "platform/camera/linux/GstCameraCapture.h"
+#include "platform/camera/linux/LinuxCameraAccess.h"
 #include "platform/crash/linux/SignalCrashReporter.h"
 #include "platform/defaults/linux/KeyFileUserDefaults.h"
 #include "platform/device/linux/LinuxDeviceFacts.h"
@@ -27,10 +29,11 @@ namespace hosts {
 // The run loop is the host's own (GLib in the window, virtual when headless).
 class LinuxServices {
 public:
-    // `movie`: the host's movie view, or null for none; `views`: the window's platform views.
+    // `movie`: the host's movie view, or null for none; `views`: the window's platform views;
+    // `alerts`: the window's message boxes.
     LinuxServices(platform::RunLoop& runLoop, const platform::DeviceProfile& device,
                   const std::string& bundleOverride, platform::MovieView* movie = nullptr,
-                  platform::PlatformViewLayer* views = nullptr);
+                  platform::PlatformViewLayer* views = nullptr, platform::Alerts* alerts = nullptr);
     ~LinuxServices();
     LinuxServices(const LinuxServices&) = delete;
     LinuxServices& operator=(const LinuxServices&) = delete;
@@ -41,6 +44,10 @@ public:
     platform::AttributionClient& attribution() { return attribution_; }
     const platform::Settings& settings() const { return settings_; }
     const platform::OpenALSoundEngine& sound() const { return sound_; }
+    // The camera named by the setting "camera_source" (a test camera), or empty for the
+    // device's own.
+    const std::string& cameraSource() const { return cameraSource_; }
+    platform::GstCameraCapture& capture() { return capture_; }
 
     // Lets the GLib main context answer what is ready, then waits (at most the transport's
     // time-out) until no request of this process is on its way.
@@ -58,6 +65,9 @@ private:
     platform::SignalCrashReporter crashReporter_;
     platform::LinuxAttributionClient attribution_;
     platform::KeyFileSettings settings_;
+    std::string cameraSource_;
+    platform::LinuxCameraAccess cameraAccess_;
+    platform::GstCameraCapture capture_;
     platform::SoupAnalyticsTransport analyticsTransport_;
     platform::QueueFileAnalyticsClient analytics_;
     platform::LinuxSearchAdsClient searchAds_;

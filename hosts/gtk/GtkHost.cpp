@@ -22,6 +22,7 @@
 #include "hosts/common/PlayerLocale.h"
 #include "hosts/common/WheelFingers.h"
 #include "hosts/common/WindowFit.h"
+#include "hosts/gtk/GtkAlerts.h"
 #include "hosts/gtk/GtkMovieView.h"
 #include "hosts/gtk/GtkParentalLockView.h"
 #include "hosts/gtk/GtkPlatformViews.h"
@@ -130,8 +131,9 @@ int GtkHost::run(const char* argv0) {
     runLoop_->setBeforeCallback([this] { makeCurrent(); });
     movie_ = std::make_unique<GtkMovieView>([this] { makeCurrent(); });
     views_ = std::make_unique<GtkPlatformViews>();
+    alerts_ = std::make_unique<GtkAlerts>([this] { makeCurrent(); });
     services_ = std::make_unique<LinuxServices>(*runLoop_, options_.profile, options_.bundle,
-                                                movie_.get(), views_.get());
+                                                movie_.get(), views_.get(), alerts_.get());
 
     // One game at a time: a second launch hands over to the running one, which comes to the
     // front, so that two never write the same settings and documents.
@@ -211,6 +213,7 @@ void GtkHost::makeWindow() {
     platformViews_ = platformViews;
     views_->attach(overlay, platformViews,
                    engine::Size(float(profile.widthPoints), float(profile.heightPoints)));
+    alerts_->attach(window_);
 
     area_ = gtk_gl_area_new();
     gtk_gl_area_set_use_es(GTK_GL_AREA(area_), TRUE);

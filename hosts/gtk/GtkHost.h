@@ -25,6 +25,7 @@ namespace hosts {
 
 class GtkMovieView;
 class GtkPlatformViews;
+class GtkAlerts;
 class LinuxServices;
 class WheelFingers;
 class WindowScreen;
@@ -81,6 +82,7 @@ private:
     // Goes after the services that hand it to the game.
     std::unique_ptr<GtkMovieView> movie_;
     std::unique_ptr<GtkPlatformViews> views_;
+    std::unique_ptr<GtkAlerts> alerts_;
     std::unique_ptr<LinuxServices> services_;
     // The game's screen: the director draws into it, the window shows it letterboxed.
     std::unique_ptr<WindowScreen> screen_;

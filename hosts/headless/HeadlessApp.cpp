@@ -129,8 +129,8 @@ int runHeadless(const CommandLine& options) {
         }
         return true;
     });
-    LinuxServices services(host->runLoop(), options.profile, options.bundle, &movie,
-                           &host->views());
+    LinuxServices services(host->runLoop(), options.profile, options.bundle, &movie, &host->views(),
+                           &host->alerts());
     if (const std::string fault =
             game::BundleCheck::check(services.files().bundlePath(), options.profile);
         !fault.empty()) {
@@ -163,8 +163,12 @@ int runHeadless(const CommandLine& options) {
         if (auto* gate = shownGateView()) gate->paint(shot, scale);
     });
     if (monkey) monkey->setLoadedSounds([&services] { return services.sound().loadedEffects(); });
-    // A headless run is the same on every machine: no camera, whatever is plugged in.
-    platform::CameraQuery::setProbe({});
+    // A headless run is the same on every machine: no camera, whatever is plugged in, unless
+    // a test camera is set.
+    if (services.cameraSource().empty()) {
+        platform::CameraQuery::setProbe({});
+        services.capture().setDevicesAllowed(false);
+    }
     platform::logInfo("Host", "Running headless as %s at scale %d (%dx%d pixels), bundle %s",
                       options.profile.name.c_str(), options.profile.scale,
                       options.profile.widthPixels(), options.profile.heightPixels(),

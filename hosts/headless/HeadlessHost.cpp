@@ -200,6 +200,14 @@ bool HeadlessHost::play(const ScriptStep& s, const std::string& screenshotDir) {
             step(2);
             return true;
         }
+        case Kind::Alert:
+            if (!alerts_.press(int(s.amount))) {
+                platform::log("Script line %d: no alert with a button %d is showing", s.line,
+                              int(s.amount));
+                return false;
+            }
+            step(1);
+            return true;
     }
     return false;
 }

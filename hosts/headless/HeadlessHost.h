@@ -10,6 +10,7 @@
 #include "engine/input/Touch.h"
 #include "engine/textures/Image.h"
 #include "hosts/headless/EglContext.h"
+#include "platform/alert/Alerts.h"
 #include "platform/app/DeviceProfile.h"
 #include "platform/runloop/VirtualRunLoop.h"
 #include "platform/views/PlatformView.h"
@@ -40,6 +41,8 @@ public:
     platform::VirtualRunLoop& runLoop() { return runLoop_; }
     // The window's platform views, under the game: drawn in screenshots.
     platform::PlatformViewLayer& views() { return views_; }
+    // Alerts wait here until a script step presses one of their buttons.
+    platform::RecordingAlerts& alerts() { return alerts_; }
     const platform::DeviceProfile& profile() const { return profile_; }
     void makeCurrent();
 
@@ -97,6 +100,7 @@ private:
     std::unique_ptr<OffscreenFramebuffer> framebuffer_;
     platform::VirtualRunLoop runLoop_;
     platform::PlatformViewLayer views_;
+    platform::RecordingAlerts alerts_;
     std::unique_ptr<engine::Director> director_;
     TouchOverlay overlay_;
     PlatformInput typeText_, pressControl_;

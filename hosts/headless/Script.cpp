@@ -87,6 +87,7 @@ const Form kForms[] = {
     {"screenshot", ScriptStep::Kind::Screenshot, 0, "screenshot NAME"},
     {"type", ScriptStep::Kind::Type, 0, "type TEXT"},
     {"press", ScriptStep::Kind::Press, 0, "press CONTROL"},
+    {"alert", ScriptStep::Kind::Alert, 1, "alert BUTTON"},
 };
 
 }  // namespace
@@ -176,6 +177,14 @@ std::optional<Script> Script::parse(const std::string& text, std::string& error)
             case ScriptStep::Kind::Type:
             case ScriptStep::Kind::Press:
                 break;
+            case ScriptStep::Kind::Alert:
+                // The alert's buttons count from 0, its cancel button.
+                if (!(n[0] >= 0 && n[0] <= 9 && n[0] == double(int(n[0])))) {
+                    return fail("an alert button is a whole number from 0 to 9");
+                }
+                step.amount = float(n[0]);
+                script.steps.push_back(step);
+                continue;
         }
         if (form->kind != ScriptStep::Kind::Tap) {
             if (seconds < 0 || seconds > kMaxSeconds) {

@@ -9,12 +9,24 @@ namespace hosts {
 // A scripted session: one step a line, coordinates in view points with the origin at the top
 // left, times in seconds. Blank lines and lines starting with '#' are skipped.
 struct ScriptStep {
-    enum class Kind { Wait, WaitFor, Tap, Drag, LongPress, Pinch, Rotate, Screenshot, Type, Press };
+    enum class Kind {
+        Wait,
+        WaitFor,
+        Tap,
+        Drag,
+        LongPress,
+        Pinch,
+        Rotate,
+        Screenshot,
+        Type,
+        Press,
+        Alert
+    };
     Kind kind = Kind::Wait;
     int line = 0;
     float x = 0, y = 0;    // tap, long press, pinch and rotate centre; drag start
     float x2 = 0, y2 = 0;  // drag end
-    float amount = 0;      // pinch scale, rotation degrees (clockwise)
+    float amount = 0;      // pinch scale, rotation degrees (clockwise), alert button
     double seconds = 0;    // a wait for a scene: how long at most
     std::string name;      // screenshot; the scene waited for; the text typed; the control
 };

@@ -17,6 +17,7 @@ class HttpTransport;
 class PlatformViewLayer;
 class CameraAccess;
 class Alerts;
+class CameraCapture;
 
 // The platform services the running program uses. The host (or a test) owns them and
 // installs them for the time they live; game and engine code reach them through current().
@@ -36,6 +37,7 @@ struct Services {
     PlatformViewLayer* views = nullptr;        // the window's platform views, under the game
     CameraAccess* camera = nullptr;            // camera permission; none: nothing to ask
     Alerts* alerts = nullptr;                  // message boxes over the game
+    CameraCapture* capture = nullptr;          // capture sessions on the camera
 
     static Services& current();
 };

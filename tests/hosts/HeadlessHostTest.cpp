@@ -169,6 +169,21 @@ TEST_F(HeadlessHostTest, WaitingForASceneStepsUntilItStandsAloneInANewShowing) {
     EXPECT_NE(log.lines[1].find("showing Menu"), std::string::npos) << log.lines[1];
 }
 
+TEST_F(HeadlessHostTest, AScriptStepPressesAButtonOfTheAlertShowing) {
+    std::string error;
+    auto script = hosts::Script::parse("alert 1\nalert 0\n", error);
+    ASSERT_TRUE(script) << error;
+    director().runWithScene(engine::Scene::create());
+    std::vector<int> pressed;
+    host->alerts().show({"Two buttons", "", "Yes", {"No"}}, [&](int i) { pressed.push_back(i); });
+    ASSERT_TRUE(host->play(script->steps[0], temp.path()));
+    EXPECT_EQ(pressed, std::vector<int>{1});
+    platform::testsupport::CapturedLog log;
+    EXPECT_FALSE(host->play(script->steps[1], temp.path())) << "no alert is showing any more";
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("line 2: no alert"), std::string::npos) << log.lines[0];
+}
+
 class ProfileSizeTest : public testsupport::GLTest,
                         public ::testing::WithParamInterface<std::tuple<const char*, int>> {
 protected:

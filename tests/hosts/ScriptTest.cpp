@@ -21,10 +21,11 @@ TEST(ScriptTest, ParsesEveryStepSkippingBlanksAndComments) {
         "screenshot first-shot_1\n"
         "waitfor DressingRoom 30\n"
         "type 19x5\n"
-        "press enter\n",
+        "press enter\n"
+        "alert 1\n",
         error);
     ASSERT_TRUE(script) << error;
-    ASSERT_EQ(script->steps.size(), 10u);
+    ASSERT_EQ(script->steps.size(), 11u);
     EXPECT_EQ(script->steps[0].kind, Kind::Wait);
     EXPECT_DOUBLE_EQ(script->steps[0].seconds, 0.5);
     EXPECT_EQ(script->steps[1].kind, Kind::Tap);
@@ -40,6 +41,8 @@ TEST(ScriptTest, ParsesEveryStepSkippingBlanksAndComments) {
     EXPECT_EQ(script->steps[8].name, "19x5") << "the field's filter decides, not the script";
     EXPECT_EQ(script->steps[9].kind, Kind::Press);
     EXPECT_EQ(script->steps[9].name, "enter");
+    EXPECT_EQ(script->steps[10].kind, Kind::Alert);
+    EXPECT_FLOAT_EQ(script->steps[10].amount, 1);
 }
 
 TEST(ScriptTest, ABadLineIsNamedInTheError) {
@@ -69,6 +72,10 @@ TEST(ScriptTest, ABadLineIsNamedInTheError) {
         {"waitfor Title 601", "seconds must be between"},
         {"waitfor ../Title 5", "scene name"},
         {"waitfor Work_Bench 5", "scene name"},
+        {"alert", "expected alert BUTTON"},
+        {"alert 1.5", "whole number from 0 to 9"},
+        {"alert -1", "whole number from 0 to 9"},
+        {"alert 10", "whole number from 0 to 9"},
     };
     for (const Case& c : cases) {
         std::string error;

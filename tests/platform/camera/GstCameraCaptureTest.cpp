@@ -1,0 +1,218 @@
+#include "platform/camera/linux/GstCameraCapture.h"
+
+#include <cairo.h>
+#include <gst/gst.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "platform/app/DeviceProfile.h"
+#include "platform/runloop/VirtualRunLoop.h"
+#include "tests/platform/Support.h"
+
+namespace {
+
+using platform::CapturePreset;
+using platform::GstCaptureSession;
+using platform::Picture;
+
+TEST(CapturePreset, ByDeviceAndWhatTheCameraOffers) {
+    const struct {
+        const char* device;
+        int scale;
+        bool offers1080;
+        CapturePreset fabric, character;
+    } cases[] = {
+        {"phone", 1, true, CapturePreset::vga(), CapturePreset::vga()},
+        {"phone", 2, true, CapturePreset::hd720(), CapturePreset::hd720()},
+        {"phone-tall", 2, false, CapturePreset::hd720(), CapturePreset::hd720()},
+        {"tablet", 1, true, CapturePreset::hd720(), CapturePreset::hd720()},
+        {"tablet", 2, true, CapturePreset::hd1080(), CapturePreset::hd720()},
+        {"tablet", 2, false, CapturePreset::hd720(), CapturePreset::hd720()},
+    };
+    for (const auto& c : cases) {
+        const auto device = platform::DeviceProfile::named(c.device, c.scale);
+        ASSERT_TRUE(device);
+        const auto accepts = [&](CapturePreset p) {
+            return p == CapturePreset::hd1080() ? c.offers1080 : true;
+        };
+        const std::string what = std::string(c.device) + " at " + std::to_string(c.scale);
+        const CapturePreset fabric = CapturePreset::forFabricPhoto(*device, accepts);
+        EXPECT_EQ(fabric.width, c.fabric.width) << what;
+        EXPECT_EQ(fabric.height, c.fabric.height) << what;
+        const CapturePreset character = CapturePreset::forCharacterPhoto(*device);
+        EXPECT_EQ(character.width, c.character.width) << what;
+        EXPECT_EQ(character.height, c.character.height) << what;
+    }
+}
+
+// A session on the test camera with the main loop under the test's control.
+class CaptureTest : public ::testing::Test {
+protected:
+    std::unique_ptr<GstCaptureSession> session(const std::string& source, double timeout = 600) {
+        return std::make_unique<GstCaptureSession>(
+            platform::GstCameraCapture::Options{source, &loop, timeout});
+    }
+
+    // Turns the main loop, in real time, until `done` holds; false if it never did.
+    template <typename Done>
+    bool turnUntil(Done done, double seconds = 30) {
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            turning = true;
+            loop.runPending();
+            turning = false;
+        }
+        return true;
+    }
+
+    struct Still {
+        bool came = false;
+        bool onMainLoop = false;
+        std::thread::id thread;
+        std::shared_ptr<const Picture> picture;
+    };
+    platform::GstCaptureSession::StillDone record(Still& still) {
+        return [this, &still](std::shared_ptr<const Picture> picture) {
+            EXPECT_FALSE(still.came) << "a still's completion comes once";
+            still.came = true;
+            still.onMainLoop = turning;
+            still.thread = std::this_thread::get_id();
+            still.picture = std::move(picture);
+        };
+    }
+
+    platform::VirtualRunLoop loop;
+    bool turning = false;
+    platform::testsupport::TempFolder folder;
+};
+
+TEST_F(CaptureTest, TheTestCameraIsACameraThatTakesAnySize) {
+    auto s = session("test");
+    EXPECT_TRUE(s->hasInput());
+    EXPECT_TRUE(s->canSetPreset(CapturePreset::hd1080()));
+    EXPECT_TRUE(platform::GstCameraCapture::isTestCamera("test"));
+    EXPECT_TRUE(platform::GstCameraCapture::isTestCamera("file:/some/picture.png"));
+    EXPECT_FALSE(platform::GstCameraCapture::isTestCamera(""));
+}
+
+TEST_F(CaptureTest, AStillFromTheTestCameraArrivesOnTheMainLoop) {
+    auto s = session("test");
+    ASSERT_TRUE(s->setPreset(CapturePreset::hd720()));
+    s->startRunning();
+    Still still;
+    s->captureStill(record(still));
+    ASSERT_TRUE(turnUntil([&] { return still.came; }));
+    EXPECT_TRUE(still.onMainLoop);
+    EXPECT_EQ(still.thread, std::this_thread::get_id());
+    ASSERT_TRUE(still.picture);
+    EXPECT_EQ(still.picture->width, 1280);
+    EXPECT_EQ(still.picture->height, 720);
+    EXPECT_EQ(still.picture->format, Picture::Format::RGBA);
+    ASSERT_TRUE(still.picture->isValid());
+    // Colour bars: more than one colour, all opaque.
+    const auto& px = still.picture->bytes;
+    bool differs = false;
+    for (std::size_t i = 0; i < px.size(); i += 4) {
+        differs |= px[i] != px[0] || px[i + 1] != px[1] || px[i + 2] != px[2];
+        ASSERT_EQ(px[i + 3], 255);
+    }
+    EXPECT_TRUE(differs);
+
+    // The preview shows the camera's pictures as they come.
+    auto latest = s->previewView()->livePicture()->latest();
+    ASSERT_TRUE(latest);
+    EXPECT_EQ(latest->width, 1280);
+    EXPECT_EQ(latest->format, Picture::Format::BGRx);
+}
+
+TEST_F(CaptureTest, APictureFileIsAStillCamera) {
+    // Red on the left half, blue on the right.
+    const std::string path = folder.file("halves.png");
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 64, 48);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 1, 0, 0);
+    cairo_rectangle(cr, 0, 0, 32, 48);
+    cairo_fill(cr);
+    cairo_set_source_rgb(cr, 0, 0, 1);
+    cairo_rectangle(cr, 32, 0, 32, 48);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    ASSERT_EQ(cairo_surface_write_to_png(surface, path.c_str()), CAIRO_STATUS_SUCCESS);
+    cairo_surface_destroy(surface);
+    auto s = session("file:" + path);
+    ASSERT_TRUE(s->setPreset(CapturePreset::vga()));
+    s->startRunning();
+    Still still;
+    s->captureStill(record(still));
+    ASSERT_TRUE(turnUntil([&] { return still.came; }));
+    ASSERT_TRUE(still.picture);
+    EXPECT_EQ(still.picture->width, 640);
+    const auto* left = &still.picture->bytes[(240 * 640 + 100) * 4];
+    const auto* right = &still.picture->bytes[(240 * 640 + 540) * 4];
+    EXPECT_GT(left[0], 200);
+    EXPECT_LT(left[2], 60);
+    EXPECT_GT(right[2], 200);
+    EXPECT_LT(right[0], 60);
+}
+
+TEST_F(CaptureTest, NoStillOnAPipelineErrorNorWithoutARunningCamera) {
+    // Not a picture: the decoder fails once the pipeline runs, while the still waits. The
+    // still's own time limit is far off, so only the error can answer it.
+    const std::string notAPicture = folder.file("notes.txt");
+    std::ofstream(notAPicture) << "these are not the pixels you are looking for\n";
+    const struct {
+        const char* what;
+        std::string source;
+        bool start;
+    } cases[] = {
+        {"a file that is no picture", "file:" + notAPicture, true},
+        {"a file that is not there", "file:" + folder.file("missing.png"), true},
+        {"a camera never started", "test", false},
+    };
+    for (const auto& c : cases) {
+        auto s = session(c.source);
+        if (c.start) s->startRunning();
+        Still still;
+        s->captureStill(record(still));
+        EXPECT_FALSE(still.came) << c.what << ": later, on the main loop";
+        ASSERT_TRUE(turnUntil([&] { return still.came; })) << c.what;
+        EXPECT_FALSE(still.picture) << c.what;
+        EXPECT_TRUE(still.onMainLoop) << c.what;
+        // And again, now that it has failed.
+        Still again;
+        s->captureStill(record(again));
+        ASSERT_TRUE(turnUntil([&] { return again.came; })) << c.what;
+        EXPECT_FALSE(again.picture) << c.what;
+    }
+}
+
+TEST_F(CaptureTest, PendingStillsEndWithTheSession) {
+    auto s = session("test");
+    s->startRunning();
+    Still still;
+    s->captureStill(record(still));
+    s.reset();
+    ASSERT_TRUE(turnUntil([&] { return still.came; }));
+    EXPECT_FALSE(still.picture);
+}
+
+TEST_F(CaptureTest, TheCameraStopsWhenItsPreviewLeavesTheWindow) {
+    platform::PlatformViewLayer window;
+    auto s = session("test");
+    auto holder = platform::PlatformView::create({0, 0, 320, 480});
+    holder->addSubview(s->previewView());
+    window.addAtBack(holder);
+    s->startRunning();
+    ASSERT_TRUE(turnUntil([&] { return s->pipelineState() == GST_STATE_PLAYING; }));
+    window.remove(*holder);
+    EXPECT_EQ(s->pipelineState(), GST_STATE_NULL) << "at once";
+    EXPECT_FALSE(s->isRunning());
+}
+
+}  // namespace
