@@ -2,14 +2,19 @@
 // dressing room with the figure idling and the workbench with a print held up full size. Per
 // scene it reports the median and 95th percentile of the whole frame (update, draw and
 // glFinish) and of our own part (update and the draw calls we submit, without waiting for the
-// rasteriser); then the time from launch to the title's first frame (the movie skipped by a
-// tap), from a tap on a character card to the dressing room's first frame, and the peak
-// resident set with where it goes.
+// rasteriser), and the CPU time of the whole frame over all the process's threads (the
+// rasteriser's among them), the figure that follows the machine's load least. Beside each it
+// puts the floor: what filling the scene's pixels costs on the same context, one opaque screen
+// plus the blended screens the scene fills, timed in the same run. Then the time from launch
+// to the title's first frame (the movie skipped by a tap), from a tap on a character card to
+// the dressing room's first frame, and the peak resident set with where it goes. The machine's
+// load is printed beside the figures.
 //
 // The game is played as a child would, with taps and drags on the headless host, as a
 // returning player (no lessons). Each device runs in a process of its own, so that each peak
 // memory figure is that device's alone.
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -26,6 +31,7 @@
 #include "engine/nodes/Menu.h"
 #include "engine/nodes/Scene.h"
 #include "engine/nodes/Transition.h"
+#include "engine/textures/Image.h"
 #include "engine/textures/Texture2D.h"
 #include "game/app/AppDelegate.h"
 #include "game/scenes/CharacterMenu.h"
@@ -52,6 +58,24 @@ double ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
+// CPU time of all the process's threads so far, in ms.
+double cpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The machine's load average over the last minute.
+std::string loadAverage() {
+    std::string load = "?";
+    if (std::FILE* file = std::fopen("/proc/loadavg", "r")) {
+        char text[64] = "";
+        if (std::fscanf(file, "%63s", text) == 1) load = text;
+        std::fclose(file);
+    }
+    return load;
+}
+
 struct Options {
     int frames = 300;
     std::string bundle;
@@ -59,9 +83,9 @@ struct Options {
 
 struct SceneFigures {
     std::string name;
-    std::vector<double> own, whole;
-    unsigned drawCalls = 0, quads = 0;
-    float screensFilled = 0;  // the quads' area in screens: what the rasteriser fills
+    std::vector<double> own, whole, cpu;
+    float drawCalls = 0, quads = 0;  // a frame's, on average
+    float screensFilled = 0;         // the quads' area in screens: what the rasteriser fills
 };
 
 // The headless window hands itself over as the game's window and director.
@@ -109,7 +133,7 @@ public:
     // One frame as the host steps it, timed in two parts. Paced, frames start no faster than
     // a 60 Hz display shows them, so real threads (the loading screen's) take real time.
     struct Timing {
-        double own, whole;
+        double own, whole, cpu;
     };
     Timing frame(bool paced = false) {
         if (paced) {
@@ -119,13 +143,15 @@ public:
                          std::chrono::microseconds(long(hosts::HeadlessHost::kFrameDt * 1e6));
         }
         host_.makeCurrent();
+        const double cpuStart = cpuMs();
         const auto start = Clock::now();
         director().mainLoop(hosts::HeadlessHost::kFrameDt);
         const auto submitted = Clock::now();
         glFinish();
         const auto finished = Clock::now();
+        const double cpuEnd = cpuMs();
         host_.runLoop().advance(hosts::HeadlessHost::kFrameDt);
-        return {ms(submitted - start), ms(finished - start)};
+        return {ms(submitted - start), ms(finished - start), cpuEnd - cpuStart};
     }
 
     void frames(int count, bool paced = false) {
@@ -164,17 +190,28 @@ public:
         return Clock::now();
     }
 
-    SceneFigures measure(const std::string& name, int count) {
-        SceneFigures figures{name, {}, {}, 0, 0, 0};
+    // The scene's frames as they are drawn (only what changed), then the same number drawn
+    // whole, side by side.
+    std::vector<SceneFigures> measure(const std::string& name, int count) {
+        std::vector<SceneFigures> both{measureFrames(name, count)};
+        director().setTracksDamage(false);
+        both.push_back(measureFrames(name + " (whole)", count));
+        director().setTracksDamage(true);
+        return both;
+    }
+
+    SceneFigures measureFrames(const std::string& name, int count) {
+        SceneFigures figures{name, {}, {}, {}, 0, 0, 0};
         frames(3);  // first-use costs go before counting
         for (int i = 0; i < count; ++i) {
             const Timing t = frame();
             figures.own.push_back(t.own);
             figures.whole.push_back(t.whole);
+            figures.cpu.push_back(t.cpu);
+            figures.screensFilled += director().renderer().targetsFilled() / float(count);
+            figures.drawCalls += float(director().renderer().drawCalls()) / float(count);
+            figures.quads += float(director().renderer().quadsDrawn()) / float(count);
         }
-        figures.drawCalls = director().renderer().drawCalls();
-        figures.quads = director().renderer().quadsDrawn();
-        figures.screensFilled = director().renderer().targetsFilled();
         return figures;
     }
 
@@ -198,6 +235,71 @@ struct MemoryMark {
 MemoryMark memoryAt(const std::string& where) {
     return {where, bench::statusKiB("VmRSS"), engine::Texture2D::liveBytes(),
             engine::Texture2D::liveCount()};
+}
+
+// What filling pixels costs on this context: a screen drawn opaque (after the clear every
+// frame makes) and each further screen blended over it, both with a screen-sized texture drawn
+// 1:1 as the scenes' art is, medians in ms of wall and CPU time.
+struct FillCost {
+    double opaqueWall = 0, opaqueCpu = 0, blendedWall = 0, blendedCpu = 0;
+
+    // The floor of a frame that fills `screens` screens: one opaque, the rest blended.
+    double wall(float screens) const {
+        return opaqueWall + std::max(screens - 1, 0.f) * blendedWall;
+    }
+    double cpu(float screens) const { return opaqueCpu + std::max(screens - 1, 0.f) * blendedCpu; }
+};
+
+FillCost measureFill(hosts::HeadlessHost& host, int frames) {
+    auto& director = host.director();
+    host.makeCurrent();
+    const engine::Size points = director.winSize();
+    const engine::Size pixels = director.winSizeInPixels();
+    engine::Image image;
+    image.width = int(pixels.width);
+    image.height = int(pixels.height);
+    image.pixels.resize(std::size_t(image.width) * std::size_t(image.height) * 4);
+    for (std::size_t i = 0; i < image.pixels.size(); ++i) {
+        image.pixels[i] = std::uint8_t((i * 2654435761u) >> 24);
+    }
+    auto texture = engine::Texture2D::fromImage(std::move(image), director.glState());
+    if (!texture) return {};
+    const engine::Color4B white{255, 255, 255, 255};
+    const engine::V2F_C4B_T2F quad[4] = {{{0, 0}, white, 0, 1},
+                                         {{points.width, 0}, white, 1, 1},
+                                         {{0, points.height}, white, 0, 0},
+                                         {{points.width, points.height}, white, 1, 0}};
+    auto& renderer = director.renderer();
+    auto time = [&](int blended) {
+        std::vector<double> wall, cpu;
+        for (int i = 0; i < frames + 3; ++i) {
+            host.makeCurrent();
+            const double cpuStart = cpuMs();
+            const auto start = Clock::now();
+            director.glState().invalidate();
+            glViewport(0, 0, GLsizei(pixels.width), GLsizei(pixels.height));
+            glClearColor(0, 0, 0, 0);
+            glClear(GL_COLOR_BUFFER_BIT);
+            renderer.setProjection(
+                engine::Mat4::orthographic(0, points.width, 0, points.height, -1024, 1024));
+            renderer.drawQuad(engine::Mat4::identity(), quad, texture.get(),
+                              engine::BlendFunc::opaque());
+            for (int b = 0; b < blended; ++b) {
+                renderer.drawQuad(engine::Mat4::identity(), quad, texture.get());
+            }
+            renderer.flush();
+            glFinish();
+            if (i < 3) continue;  // first-use costs go before counting
+            wall.push_back(ms(Clock::now() - start));
+            cpu.push_back(cpuMs() - cpuStart);
+        }
+        return std::pair{bench::median(wall), bench::median(cpu)};
+    };
+    constexpr int kBlended = 4;
+    const auto [opaqueWall, opaqueCpu] = time(0);
+    const auto [layersWall, layersCpu] = time(kBlended);
+    return {opaqueWall, opaqueCpu, std::max(layersWall - opaqueWall, 0.0) / kBlended,
+            std::max(layersCpu - opaqueCpu, 0.0) / kBlended};
 }
 
 double mib(double bytes) {
@@ -226,20 +328,16 @@ int runDevice(const platform::DeviceProfile& profile, const Options& options) {
     std::vector<std::string> logLines;
     platform::setLogSink([&logLines](const std::string& line) { logLines.push_back(line); });
     std::vector<MemoryMark> memory{memoryAt("before the GL context (code and libraries)")};
-    // A home of its own: the player's settings and documents stay untouched.
+    const std::string loadAtStart = loadAverage();
+    // Settings and documents of their own: the player's stay untouched. HOME stays as it is:
+    // GStreamer's plugin registry depends on it, and a new HOME has the registry rescanned and
+    // rewritten on every launch, which no player sees.
     std::string home = (std::filesystem::temp_directory_path() / "dressup-bench-XXXXXX").string();
     if (!mkdtemp(home.data())) {
         std::fprintf(stderr, "bench: no temporary home\n");
         return 1;
     }
-    // The caches stay: a launch ever after the first finds GStreamer's plugin registry there
-    // (building it anew takes seconds, and only the first launch after an install pays that).
-    if (const char* cache = std::getenv("XDG_CACHE_HOME"); !cache || !*cache) {
-        if (const char* userHome = std::getenv("HOME")) {
-            setenv("XDG_CACHE_HOME", (std::string(userHome) + "/.cache").c_str(), 1);
-        }
-    }
-    for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
+    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
         setenv(variable, home.c_str(), 1);
     }
 
@@ -258,6 +356,7 @@ int runDevice(const platform::DeviceProfile& profile, const Options& options) {
     std::vector<SceneFigures> scenes;
     double launchMs = -1, switchMs = -1, switchVirtualMs = -1;
     std::map<std::string, long> resident;
+    long peakKiB = 0;
     {
         hosts::LinuxServices services(host->runLoop(), profile, options.bundle, &movie);
         platform::CameraQuery::setProbe({});
@@ -290,7 +389,7 @@ int runDevice(const platform::DeviceProfile& profile, const Options& options) {
             if (!road.waitForScene("Title")) return false;
             road.seconds(3);  // the title drops in and the button settles
             memory.push_back(memoryAt("title"));
-            scenes.push_back(road.measure("title", options.frames));
+            for (auto& s : road.measure("title", options.frames)) scenes.push_back(std::move(s));
 
             auto* title = road.layer<game::MainMenuLayer>();
             if (!title || !title->playButton()) return false;
@@ -298,7 +397,8 @@ int runDevice(const platform::DeviceProfile& profile, const Options& options) {
             if (!road.waitForScene("CharacterMenu")) return false;
             road.seconds(3);  // the cards are dealt
             memory.push_back(memoryAt("character menu"));
-            scenes.push_back(road.measure("character menu", options.frames));
+            for (auto& s : road.measure("character menu", options.frames))
+                scenes.push_back(std::move(s));
 
             auto* menu = road.layer<game::CharacterMenu>();
             if (!menu || menu->cards().empty()) return false;
@@ -313,7 +413,8 @@ int runDevice(const platform::DeviceProfile& profile, const Options& options) {
             if (!road.waitForScene("DressingRoom")) return false;
             road.seconds(2);
             memory.push_back(memoryAt("dressing room"));
-            scenes.push_back(road.measure("dressing room", options.frames));
+            for (auto& s : road.measure("dressing room", options.frames))
+                scenes.push_back(std::move(s));
 
             auto* room = road.layer<game::DressingRoomLayer>();
             if (!room || !room->detailViewMenu() || room->detailViewMenu()->children().empty())
@@ -350,7 +451,8 @@ int runDevice(const platform::DeviceProfile& profile, const Options& options) {
             }
             memory.push_back(memoryAt("workbench, a print lifted"));
             resident = bench::residentByMapping();
-            scenes.push_back(road.measure("workbench, print lifted", options.frames));
+            for (auto& s : road.measure("workbench, print lifted", options.frames))
+                scenes.push_back(std::move(s));
             road.touchUp(to);
             road.frames(2);
             return true;
@@ -361,15 +463,30 @@ int runDevice(const platform::DeviceProfile& profile, const Options& options) {
             status = 1;
             for (const auto& line : logLines) std::fprintf(stderr, "%s\n", line.c_str());
         }
-        std::printf("%s@%d (%dx%d pixels), %d frames a scene, ms:\n", profile.name.c_str(),
-                    profile.scale, profile.widthPixels(), profile.heightPixels(), options.frames);
-        std::printf("  %-26s %8s %8s %9s %9s %6s %6s %7s\n", "scene", "own med", "own p95",
-                    "whole med", "whole p95", "draws", "quads", "screens");
-        for (const auto& s : scenes) {
-            std::printf("  %-26s %8.3f %8.3f %9.3f %9.3f %6u %6u %7.2f\n", s.name.c_str(),
-                        bench::median(s.own), bench::percentile(s.own, 0.95),
-                        bench::median(s.whole), bench::percentile(s.whole, 0.95), s.drawCalls,
-                        s.quads, s.screensFilled);
+        // The fill measurement's own texture does not count in the road's peak.
+        peakKiB = bench::statusKiB("VmHWM");
+        const FillCost fill = measureFill(*host, std::min(options.frames, 60));
+        std::printf("%s@%d (%dx%d pixels), %d frames a scene, load %s at the start, %s now; ms:\n",
+                    profile.name.c_str(), profile.scale, profile.widthPixels(),
+                    profile.heightPixels(), options.frames, loadAtStart.c_str(),
+                    loadAverage().c_str());
+        std::printf(
+            "  fill: an opaque screen %.2f wall %.2f CPU, each blended screen %.2f wall %.2f CPU\n",
+            fill.opaqueWall, fill.opaqueCpu, fill.blendedWall, fill.blendedCpu);
+        std::printf("  %-24s %7s %7s %7s %7s %7s %7s %7s %7s %5s %5s %7s\n", "scene", "own med",
+                    "own p95", "wallmed", "wallp95", "floor", "CPU med", "floorCPU", "x floor",
+                    "draws", "quads", "screens");
+        // Each scene's floor is that of its whole frame (the row after it).
+        for (std::size_t i = 0; i < scenes.size(); ++i) {
+            const auto& s = scenes[i];
+            const float screens = scenes[i | 1].screensFilled;
+            const double cpu = bench::median(s.cpu), floorCpu = fill.cpu(screens);
+            std::printf(
+                "  %-24s %7.3f %7.3f %7.2f %7.2f %7.2f %7.2f %7.2f %7.2f %5.1f %5.0f %7.2f\n",
+                s.name.c_str(), bench::median(s.own), bench::percentile(s.own, 0.95),
+                bench::median(s.whole), bench::percentile(s.whole, 0.95), fill.wall(screens), cpu,
+                floorCpu, floorCpu > 0 ? cpu / floorCpu : 0.0, s.drawCalls, s.quads,
+                s.screensFilled);
         }
         std::printf("  launch to the title's first frame (movie skipped): %.0f ms, after\n",
                     launchMs);
@@ -398,7 +515,7 @@ int runDevice(const platform::DeviceProfile& profile, const Options& options) {
         host->makeCurrent();
         app.willTerminate();
     }
-    std::printf("  peak resident set: %.1f MiB\n", bench::statusKiB("VmHWM") / 1024.0);
+    std::printf("  peak resident set: %.1f MiB\n", peakKiB / 1024.0);
     std::error_code error;
     std::filesystem::remove_all(home, error);
     platform::setLogSink({});
