@@ -1,5 +1,8 @@
 #include "engine/Director.h"
 
+#include <cstdlib>
+#include <cstring>
+
 #include "engine/nodes/Scene.h"
 #include "engine/nodes/Transition.h"
 #include "platform/app/DeviceProfile.h"
@@ -17,7 +20,14 @@ Director::Director(Size pointSize, float contentScale)
     : id_(++gDirectors), winSize_(pointSize), contentScale_(contentScale > 0 ? contentScale : 1.f) {
     if (gCurrent) platform::log("A second director replaces the first as the current one");
     renderer_.setProjection(Mat4::orthographic(0, winSize_.width, 0, winSize_.height, -1024, 1024));
+    const char* whole = std::getenv("DRESSUP_WHOLE_FRAMES");
+    tracksDamage_ = !(whole && *whole && std::strcmp(whole, "0") != 0);
     gCurrent = this;
+}
+
+void Director::setTracksDamage(bool on) {
+    tracksDamage_ = on;
+    renderer_.forgetLastFrame();
 }
 
 Director::~Director() {
@@ -107,16 +117,28 @@ void Director::drawScene() {
     if (next_) setNextScene();
     ++frameCount_;
     const Size px = winSizeInPixels();
+    // Drawn into another framebuffer, or at another size or clear colour, the frame has
+    // nothing of the last one to keep.
+    GLint framebuffer = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+    const Color4F& c = clearColor_;
+    if (framebuffer != lastFramebuffer_ || px.width != lastPixels_.width ||
+        px.height != lastPixels_.height || c.r != lastClear_.r || c.g != lastClear_.g ||
+        c.b != lastClear_.b || c.a != lastClear_.a) {
+        renderer_.forgetLastFrame();
+    }
+    lastFramebuffer_ = framebuffer;
+    lastPixels_ = px;
+    lastClear_ = c;
     glViewport(0, 0, static_cast<GLsizei>(px.width), static_cast<GLsizei>(px.height));
     glDisable(GL_DEPTH_TEST);
-    glClearColor(clearColor_.r, clearColor_.g, clearColor_.b, clearColor_.a);
-    glClear(GL_COLOR_BUFFER_BIT);
     // Someone else (GTK, a test) may have used the context since the last frame.
     glState_.invalidate();
     renderer_.setProjection(Mat4::orthographic(0, winSize_.width, 0, winSize_.height, -1024, 1024));
     renderer_.resetStats();
+    renderer_.beginScreenFrame(px, clearColor_, tracksDamage_);
     if (running_) running_->visit(renderer_, Mat4::identity());
-    renderer_.flush();
+    drewLastFrame_ = renderer_.endScreenFrame();
 }
 
 void Director::pause() {

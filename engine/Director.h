@@ -64,6 +64,17 @@ public:
     // One frame: the host calls this once per display refresh while animating.
     void mainLoop(double dt);
     void drawScene();
+    // Whether the last frame drew anything: with damage tracked, a frame where nothing
+    // changed leaves the screen as the frame before left it, and the host need not show it
+    // again.
+    bool drewLastFrame() const { return drewLastFrame_; }
+
+    // Damage: each frame draws only the box where it differs from the frame before (on by
+    // default; DRESSUP_WHOLE_FRAMES=1 in the environment turns it off, to compare). A host
+    // whose screen lost its pixels, or that draws into it itself, calls redrawWhole().
+    void setTracksDamage(bool on);
+    bool tracksDamage() const { return tracksDamage_; }
+    void redrawWhole() { renderer_.forgetLastFrame(); }
 
     // Paused: frames still draw, but time stands still for scheduled work.
     void pause();
@@ -122,6 +133,12 @@ private:
     bool nextDeltaTimeZero_ = false;
     double totalTime_ = 0;
     unsigned frameCount_ = 0;
+    bool tracksDamage_ = true;
+    bool drewLastFrame_ = false;
+    // What the last frame was drawn into and cleared with.
+    GLint lastFramebuffer_ = -1;
+    Size lastPixels_;
+    Color4F lastClear_{0, 0, 0, 0};
 };
 
 // The running device, for layout code, in one place: whether it is a tablet; its idiom unit,

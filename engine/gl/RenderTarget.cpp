@@ -7,6 +7,8 @@
 namespace engine {
 
 std::unique_ptr<RenderTarget> RenderTarget::create(const Texture2D& texture) {
+    // Made to be drawn into: what showed the texture must be drawn again.
+    texture.contentChanged();
     GLStateGuard keep;
     std::unique_ptr<RenderTarget> target(new RenderTarget());
     target->width_ = texture.pixelsWide();

@@ -1,7 +1,9 @@
 #include "engine/gl/Renderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <cstring>
 
 #include "engine/gl/GLProgram.h"
 #include "engine/textures/Texture2D.h"
@@ -13,6 +15,26 @@ namespace {
 constexpr std::size_t kMaxQuads = 65536 / 4;
 // A hair beyond the edge in clip space still counts as the edge.
 constexpr float kEdgeSlack = 1e-4f;
+
+// FNV-1a over bytes, continuing from `hash`.
+std::uint64_t mix(std::uint64_t hash, const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < size; ++i) {
+        hash ^= bytes[i];
+        hash *= 0x100000001b3ull;
+    }
+    return hash;
+}
+template <typename T>
+std::uint64_t mixValue(std::uint64_t hash, const T& value) {
+    return mix(hash, &value, sizeof value);
+}
+
+// A scissor box as glScissor took it from the float box the game gives.
+PixelBox pixelBox(const Rect& r) {
+    const auto x = GLint(r.origin.x), y = GLint(r.origin.y);
+    return {x, y, x + GLsizei(r.size.width), y + GLsizei(r.size.height)};
+}
 }  // namespace
 
 Renderer::~Renderer() {
@@ -20,19 +42,33 @@ Renderer::~Renderer() {
     if (ibo_) glDeleteBuffers(1, &ibo_);
 }
 
+void Renderer::changedProjection() {
+    // Each batch keeps its projection: the screen's quads can still wait.
+    if (!keepingScreen()) drawQueued(std::nullopt, screenFrame_ && offscreen_ == 0);
+    ++projectionSerial_;
+}
+
 void Renderer::setProjection(const Mat4& p) {
-    flush();
+    changedProjection();
     projection_.back() = p;
 }
 
 void Renderer::pushProjection(const Mat4& p) {
-    flush();
+    changedProjection();
     projection_.push_back(p);
 }
 
 void Renderer::popProjection() {
-    flush();
+    changedProjection();
     if (projection_.size() > 1) projection_.pop_back();
+}
+
+void Renderer::pushScissor(const Rect& pixels) {
+    scissors_.push_back(pixelBox(pixels));
+}
+
+void Renderer::popScissor() {
+    if (!scissors_.empty()) scissors_.pop_back();
 }
 
 void Renderer::pushMatrix() {
@@ -63,23 +99,36 @@ void Renderer::rotateZ(float degrees) {
 }
 
 Renderer::Batch& Renderer::batchFor(Batch::Kind kind, const std::shared_ptr<GLProgram>& program,
-                                    GLuint texture1, GLuint texture2, BlendFunc blend) {
-    if (!batches_.empty()) {
-        Batch& last = batches_.back();
-        if (last.kind == kind && last.program == program && last.texture1 == texture1 &&
-            last.texture2 == texture2 && last.blend == blend && last.count < kMaxQuads * 4) {
+                                    const Texture2D* texture1, const Texture2D* texture2,
+                                    BlendFunc blend) {
+    const GLuint name1 = texture1 ? texture1->name() : 0, name2 = texture2 ? texture2->name() : 0;
+    const std::uint64_t version1 = texture1 ? texture1->contentVersion() : 0;
+    const std::uint64_t version2 = texture2 ? texture2->contentVersion() : 0;
+    const std::optional<PixelBox> scissor = scissors_.empty() ? std::nullopt : scissors_.back();
+    if (!queue_.batches.empty()) {
+        Batch& last = queue_.batches.back();
+        if (last.kind == kind && last.program == program && last.texture1 == name1 &&
+            last.texture2 == name2 && last.version1 == version1 && last.version2 == version2 &&
+            last.blend == blend && last.scissor == scissor &&
+            last.projectionSerial == projectionSerial_ && last.count < kMaxQuads * 4) {
             return last;
         }
     }
     Batch batch;
     batch.kind = kind;
     batch.program = program;
-    batch.texture1 = texture1;
-    batch.texture2 = texture2;
+    batch.texture1 = name1;
+    batch.texture2 = name2;
+    batch.version1 = version1;
+    batch.version2 = version2;
     batch.blend = blend;
-    batch.first = kind == Batch::Kind::TwoTextures ? pairVertices_.size() : vertices_.size();
-    batches_.push_back(std::move(batch));
-    return batches_.back();
+    batch.scissor = scissor;
+    batch.projectionSerial = projectionSerial_;
+    batch.projection = projection();
+    batch.first =
+        kind == Batch::Kind::TwoTextures ? queue_.pairVertices.size() : queue_.vertices.size();
+    queue_.batches.push_back(std::move(batch));
+    return queue_.batches.back();
 }
 
 bool Renderer::coversTarget(const Mat4& transform, const Vec2 corners[4]) const {
@@ -98,25 +147,24 @@ bool Renderer::coversTarget(const Mat4& transform, const Vec2 corners[4]) const 
 }
 
 void Renderer::discardQueued() {
-    batches_.clear();
-    vertices_.clear();
-    pairVertices_.clear();
+    queue_.batches.clear();
+    queue_.vertices.clear();
+    queue_.pairVertices.clear();
 }
 
 void Renderer::drawQuad(const Mat4& transform, const V2F_C4B_T2F quad[4], const Texture2D* texture,
                         BlendFunc blend) {
-    if (blend == BlendFunc::opaque() && !batches_.empty()) {
+    if (blend == BlendFunc::opaque() && !queue_.batches.empty() && scissors_.empty()) {
         const Vec2 corners[4] = {quad[0].position, quad[1].position, quad[2].position,
                                  quad[3].position};
         if (coversTarget(transform, corners)) discardQueued();
     }
-    const GLuint name = texture ? texture->name() : 0;
-    Batch& batch =
-        batchFor(texture ? Batch::Kind::Texture : Batch::Kind::Colour, nullptr, name, 0, blend);
+    Batch& batch = batchFor(texture ? Batch::Kind::Texture : Batch::Kind::Colour, nullptr, texture,
+                            nullptr, blend);
     for (int i = 0; i < 4; ++i) {
         V2F_C4B_T2F v = quad[i];
         v.position = transform.transformPoint(v.position);
-        vertices_.push_back(v);
+        queue_.vertices.push_back(v);
     }
     batch.count += 4;
 }
@@ -125,12 +173,11 @@ void Renderer::drawQuad(const Mat4& transform, const V2F_T2F_T2F quad[4],
                         const std::shared_ptr<GLProgram>& program, const Texture2D& texture1,
                         const Texture2D& texture2, BlendFunc blend) {
     if (!program) return;
-    Batch& batch =
-        batchFor(Batch::Kind::TwoTextures, program, texture1.name(), texture2.name(), blend);
+    Batch& batch = batchFor(Batch::Kind::TwoTextures, program, &texture1, &texture2, blend);
     for (int i = 0; i < 4; ++i) {
         V2F_T2F_T2F v = quad[i];
         v.position = transform.transformPoint(v.position);
-        pairVertices_.push_back(v);
+        queue_.pairVertices.push_back(v);
     }
     batch.count += 4;
 }
@@ -155,33 +202,195 @@ void Renderer::ensureBuffers() {
                  indices.data(), GL_STATIC_DRAW);
 }
 
+bool Renderer::keepingScreen() const {
+    return screenFrame_ && offscreen_ == 0 && !screenDirect_;
+}
+
 void Renderer::flush() {
-    if (batches_.empty()) return;
+    if (keepingScreen()) {
+        // Code that draws on the screen with GL of its own: what it draws is not among the
+        // frame's quads, so this frame is drawn whole, as it goes, and the next one too.
+        screenDirect_ = true;
+        glDisable(GL_SCISSOR_TEST);
+        glScissorOn_ = false;
+        glClearColor(clear_.r, clear_.g, clear_.b, clear_.a);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    drawQueued(std::nullopt, screenFrame_ && offscreen_ == 0);
+}
+
+void Renderer::drawQueued(const std::optional<PixelBox>& within, bool onScreen) {
+    if (queue_.batches.empty()) return;
     ensureBuffers();
     // Both kinds of vertices in one buffer: the engine's first, then the two-texture ones.
-    const std::size_t spriteBytes = vertices_.size() * sizeof(V2F_C4B_T2F);
-    const std::size_t pairBytes = pairVertices_.size() * sizeof(V2F_T2F_T2F);
+    const std::size_t spriteBytes = queue_.vertices.size() * sizeof(V2F_C4B_T2F);
+    const std::size_t pairBytes = queue_.pairVertices.size() * sizeof(V2F_T2F_T2F);
     // Buffers are bound for these draws only: direct GL code elsewhere may use client arrays.
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     if (pairBytes == 0) {
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(spriteBytes), vertices_.data(), GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(spriteBytes), queue_.vertices.data(),
+                     GL_STREAM_DRAW);
     } else {
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(spriteBytes + pairBytes), nullptr, GL_STREAM_DRAW);
         if (spriteBytes)
-            glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(spriteBytes), vertices_.data());
+            glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(spriteBytes), queue_.vertices.data());
         glBufferSubData(GL_ARRAY_BUFFER, GLintptr(spriteBytes), GLsizeiptr(pairBytes),
-                        pairVertices_.data());
+                        queue_.pairVertices.data());
     }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
-    for (const Batch& batch : batches_) drawBatch(batch, spriteBytes);
+    for (const Batch& batch : queue_.batches) {
+        std::optional<PixelBox> clip = batch.scissor;
+        if (within) clip = clip ? clip->intersected(*within) : *within;
+        if (clip && clip->empty()) continue;  // nothing of it can show
+        setGLScissor(clip);
+        fillClip_ = onScreen ? clip : std::nullopt;
+        drawBatch(batch, spriteBytes);
+    }
+    setGLScissor(std::nullopt);
+    fillClip_.reset();
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     discardQueued();
 }
 
+void Renderer::setGLScissor(const std::optional<PixelBox>& box) {
+    if (!box) {
+        if (glScissorOn_) glDisable(GL_SCISSOR_TEST);
+        glScissorOn_ = false;
+        return;
+    }
+    if (!glScissorOn_) glEnable(GL_SCISSOR_TEST);
+    glScissorOn_ = true;
+    glScissor(box->x0, box->y0, box->x1 - box->x0, box->y1 - box->y0);
+}
+
+void Renderer::beginScreenFrame(Size pixels, Color4F clear, bool trackDamage) {
+    drawQueued(std::nullopt);  // anything queued before the frame belongs to no frame of it
+    screen_ = {0, 0, int(std::lround(pixels.width)), int(std::lround(pixels.height))};
+    clear_ = clear;
+    trackDamage_ = trackDamage;
+    screenFrame_ = true;
+    screenDirect_ = false;
+    offscreen_ = 0;
+    scissors_.clear();
+}
+
+bool Renderer::endScreenFrame() {
+    scissors_.clear();
+    if (screenDirect_) {
+        drawQueued(std::nullopt, true);
+        screenFrame_ = screenDirect_ = false;
+        damage_.forget();
+        drawnBox_ = screen_;
+        return true;
+    }
+    screenFrame_ = false;
+    PixelBox box = screen_;
+    if (trackDamage_) {
+        box = damage_.compare(screenQuads(), screen_);
+    } else {
+        damage_.forget();
+    }
+    drawnBox_ = box;
+    if (box.empty()) {
+        discardQueued();
+        return false;
+    }
+    const bool whole = box == screen_;
+    // Someone else may have used GL meanwhile (code drawing into textures with GL of its own).
+    state_.invalidate();
+    glScissorOn_ = false;
+    glDisable(GL_SCISSOR_TEST);
+    setGLScissor(whole ? std::nullopt : std::optional<PixelBox>(box));
+    glClearColor(clear_.r, clear_.g, clear_.b, clear_.a);
+    glClear(GL_COLOR_BUFFER_BIT);
+    drawQueued(whole ? std::nullopt : std::optional<PixelBox>(box), true);
+    setGLScissor(std::nullopt);
+    return true;
+}
+
+std::vector<FrameDamage::Quad> Renderer::screenQuads() const {
+    std::vector<FrameDamage::Quad> quads;
+    quads.reserve((queue_.vertices.size() + queue_.pairVertices.size()) / 4);
+    const float w = float(screen_.x1), h = float(screen_.y1);
+    for (const Batch& batch : queue_.batches) {
+        std::uint64_t key = 0xcbf29ce484222325ull;
+        key = mixValue(key, batch.kind);
+        key = mixValue(key, batch.program.get());
+        key = mixValue(key, batch.texture1);
+        key = mixValue(key, batch.texture2);
+        key = mixValue(key, batch.version1);
+        key = mixValue(key, batch.version2);
+        key = mixValue(key, batch.blend.src);
+        key = mixValue(key, batch.blend.dst);
+        const PixelBox scissor = batch.scissor.value_or(screen_);
+        key = mixValue(key, scissor);
+        key = mix(key, &batch.projection, sizeof batch.projection);
+        const bool pair = batch.kind == Batch::Kind::TwoTextures;
+        for (std::size_t q = 0; q + 3 < batch.count; q += 4) {
+            const std::size_t at = batch.first + q;
+            Vec2 corners[4];
+            std::uint64_t quadKey = key;
+            for (std::size_t i = 0; i < 4; ++i) {
+                if (pair) {
+                    const V2F_T2F_T2F& v = queue_.pairVertices[at + i];
+                    corners[i] = v.position;
+                    quadKey = mixValue(quadKey, v);
+                } else {
+                    const V2F_C4B_T2F& v = queue_.vertices[at + i];
+                    corners[i] = v.position;
+                    quadKey = mixValue(quadKey, v);
+                }
+            }
+            // The pixels the quad can touch: its corners' box in pixels, a pixel wider each
+            // way for rounding, inside its scissor.
+            float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+            for (const Vec2& corner : corners) {
+                const Vec2 clip = batch.projection.transformPoint(corner);
+                const float x = (clip.x + 1) / 2 * w, y = (clip.y + 1) / 2 * h;
+                x0 = std::min(x0, x);
+                y0 = std::min(y0, y);
+                x1 = std::max(x1, x);
+                y1 = std::max(y1, y);
+            }
+            const auto clampToInt = [](float v) { return int(std::clamp(v, -1e6f, 1e6f)); };
+            const PixelBox box{clampToInt(std::floor(x0)) - 1, clampToInt(std::floor(y0)) - 1,
+                               clampToInt(std::ceil(x1)) + 1, clampToInt(std::ceil(y1)) + 1};
+            quads.push_back({quadKey, box.intersected(scissor)});
+        }
+    }
+    return quads;
+}
+
+void Renderer::beginOffscreen() {
+    if (offscreen_++ > 0 || !screenFrame_) return;
+    std::swap(queue_, keptScreen_);
+    std::swap(scissors_, keptScissors_);
+    scissors_.clear();
+}
+
+void Renderer::endOffscreen() {
+    if (offscreen_ == 0) return;
+    drawQueued(std::nullopt);
+    if (--offscreen_ > 0 || !screenFrame_) return;
+    std::swap(queue_, keptScreen_);
+    std::swap(scissors_, keptScissors_);
+    keptScreen_ = {};
+    keptScissors_.clear();
+}
+
 template <typename Vertex>
-void Renderer::countFill(const Vertex* vertices, std::size_t count) {
-    // Bounding boxes in clip space, clipped to it: a quarter of its area is a whole target.
+void Renderer::countFill(const Batch& batch, const Vertex* vertices) {
+    // Bounding boxes in clip space, clipped to it (and to the scissor on the screen): a quarter
+    // of its area is a whole target.
+    float left = -1, right = 1, bottom = -1, top = 1;
+    if (fillClip_ && !screen_.empty()) {
+        left = std::max(left, 2.f * fillClip_->x0 / float(screen_.x1) - 1);
+        right = std::min(right, 2.f * fillClip_->x1 / float(screen_.x1) - 1);
+        bottom = std::max(bottom, 2.f * fillClip_->y0 / float(screen_.y1) - 1);
+        top = std::min(top, 2.f * fillClip_->y1 / float(screen_.y1) - 1);
+    }
+    const std::size_t count = batch.count;
     for (std::size_t q = 0; q + 3 < count; q += 4) {
         Vec2 low = vertices[q].position, high = low;
         for (std::size_t i = 1; i < 4; ++i) {
@@ -189,9 +398,10 @@ void Renderer::countFill(const Vertex* vertices, std::size_t count) {
             low = {std::min(low.x, p.x), std::min(low.y, p.y)};
             high = {std::max(high.x, p.x), std::max(high.y, p.y)};
         }
-        const Vec2 a = projection().transformPoint(low), b = projection().transformPoint(high);
-        const float w = std::min(std::max(a.x, b.x), 1.f) - std::max(std::min(a.x, b.x), -1.f);
-        const float h = std::min(std::max(a.y, b.y), 1.f) - std::max(std::min(a.y, b.y), -1.f);
+        const Vec2 a = batch.projection.transformPoint(low),
+                   b = batch.projection.transformPoint(high);
+        const float w = std::min(std::max(a.x, b.x), right) - std::max(std::min(a.x, b.x), left);
+        const float h = std::min(std::max(a.y, b.y), top) - std::max(std::min(a.y, b.y), bottom);
         if (w > 0 && h > 0) targetsFilled_ += w * h / 4;
     }
 }
@@ -205,7 +415,7 @@ void Renderer::drawBatch(const Batch& batch, std::size_t pairOffset) {
                                                     : ShaderCache::kPositionColor);
     if (!program) return;
     state_.useProgram(program->id());
-    program->setMVPMatrix(projection());
+    program->setMVPMatrix(batch.projection);
     state_.blendFunc(batch.blend.src, batch.blend.dst);
 
     if (pair) {
@@ -241,9 +451,9 @@ void Renderer::drawBatch(const Batch& batch, std::size_t pairOffset) {
         }
     }
     if (pair) {
-        countFill(&pairVertices_[batch.first], batch.count);
+        countFill(batch, &queue_.pairVertices[batch.first]);
     } else {
-        countFill(&vertices_[batch.first], batch.count);
+        countFill(batch, &queue_.vertices[batch.first]);
     }
     const auto quads = batch.count / 4;
     glDrawElements(GL_TRIANGLES, GLsizei(quads * 6), GL_UNSIGNED_SHORT, nullptr);

@@ -49,8 +49,9 @@ void RenderTexture::begin() {
     auto* director = Director::current();
     if (!director || drawing_) return;
     auto& renderer = director->renderer();
-    renderer.flush();
+    renderer.beginOffscreen();
     drawing_.emplace();
+    texture_->contentChanged();
     target_->bind();
     const Size size = contentSize();
     renderer.pushProjection(Mat4::orthographic(0, size.width, 0, size.height, -1024, 1024));
@@ -67,8 +68,8 @@ void RenderTexture::end() {
     auto* director = Director::current();
     if (!director || !drawing_) return;
     auto& renderer = director->renderer();
-    renderer.flush();
     renderer.popProjection();
+    renderer.endOffscreen();
     drawing_.reset();
 }
 

@@ -11,6 +11,7 @@ namespace engine {
 namespace {
 std::atomic<std::size_t> gLiveCount{0};
 std::atomic<std::uint64_t> gLiveBytes{0};
+std::atomic<std::uint64_t> gVersions{0};
 
 std::uint64_t currentDirectorId() {
     auto* director = Director::current();
@@ -19,9 +20,13 @@ std::uint64_t currentDirectorId() {
 }  // namespace
 
 Texture2D::Texture2D(GLuint name, int width, int height, std::uint64_t director)
-    : name_(name), width_(width), height_(height), director_(director) {
+    : name_(name), width_(width), height_(height), director_(director), version_(++gVersions) {
     ++gLiveCount;
     gLiveBytes += std::uint64_t(width) * std::uint64_t(height) * 4;
+}
+
+void Texture2D::contentChanged() const {
+    version_ = ++gVersions;
 }
 
 std::size_t Texture2D::liveCount() {
@@ -84,12 +89,14 @@ void Texture2D::setAntiAliasTexParameters() {
     bindForParameters(name_);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    contentChanged();
 }
 
 void Texture2D::setAliasTexParameters() {
     bindForParameters(name_);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    contentChanged();
 }
 
 Texture2D::~Texture2D() {

@@ -39,6 +39,12 @@ public:
     // Smooth (linear) or crisp (nearest) sampling.
     void setAntiAliasTexParameters();
     void setAliasTexParameters();
+    // A stamp that changes whenever what the texture shows may have (drawn into, sampled
+    // differently). Stamps come from one counter for all textures, so a texture made again
+    // under a reused GL name never looks unchanged. Code that draws into a texture with GL of
+    // its own calls contentChanged().
+    std::uint64_t contentVersion() const { return version_; }
+    void contentChanged() const;
 
 private:
     Texture2D(GLuint name, int width, int height, std::uint64_t director);
@@ -48,6 +54,7 @@ private:
     // The director (and so the GL context) the texture was made under; a texture let go after
     // its director is gone has nothing left to delete.
     std::uint64_t director_;
+    mutable std::uint64_t version_ = 0;
 };
 
 }  // namespace engine

@@ -74,6 +74,7 @@ void Garment::renderSprite(engine::Sprite& sprite, const engine::Texture2D& text
 
 void Garment::drawIntoCleared(const engine::Texture2D& texture, const std::function<void()>& draw) {
     if (auto* d = engine::Director::current()) d->renderer().flush();
+    texture.contentChanged();
     GLint framebuffer = 0, unit = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
     glGetIntegerv(GL_ACTIVE_TEXTURE, &unit);

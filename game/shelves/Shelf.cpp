@@ -139,14 +139,9 @@ engine::Rect Shelf::scissorBox() const {
 }
 
 void Shelf::visit(engine::Renderer& renderer, const engine::Mat4& parentTransform) {
-    const engine::Rect box = scissorBox();
-    renderer.flush();
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(static_cast<GLint>(box.origin.x), static_cast<GLint>(box.origin.y),
-              static_cast<GLsizei>(box.size.width), static_cast<GLsizei>(box.size.height));
+    renderer.pushScissor(scissorBox());
     Node::visit(renderer, parentTransform);
-    renderer.flush();
-    glDisable(GL_SCISSOR_TEST);
+    renderer.popScissor();
 }
 
 engine::Vec2 Shelf::positionForPage(int index) const {

@@ -44,14 +44,10 @@ void OldPattern::visit(engine::Renderer& renderer, const engine::Mat4& parentTra
     const engine::Rect window =
         clipWindow(worldX, director->winSize().height, director->isTablet());
     const float s = director->contentScaleFactor();
-    renderer.flush();
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(static_cast<GLint>(window.origin.x * s), static_cast<GLint>(window.origin.y * s),
-              static_cast<GLsizei>(window.size.width * s),
-              static_cast<GLsizei>(window.size.height * s));
+    renderer.pushScissor(
+        {window.origin.x * s, window.origin.y * s, window.size.width * s, window.size.height * s});
     Sprite::visit(renderer, parentTransform);
-    renderer.flush();
-    glDisable(GL_SCISSOR_TEST);
+    renderer.popScissor();
 }
 
 }  // namespace game

@@ -325,22 +325,25 @@ int GtkHost::onTick(GtkWidget* /*widget*/, void* frameClock, void* data) {
         (width != self->movieArea_[0] || height != self->movieArea_[1])) {
         self->placeMovie(width, height);
     }
-    if (self->director_ && self->director_->isAnimating()) {
-        gtk_gl_area_queue_render(GTK_GL_AREA(self->area_));
+    if (self->director_ && self->director_->isAnimating() && self->screen_) {
+        // The frame is made here, in the game's own framebuffer; the window is drawn again
+        // only when the frame drew something. A frame that comes after a long stall must not
+        // make animations jump.
+        self->makeCurrent();
+        const double dt = std::min(self->pendingDt_, 0.25);
+        self->pendingDt_ = 0;
+        self->screen_->bind();
+        self->director_->mainLoop(dt);
+        if (self->director_->drewLastFrame()) gtk_gl_area_queue_render(GTK_GL_AREA(self->area_));
     }
     return G_SOURCE_CONTINUE;
 }
 
 int GtkHost::onRender(GtkWidget* /*area*/, void* /*context*/, void* data) {
     auto* self = static_cast<GtkHost*>(data);
-    if (!self->director_) return FALSE;
-    // A frame that comes after a long stall must not make animations jump.
-    const double dt = std::min(self->pendingDt_, 0.25);
-    self->pendingDt_ = 0;
+    if (!self->director_ || !self->screen_) return FALSE;
     GLint window = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &window);
-    self->screen_->bind();
-    self->director_->mainLoop(dt);
     const int factor = gtk_widget_get_scale_factor(self->area_);
     self->screen_->present(GLuint(window), gtk_widget_get_width(self->area_) * factor,
                            gtk_widget_get_height(self->area_) * factor);
