@@ -1,5 +1,7 @@
 #include "engine/textures/TextureCache.h"
 
+#include <malloc.h>
+
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -136,6 +138,9 @@ std::shared_ptr<Texture2D> TextureCache::finishAsync(const std::string& path,
     for (auto& callback : callbacks) {
         if (callback) callback(texture);
     }
+    // The decoded pixels were made in the loader thread's malloc arena, which keeps them
+    // resident after the upload freed them; with no load left, that memory goes back.
+    if (waiting_.empty()) malloc_trim(0);
     return texture;
 }
 
