@@ -15,6 +15,7 @@
 #include "engine/gl/GL.h"
 #include "game/MivoSpriggle/MivoSpriggle.h"
 #include "game/MivoSpriggle/QKParentalLock.h"
+#include "game/MivoSpriggle/QKWebViewController.h"
 #include "game/app/AppDelegate.h"
 #include "game/app/BundleCheck.h"
 #include "hosts/common/DiskCaches.h"
@@ -27,6 +28,7 @@
 #include "hosts/gtk/GtkParentalLockView.h"
 #include "hosts/gtk/GtkPlatformViews.h"
 #include "hosts/gtk/GtkTileView.h"
+#include "hosts/gtk/GtkWebPageView.h"
 #include "hosts/gtk/WindowScreen.h"
 #include "platform/app/Identity.h"
 #include "platform/log/Log.h"
@@ -112,6 +114,8 @@ GtkHost::GtkHost(const CommandLine& options) : options_(options) {
 
 GtkHost::~GtkHost() {
     game::MivoSpriggle::setTileViewMaker({});
+    game::QKParentalLock::setViewMaker({});
+    game::QKWebViewController::setViewMaker({});
     forgetWheelFingers();
     if (clockTimer_) g_source_remove(clockTimer_);
     if (memoryMonitor_) {
@@ -251,6 +255,18 @@ void GtkHost::makeWindow() {
             return GtkParentalLockView::Box{b.x, b.y, b.width, b.height};
         };
         return std::make_unique<GtkParentalLockView>(overlay, box, [this] { makeCurrent(); });
+    });
+    // In-app pages go over the whole window; links that leave the game go to the desktop.
+    game::QKWebViewController::setViewMaker([this, overlay] {
+        return std::make_unique<GtkWebPageView>(overlay, [this] { makeCurrent(); });
+    });
+    game::QKWebViewController::setExternalOpener([](const std::string& url) {
+        GError* error = nullptr;
+        if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) {
+            platform::logInfo("Host", "No application opened a page: %s",
+                              error ? error->message : "unknown");
+            if (error) g_error_free(error);
+        }
     });
     gtk_window_present(GTK_WINDOW(window_));
 

@@ -7,6 +7,7 @@
 #include "engine/base/Random.h"
 #include "game/MivoSpriggle/MivoSpriggle.h"
 #include "game/MivoSpriggle/QKParentalLock.h"
+#include "game/MivoSpriggle/QKWebViewController.h"
 #include "game/app/AppDelegate.h"
 #include "game/app/BundleCheck.h"
 #include "game/scenes/DressingRoomHints.h"
@@ -18,6 +19,7 @@
 #include "hosts/headless/HeadlessHost.h"
 #include "hosts/headless/HeadlessParentalLockView.h"
 #include "hosts/headless/HeadlessTileView.h"
+#include "hosts/headless/HeadlessWebView.h"
 #include "hosts/headless/Monkey.h"
 #include "hosts/headless/Script.h"
 #include "platform/camera/CameraQuery.h"
@@ -45,6 +47,14 @@ private:
 // lesson starts only after the scene's way in, and once it gives the buttons back the monkey
 // still wanders between its presses on them (a room on a tablet took 24 s in all).
 constexpr double kWayOutSeconds = 12;
+
+// The in-app page while one shows.
+HeadlessWebView* shownWebView() {
+    auto* controller = game::MivoSpriggle::sharedInstance().webViewController();
+    if (!controller || controller->isClosed()) return nullptr;
+    auto* view = dynamic_cast<HeadlessWebView*>(controller->view());
+    return view && view->presented ? view : nullptr;
+}
 
 // The parental gate's card while one shows.
 HeadlessParentalLockView* shownGateView() {
@@ -106,6 +116,8 @@ int runHeadless(const CommandLine& options) {
     int gateTouches = 0;
     host->setTouchOverlay([&movie, &gateTouches](engine::TouchPhase phase, float x, float y) {
         auto* gate = shownGateView();
+        // A page covers the game: its touches are its own (a headless page has no links).
+        if (phase == engine::TouchPhase::Began && !gate && shownWebView()) return true;
         if (phase == engine::TouchPhase::Began && gate) {
             ++gateTouches;
             return gate->touch(phase, x, y);
@@ -154,12 +166,15 @@ int runHeadless(const CommandLine& options) {
             return gate && gate->type(text);
         },
         [](const std::string& control) {
-            auto* gate = shownGateView();
-            return gate && gate->press(control);
+            if (auto* gate = shownGateView()) return gate->press(control);
+            auto* page = shownWebView();
+            return page && control == "close" && page->pressClose();
         });
+    game::QKWebViewController::setViewMaker([] { return std::make_unique<HeadlessWebView>(); });
     const int scale = options.profile.scale;
     host->setOverlayPainter([scale](engine::Image& shot) {
         if (tileView) tileView->paint(shot, scale);
+        if (auto* page = shownWebView()) page->paint(shot, scale);
         if (auto* gate = shownGateView()) gate->paint(shot, scale);
     });
     if (monkey) monkey->setLoadedSounds([&services] { return services.sound().loadedEffects(); });

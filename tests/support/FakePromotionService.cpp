@@ -116,6 +116,7 @@ void handle(SoupServer*, SoupServerMessage* message, const char* path, GHashTabl
 FakePromotionService::FakePromotionService() {
     const Certificate certificate = makeCertificate();
     if (certificate.certificatePem.empty() || certificate.keyPem.empty()) return;
+    certificatePem_ = certificate.certificatePem;
     const char* base = std::getenv("TMPDIR");
     std::string pattern = std::string(base && *base ? base : "/tmp") + "/dressup-promo-XXXXXX";
     if (!mkdtemp(pattern.data())) return;

@@ -40,6 +40,8 @@ public:
     std::string url(const std::string& path) const;
     // A database that trusts this service's certificate and nothing else.
     GTlsDatabase* trust() const { return trust_; }
+    // The service's certificate (PEM), for a client that trusts one certificate for a host.
+    const std::string& certificatePem() const { return certificatePem_; }
     bool ok() const { return server_ != nullptr; }
 
     // What `path` answers from now on; an unknown path answers 404.
@@ -59,6 +61,7 @@ private:
     GTlsDatabase* trust_ = nullptr;
     int port_ = 0;
     std::string folder_;
+    std::string certificatePem_;
 };
 
 // Runs the calling thread's default GLib context until `done` answers true, at most

@@ -1,0 +1,347 @@
+#include "hosts/gtk/GtkWebPageView.h"
+
+#include <gtk/gtk.h>
+#include <webkit/webkit.h>
+
+#include <vector>
+
+#include "platform/log/Log.h"
+
+namespace hosts {
+
+namespace {
+
+constexpr const char* kBridgeScript = R"js((function () {
+  document.addEventListener('mivobridge:call', function (event) {
+    var call;
+    try { call = JSON.parse(String(event.detail)); } catch (e) { return; }
+    if (!call || typeof call.handler !== 'string') return;
+    var id = call.id;
+    var data = call.data === undefined ? null : call.data;
+    window.webkit.messageHandlers.mivo
+      .postMessage({ handler: call.handler, data: JSON.stringify(data) })
+      .then(function (answers) {
+        if (!Array.isArray(answers)) return;
+        answers.forEach(function (answer) {
+          document.dispatchEvent(new CustomEvent('mivobridge:answer',
+              { detail: JSON.stringify({ id: id, answer: String(answer) }) }));
+        });
+      });
+  });
+})();)js";
+
+std::string stringProperty(JSCValue* object, const char* name) {
+    JSCValue* value = jsc_value_object_get_property(object, name);
+    std::string text;
+    if (value && jsc_value_is_string(value)) {
+        char* chars = jsc_value_to_string(value);
+        text = chars ? chars : "";
+        g_free(chars);
+    }
+    if (value) g_object_unref(value);
+    return text;
+}
+
+}  // namespace
+
+// The GObject signal handlers, with the view as their data.
+struct GtkWebPageView::Signals {
+    static gboolean message(WebKitUserContentManager*, JSCValue* value,
+                            WebKitScriptMessageReply* reply, void* data) {
+        auto* self = static_cast<GtkWebPageView*>(data);
+        std::vector<std::string> answers;
+        if (jsc_value_is_object(value) && self->delegate_) {
+            const std::string handler = stringProperty(value, "handler");
+            const std::string body = stringProperty(value, "data");
+            self->before();
+            self->delegate_->didReceiveMessage(
+                handler, body, [&answers](const std::vector<std::string>& given) {
+                    answers.insert(answers.end(), given.begin(), given.end());
+                });
+        }
+        // The answers go back as an array of text values, never as script.
+        std::vector<const char*> strings;
+        for (const auto& answer : answers) strings.push_back(answer.c_str());
+        strings.push_back(nullptr);
+        JSCValue* array =
+            jsc_value_new_array_from_strv(jsc_value_get_context(value), strings.data());
+        webkit_script_message_reply_return_value(reply, array);
+        g_object_unref(array);
+        return TRUE;
+    }
+
+    static gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                 WebKitPolicyDecisionType type, void* data) {
+        auto* self = static_cast<hosts::GtkWebPageView*>(data);
+        switch (type) {
+            case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
+                auto* action = webkit_navigation_policy_decision_get_navigation_action(
+                    WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+                const char* uri =
+                    webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+                const bool tapped = webkit_navigation_action_get_navigation_type(action) ==
+                                    WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
+                bool allowed = false;
+                if (uri && self->delegate_) {
+                    self->before();
+                    allowed = self->delegate_->shouldStartLoad(uri, tapped);
+                }
+                if (allowed) {
+                    webkit_policy_decision_use(decision);
+                } else {
+                    webkit_policy_decision_ignore(decision);
+                }
+                return TRUE;
+            }
+            case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+                // No new window is ever made.
+                webkit_policy_decision_ignore(decision);
+                return TRUE;
+            case WEBKIT_POLICY_DECISION_TYPE_RESPONSE:
+                // What the view cannot show would be downloaded: refused.
+                if (!webkit_response_policy_decision_is_mime_type_supported(
+                        WEBKIT_RESPONSE_POLICY_DECISION(decision))) {
+                    webkit_policy_decision_ignore(decision);
+                    return TRUE;
+                }
+                webkit_policy_decision_use(decision);
+                return TRUE;
+        }
+        return FALSE;
+    }
+
+    static GtkWidget* create(WebKitWebView*, WebKitNavigationAction*, void*) { return nullptr; }
+
+    static gboolean permission(WebKitWebView*, WebKitPermissionRequest* request, void*) {
+        webkit_permission_request_deny(request);
+        return TRUE;
+    }
+
+    static void download(WebKitNetworkSession*, WebKitDownload* download, void*) {
+        webkit_download_cancel(download);
+    }
+
+    static void loadChanged(WebKitWebView*, WebKitLoadEvent event, void* data) {
+        auto* self = static_cast<hosts::GtkWebPageView*>(data);
+        if (event == WEBKIT_LOAD_STARTED) self->failed_ = false;
+        if (event != WEBKIT_LOAD_FINISHED || self->failed_ || !self->delegate_) return;
+        self->before();
+        self->delegate_->didFinishLoad();
+    }
+
+    static gboolean loadFailed(WebKitWebView*, WebKitLoadEvent, const char*, GError* error,
+                               void* data) {
+        auto* self = static_cast<hosts::GtkWebPageView*>(data);
+        self->failed_ = true;
+        game::QKWebLoadError failure;
+        failure.description = error ? error->message : "The page could not be loaded.";
+        if (error && g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) {
+            failure.kind = game::QKWebLoadError::Kind::Cancelled;
+        } else if (error && (error->domain == WEBKIT_POLICY_ERROR ||
+                             g_error_matches(error, WEBKIT_DOWNLOAD_ERROR,
+                                             WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER))) {
+            // Our own refusal: a navigation we turned down, a download we cancelled.
+            failure.kind = game::QKWebLoadError::Kind::Refused;
+        }
+        if (self->delegate_) {
+            self->before();
+            self->delegate_->didFailLoad(failure);
+        }
+        return TRUE;
+    }
+
+    static void closeClicked(GtkButton*, void* data) {
+        auto* self = static_cast<hosts::GtkWebPageView*>(data);
+        if (!self->delegate_) return;
+        self->before();
+        self->delegate_->closeControlPressed();
+    }
+
+    static void alertResponse(GtkDialog* dialog, int, void* data) {
+        auto* self = static_cast<hosts::GtkWebPageView*>(data);
+        if (self->alert_ == GTK_WIDGET(dialog)) self->alert_ = nullptr;
+        gtk_window_destroy(GTK_WINDOW(dialog));
+        if (!self->delegate_) return;
+        self->before();
+        self->delegate_->alertDismissed();
+    }
+
+    static void evaluated(GObject* source, GAsyncResult* result, void* data) {
+        auto* done = static_cast<std::function<void(std::optional<std::string>)>*>(data);
+        GError* error = nullptr;
+        JSCValue* value =
+            webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+        std::optional<std::string> text;
+        if (value && jsc_value_is_string(value)) {
+            char* chars = jsc_value_to_string(value);
+            if (chars) text = chars;
+            g_free(chars);
+        }
+        if (value) g_object_unref(value);
+        if (error) g_error_free(error);
+        (*done)(text);
+        delete done;
+    }
+};
+
+const char* GtkWebPageView::bridgeScript() {
+    return kBridgeScript;
+}
+
+GtkWebPageView::GtkWebPageView(GtkWidget* overlay, std::function<void()> beforeCallback)
+    : overlay_(overlay ? GTK_WIDGET(g_object_ref(overlay)) : nullptr),
+      beforeCallback_(std::move(beforeCallback)) {
+    session_ = webkit_network_session_new_ephemeral();
+    g_signal_connect(session_, "download-started", G_CALLBACK(Signals::download), this);
+    content_ = webkit_user_content_manager_new();
+    WebKitUserScript* script = webkit_user_script_new_for_world(
+        kBridgeScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kScriptWorld, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content_, script);
+    webkit_user_script_unref(script);
+    webkit_user_content_manager_register_script_message_handler_with_reply(
+        content_, kMessageHandler, kScriptWorld);
+    g_signal_connect(content_, "script-message-with-reply-received::mivo",
+                     G_CALLBACK(Signals::message), this);
+
+    view_ =
+        GTK_WIDGET(g_object_ref_sink(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", session_,
+                                                  "user-content-manager", content_, nullptr)));
+    WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view_));
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    webkit_settings_set_enable_developer_extras(settings, FALSE);
+    webkit_settings_set_hardware_acceleration_policy(settings,
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    g_signal_connect(view_, "decide-policy", G_CALLBACK(Signals::decidePolicy), this);
+    g_signal_connect(view_, "create", G_CALLBACK(Signals::create), this);
+    g_signal_connect(view_, "permission-request", G_CALLBACK(Signals::permission), this);
+    g_signal_connect(view_, "load-changed", G_CALLBACK(Signals::loadChanged), this);
+    g_signal_connect(view_, "load-failed", G_CALLBACK(Signals::loadFailed), this);
+    gtk_widget_set_hexpand(view_, TRUE);
+    gtk_widget_set_vexpand(view_, TRUE);
+}
+
+GtkWebPageView::~GtkWebPageView() {
+    *alive_ = false;
+    delegate_ = nullptr;
+    dismiss();
+    if (alert_) gtk_window_destroy(GTK_WINDOW(alert_));
+    g_signal_handlers_disconnect_by_data(view_, this);
+    g_signal_handlers_disconnect_by_data(content_, this);
+    g_signal_handlers_disconnect_by_data(session_, this);
+    webkit_web_view_stop_loading(WEBKIT_WEB_VIEW(view_));
+    g_object_unref(view_);
+    g_object_unref(content_);
+    g_object_unref(session_);
+    if (overlay_) g_object_unref(overlay_);
+}
+
+void GtkWebPageView::present() {
+    if (layer_ || !overlay_) return;
+    layer_ = gtk_overlay_new();
+    gtk_widget_set_hexpand(layer_, TRUE);
+    gtk_widget_set_vexpand(layer_, TRUE);
+    gtk_overlay_set_child(GTK_OVERLAY(layer_), view_);
+    spinner_ = gtk_spinner_new();
+    gtk_widget_set_halign(spinner_, GTK_ALIGN_CENTER);
+    gtk_widget_set_valign(spinner_, GTK_ALIGN_CENTER);
+    gtk_widget_set_size_request(spinner_, 48, 48);
+    gtk_widget_set_can_target(spinner_, FALSE);
+    gtk_widget_add_css_class(spinner_, "qk-loading");
+    gtk_overlay_add_overlay(GTK_OVERLAY(layer_), spinner_);
+    close_ = gtk_button_new_with_label("\u2715");
+    gtk_widget_set_halign(close_, GTK_ALIGN_END);
+    gtk_widget_set_valign(close_, GTK_ALIGN_START);
+    gtk_widget_set_margin_top(close_, 8);
+    gtk_widget_set_margin_end(close_, 8);
+    gtk_widget_add_css_class(close_, "circular");
+    gtk_widget_add_css_class(close_, "osd");
+    g_signal_connect(close_, "clicked", G_CALLBACK(Signals::closeClicked), this);
+    gtk_overlay_add_overlay(GTK_OVERLAY(layer_), close_);
+    static GtkCssProvider* provider = [] {
+        GtkCssProvider* css = gtk_css_provider_new();
+        gtk_css_provider_load_from_data(css, ".qk-loading { color: rgb(74,190,251); }", -1);
+        gtk_style_context_add_provider_for_display(gdk_display_get_default(),
+                                                   GTK_STYLE_PROVIDER(css),
+                                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+        return css;
+    }();
+    (void)provider;
+    gtk_overlay_add_overlay(GTK_OVERLAY(overlay_), layer_);
+}
+
+void GtkWebPageView::dismiss() {
+    if (!layer_) return;
+    GtkWidget* layer = layer_;
+    layer_ = spinner_ = close_ = nullptr;
+    gtk_overlay_set_child(GTK_OVERLAY(layer), nullptr);
+    if (overlay_) gtk_overlay_remove_overlay(GTK_OVERLAY(overlay_), layer);
+}
+
+void GtkWebPageView::load(const std::string& url) {
+    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view_), url.c_str());
+}
+
+std::string GtkWebPageView::mainFrameUrl() const {
+    const char* uri = webkit_web_view_get_uri(WEBKIT_WEB_VIEW(view_));
+    return uri ? uri : "";
+}
+
+void GtkWebPageView::evaluate(const std::string& script,
+                              std::function<void(std::optional<std::string>)> done) {
+    std::weak_ptr<bool> alive = alive_;
+    auto* call = new std::function<void(std::optional<std::string>)>(
+        [alive, done = std::move(done), this](std::optional<std::string> text) {
+            if (!alive.lock()) return;
+            before();
+            if (done) done(std::move(text));
+        });
+    webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(view_), script.c_str(), -1, nullptr,
+                                        nullptr, nullptr, Signals::evaluated, call);
+}
+
+void GtkWebPageView::setBackgroundColour(const std::string& css) {
+    GdkRGBA colour;
+    if (!gdk_rgba_parse(&colour, css.c_str())) gdk_rgba_parse(&colour, "white");
+    webkit_web_view_set_background_color(WEBKIT_WEB_VIEW(view_), &colour);
+}
+
+void GtkWebPageView::setScrollEnabled(bool enabled) {
+    // A fixed script of ours, in our own world: the page's overflow on the root element.
+    webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(view_),
+                                        enabled
+                                            ? "document.documentElement.style.overflow = '';"
+                                            : "document.documentElement.style.overflow = 'hidden';",
+                                        -1, kScriptWorld, nullptr, nullptr, nullptr, nullptr);
+}
+
+void GtkWebPageView::setLoadingIndicatorVisible(bool visible) {
+    if (!spinner_) return;
+    gtk_widget_set_visible(spinner_, visible);
+    if (visible) {
+        gtk_spinner_start(GTK_SPINNER(spinner_));
+    } else {
+        gtk_spinner_stop(GTK_SPINNER(spinner_));
+    }
+}
+
+void GtkWebPageView::showAlert(const std::string& title, const std::string& message,
+                               const std::string& button) {
+    if (alert_) return;
+    GtkRoot* root = overlay_ ? gtk_widget_get_root(overlay_) : nullptr;
+    GtkWidget* dialog =
+        gtk_message_dialog_new(root ? GTK_WINDOW(root) : nullptr, GTK_DIALOG_MODAL,
+                               GTK_MESSAGE_OTHER, GTK_BUTTONS_NONE, "%s", title.c_str());
+    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", message.c_str());
+    gtk_dialog_add_button(GTK_DIALOG(dialog), button.c_str(), GTK_RESPONSE_OK);
+    g_signal_connect(dialog, "response", G_CALLBACK(Signals::alertResponse), this);
+    alert_ = dialog;
+    gtk_window_present(GTK_WINDOW(dialog));
+}
+
+void GtkWebPageView::allowCertificateForHost(GTlsCertificate* certificate,
+                                             const std::string& host) {
+    webkit_network_session_allow_tls_certificate_for_host(session_, certificate, host.c_str());
+}
+
+}  // namespace hosts
