@@ -3,9 +3,11 @@
 #include <cstdlib>
 
 #include "game/MivoSpriggle/MivoSpriggle.h"
+#include "game/MivoSpriggle/QKWebViewController.h"
 #include "game/app/SpriggleService.h"
 #include "game/scenes/MainMenuLayer.h"
 #include "hosts/headless/HeadlessTileView.h"
+#include "hosts/headless/HeadlessWebView.h"
 #include "platform/device/DeviceFacts.h"
 #include "platform/http/linux/SoupHttpTransport.h"
 #include "platform/settings/Settings.h"
@@ -81,9 +83,28 @@ TEST_F(PromoTileTitleTest, TheTileShowsInTheCornerTwoSecondsAfterTheTitleAppears
     ASSERT_EQ(server.requests.size(), 3u);
     EXPECT_EQ(server.requests[2].path, "/tile.png");
 
-    // A tap on it records the click and asks for the promoted page.
+    // A tap on it records the click and opens the promoted page over the game, which stops
+    // drawing a fifth of a second later; the page's close control gives the game back.
+    static hosts::HeadlessWebView* page = nullptr;
+    game::QKWebViewController::setViewMaker([] {
+        auto made = std::make_unique<hosts::HeadlessWebView>();
+        page = made.get();
+        return made;
+    });
     ASSERT_TRUE(view->tap(w - 60, h - 20));
     EXPECT_EQ(tracked(SpriggleService::kClickEvent), 1);
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->loads.size(), 1u);
+    EXPECT_EQ(
+        page->loads[0].rfind(server.url("/page") + "?showHomeButton=true&in_app=true&lang=", 0), 0u)
+        << page->loads[0];
+    EXPECT_TRUE(page->presented);
+    wait(0.3);
+    EXPECT_FALSE(director().isAnimating()) << "paused under the page";
+    ASSERT_TRUE(page->pressClose());
+    EXPECT_TRUE(director().isAnimating()) << "the game resumes";
+    EXPECT_FALSE(game::MivoSpriggle::sharedInstance().isShowingWebPage());
+    game::QKWebViewController::setViewMaker(nullptr);
     game::MivoSpriggle::setTileViewMaker(nullptr);
 }
 
