@@ -122,6 +122,24 @@ TEST_F(QKWebViewControllerTest, TheLoadedAddressCarriesTheInAppParameters) {
     EXPECT_EQ(posted(QKUnity::kInvokeOnWebViewWillAppear), 2u);
 }
 
+TEST_F(QKWebViewControllerTest, TheBackgroundComesFromThePageOrIsWhite) {
+    struct Case {
+        std::optional<std::string> answer;
+        const char* background;
+    };
+    const Case cases[] = {
+        {"rgb(10, 20, 30)", "rgb(10, 20, 30)"},
+        {"", "white"},
+        {std::nullopt, "white"},
+    };
+    for (const auto& c : cases) {
+        auto controller = open(true, kPage, false);
+        view->pageBackground = c.answer;
+        view->finishLoad();
+        EXPECT_EQ(view->background, c.background);
+    }
+}
+
 TEST_F(QKWebViewControllerTest, TheNavigationRule) {
     struct Case {
         const char* url;
