@@ -33,6 +33,21 @@ std::string randomHex(std::size_t bytes) {
     return text;
 }
 
+// Up to `size` bytes of the open file from `offset`: fewer where the file ends sooner or a
+// read fails.
+std::string readAt(int fd, std::uint64_t offset, std::uint64_t size) {
+    std::string text(size, '\0');
+    std::size_t got = 0;
+    while (got < text.size()) {
+        const ssize_t n = ::pread(fd, text.data() + got, text.size() - got, off_t(offset + got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += std::size_t(n);
+    }
+    text.resize(got);
+    return text;
+}
+
 bool isInstallId(const std::string& text) {
     if (text.size() != 32) return false;
     for (char c : text) {
@@ -191,16 +206,8 @@ void QueueFileAnalyticsClient::index() const {
         from = fileSize_ - kMaxQueueBytes;
         readFromEnd_ = true;
     }
-    std::string text(fileSize_ - from, '\0');
-    std::size_t got = 0;
-    while (got < text.size()) {
-        const ssize_t n = ::pread(fd, text.data() + got, text.size() - got, off_t(from + got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += std::size_t(n);
-    }
+    std::string text = readAt(fd, from, fileSize_ - from);
     ::close(fd);
-    text.resize(got);
     std::size_t begin = 0;
     if (readFromEnd_) {
         begin = text.find('\n');
@@ -234,16 +241,9 @@ std::vector<std::string> QueueFileAnalyticsClient::readLines(std::size_t count) 
     const std::uint64_t to = entries_[count - 1].offset + entries_[count - 1].length;
     const int fd = ::open(queuePath().c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return lines;
-    std::string text(to - from, '\0');
-    std::size_t got = 0;
-    while (got < text.size()) {
-        const ssize_t n = ::pread(fd, text.data() + got, text.size() - got, off_t(from + got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += std::size_t(n);
-    }
+    const std::string text = readAt(fd, from, to - from);
     ::close(fd);
-    if (got < text.size()) {
+    if (text.size() < to - from) {
         log("Analytics: the event queue file shrank under the client; reading it again");
         indexed_ = false;
         return lines;

@@ -232,7 +232,9 @@ TEST_F(SpriggleServiceTest, LaunchCountsAreSixtyFourBitAndClamped) {
         EXPECT_EQ(defaults.integerForKey("number_of_launches"), c.counted);
         ASSERT_EQ(countOf("App Started"), 1u);
         for (const auto& call : analytics.calls) {
-            if (call.name == "App Started") EXPECT_EQ(call.properties["count"], c.counted);
+            if (call.name == "App Started") {
+                EXPECT_EQ(call.properties["count"], c.counted);
+            }
         }
     }
 }

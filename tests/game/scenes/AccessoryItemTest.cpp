@@ -370,7 +370,9 @@ TEST_F(AccessoryFixture, TheHeadSeesAnAccessoryOffToTheShelfOrNotAndItsFaceRests
         cap.dragEnded();
         engine::Random::setSource({});
         ASSERT_EQ(cap.parent(), shelf.pageContainer().get());
-        if (c.seenOff) EXPECT_FALSE(head.followFace()) << "the eyes alone see it off";
+        if (c.seenOff) {
+            EXPECT_FALSE(head.followFace()) << "the eyes alone see it off";
+        }
         for (const auto& pupil : {head.pupilL(), head.pupilR()}) {
             EXPECT_EQ(pupil->followObj().get(), c.seenOff ? &cap : nullptr);
         }
