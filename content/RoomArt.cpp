@@ -11,6 +11,7 @@ namespace content {
 bool addRoomArt(Document& doc, std::string& error) {
     addShelfArt(doc);
     addDressingRoomArt(doc);
+    addCharacterPhotoArt(doc);
     addTitleArt(doc);
     addIntroMovie(doc);
     return addSceneSounds(doc, error);

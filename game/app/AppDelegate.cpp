@@ -2,10 +2,11 @@
 
 #include "engine/Director.h"
 #include "engine/textures/formats/ResourceFormats.h"
-#include "game/app/SpriggleService.h"
 #include "game/app/IntroMovie.h"
+#include "game/app/SpriggleService.h"
 #include "game/render/QKRenderUtils.h"
 #include "game/scenes/CharacterMenu.h"
+#include "game/scenes/CharacterPhotoLayer.h"
 #include "game/scenes/DressingRoomLayer.h"
 #include "game/scenes/MainMenuLayer.h"
 #include "game/scenes/WorkBenchLayer.h"
@@ -98,6 +99,7 @@ void AppDelegate::didFinishLaunching() {
     // The game's programs, before any scene draws with them.
     QKRenderUtils::setupShaders();
     DressingRoomLayer::registerScene();
+    CharacterPhotoLayer::registerScene();
     WorkBenchLayer::registerScene();
     DressingRoomLayer::setCharacterMenuSceneMaker([] { return CharacterMenu::scene(); });
 

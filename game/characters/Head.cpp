@@ -161,14 +161,19 @@ void Head::readAnimationRecords() {
 
 void Head::postInit() {
     preloadSounds();
+    listenForAnimationEnds();
+    initialised_ = true;
+    awakeCharacter();
+    schedule(kUpdateKey, [this](float) { update(); });
+}
+
+void Head::listenForAnimationEnds() {
+    registrations().removeObserver(CharacterAnimator::kDidFinishNotification);
     registrations().addObserver(CharacterAnimator::kDidFinishNotification, characterAnimator_.get(),
                                 [this](const platform::Notification& n) {
                                     const auto* play = std::any_cast<std::uint64_t>(&n.userInfo);
                                     animDone(play ? *play : 0);
                                 });
-    initialised_ = true;
-    awakeCharacter();
-    schedule(kUpdateKey, [this](float) { update(); });
 }
 
 engine::Vec2 Head::scaled(engine::Vec2 phone) {

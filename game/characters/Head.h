@@ -80,6 +80,9 @@ public:
     void doneHoldingAtPosition();
     void abortMidDelay();
     void awakeCharacter();
+    // Hears the end of its face animations (once, however often it is called): a head whose
+    // scene was cleaned up around it listens again when another scene adopts it.
+    void listenForAnimationEnds();
     void startBreathing();
     void startBlink();
     void preloadSounds();

@@ -34,6 +34,12 @@ std::string resolved(const std::string& name) {
     return full.empty() ? name : full;
 }
 
+bool isSheetName(const std::string& name) {
+    const std::string extension = ".plist";
+    return name.size() > extension.size() &&
+           name.compare(name.size() - extension.size(), extension.size(), extension) == 0;
+}
+
 }  // namespace
 
 QKAsyncTextureLoader::QKAsyncTextureLoader() = default;
@@ -78,6 +84,11 @@ void QKAsyncTextureLoader::preloadTextures(const std::vector<std::string>& names
 
 void QKAsyncTextureLoader::loadNextTexture() {
     if (loadQueue_.empty()) return;
+    // A sheet's own name: there is no image to decode, only its frames to look for.
+    if (isSheetName(loadQueue_.front())) {
+        addedToTextureCache(nullptr);
+        return;
+    }
     auto* director = engine::Director::current();
     if (!director) {
         platform::log("No director: texture %s not loaded", loadQueue_.front().c_str());
@@ -128,6 +139,12 @@ void QKAsyncTextureLoader::addSheetFrames(const std::string& sheet,
         platform::log("No sheet reader: sprite sheet %s left out", sheet.c_str());
     }
     if (!parsed || !director) return;  // the reader named the unreadable sheet
+    if (!texture && !loadQueue_.empty() && isSheetName(loadQueue_.front())) {
+        // Only the sheet was asked for: its frames over its own atlas, which is usually in
+        // the texture cache already; nothing is read again while its frames are all there.
+        director->spriteFrameCache().addSpriteFramesWithFile(sheet);
+        return;
+    }
     if (!texture) {
         platform::log("Sprite sheet %s left out: its texture did not load", sheet.c_str());
         return;

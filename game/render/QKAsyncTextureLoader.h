@@ -25,7 +25,8 @@ class PreloadTarget;
 //
 // Names are texture files without resolution suffix, with their extensions ("background.pvr.ccz",
 // "main_GUI.png"); each atlas's sheet is the resolved name with its last two extensions
-// replaced by ".plist". Main thread only.
+// replaced by ".plist". A sheet's own name (".plist") skips the image: its frames go into the
+// frame cache over the atlas the sheet names, usually cached already. Main thread only.
 class QKAsyncTextureLoader {
 public:
     QKAsyncTextureLoader();

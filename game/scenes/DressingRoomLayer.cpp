@@ -12,6 +12,7 @@
 #include "engine/nodes/Sprite.h"
 #include "engine/nodes/Transition.h"
 #include "engine/textures/Texture2D.h"
+#include "game/app/CameraSettings.h"
 #include "game/app/LoadingLayer.h"
 #include "game/characters/Character.h"
 #include "game/characters/CharacterAccessory.h"
@@ -605,8 +606,13 @@ void DressingRoomLayer::transitionToWorkBench() {
 
 void DressingRoomLayer::pressedCameraButton(engine::MenuItem* /*item*/) {
     if (pressedMenuButton()) return;
-    // No system question on this platform: access is granted at once.
-    cameraAccessGranted();
+    // The scene opens once the camera may be used; a refusal shows its alert and the room stays.
+    std::weak_ptr<engine::Node> weak = weak_from_this();
+    CameraSettings::create()->canAccessCameraExecute([weak] {
+        if (auto room = std::static_pointer_cast<DressingRoomLayer>(weak.lock())) {
+            room->cameraAccessGranted();
+        }
+    });
 }
 
 void DressingRoomLayer::cameraAccessGranted() {

@@ -46,11 +46,12 @@ engine::Size winSize() {
 }
 
 // A sprite of the bundle image resolved for the device; an empty sprite, logged, without one.
-std::shared_ptr<engine::Sprite> imageSprite(const std::string& name) {
+std::shared_ptr<engine::Sprite> imageSprite(const std::string& name,
+                                            const char* log = "Dressing room") {
     const std::string file = QKFileUtils::fullName(name);
     auto sprite = file.empty() ? nullptr : engine::Sprite::create(file);
     if (!sprite) {
-        platform::log("Dressing room: picture art %s missing", name.c_str());
+        platform::log("%s: picture art %s missing", log, name.c_str());
         sprite = engine::Sprite::create();
     }
     return sprite;
@@ -174,10 +175,7 @@ std::optional<engine::Image> FramedPicture::renderPicture() {
     std::optional<engine::Image> image = target->readPixels();
     if (image) {
         image->unpremultiply();
-        if (platform::UserDefaults* defaults = platform::Services::current().defaults;
-            defaults && defaults->boolForKey(kSnapshotSetting)) {
-            saveToAlbum(*image);
-        }
+        keepInAlbum(*image, "Dressing room");
     } else {
         platform::log("Dressing room: the picture could not be read back; nothing is shown");
     }
@@ -185,13 +183,72 @@ std::optional<engine::Image> FramedPicture::renderPicture() {
     return image;
 }
 
-void FramedPicture::saveToAlbum(const engine::Image& image) {
+void FramedPicture::keepInAlbum(const engine::Image& image, const char* log) {
+    platform::UserDefaults* defaults = platform::Services::current().defaults;
+    if (!defaults || !defaults->boolForKey(kSnapshotSetting)) return;
     platform::PhotoAlbum* album = platform::Services::current().album;
     if (!album) {
-        platform::log("Dressing room: no photo album on this device; the picture is not kept");
+        platform::log("%s: no photo album on this device; the picture is not kept", log);
         return;
     }
     album->savePicture([image] { return image.encodePNG(); });
+}
+
+FramedPicture::Display FramedPicture::framedDisplay(std::shared_ptr<engine::Texture2D> texture,
+                                                    float scale, std::function<void()> close,
+                                                    const char* log) {
+    const engine::Size win = winSize();
+    const bool pad = tablet();
+    Display display;
+    display.photoFrame = engine::Node::create();
+    display.photoFrame->setContentSize(win);
+    display.photoFrame->setAnchorPoint({0, 0});
+    display.photoFrame->setPosition({0, 0});
+
+    display.frame = imageSprite("photo_frame.png", log);
+    display.frame->setPosition({win.width / 2, win.height / 2});
+    const engine::Size frameSize = display.frame->contentSize();
+
+    auto onClose = [close](engine::MenuItem*) { close(); };
+    display.closeMenu = engine::Menu::create();
+    const std::string closeFile = QKFileUtils::fullName("close_button.png");
+    if (auto item = closeFile.empty()
+                        ? nullptr
+                        : engine::MenuItemImage::create(
+                              closeFile, QKFileUtils::fullName("close_button_big.png"), onClose)) {
+        const engine::Size button = item->contentSize();
+        item->setPosition({0, 0});
+        display.closeMenu->addChild(item);
+        display.closeMenu->setPosition(
+            {display.frame->position().x - frameSize.width / 2 + button.width / 2 -
+                 (pad ? 16.f : 8.f),
+             display.frame->position().y + frameSize.height / 2 - (pad ? 30.f : 15.f)});
+    } else {
+        platform::log("%s: picture art close_button.png missing", log);
+    }
+
+    auto picture = engine::Sprite::createWithTexture(std::move(texture));
+    picture->setPosition({win.width / 2, win.height / 2});
+    picture->setScale(scale);
+    picture->setRotation(kTilt);
+    display.picture = picture;
+
+    display.photoFrame->addChild(display.picture);
+    display.photoFrame->addChild(display.frame);
+    display.photoFrame->addChild(display.closeMenu);
+
+    // Over everything, the buttons too: a tap anywhere closes the picture.
+    auto everywhere = std::make_shared<engine::MenuItem>();
+    everywhere->setContentSize(win);
+    everywhere->setAnchorPoint({0, 0});
+    everywhere->setPosition({0, 0});
+    everywhere->setCallback(onClose);
+    display.finishedPhoto = engine::Menu::createWithItem(everywhere);
+    everywhere->setPosition({0, 0});
+    display.finishedPhoto->setPosition({0, 0});
+    display.finishedPhoto->setAnchorPoint({0, 0});
+    display.finishedPhoto->setContentSize(win);
+    return display;
 }
 
 void FramedPicture::showPhotoFrame() {
@@ -205,68 +262,30 @@ void FramedPicture::showPhotoFrame() {
         return;
     }
     const engine::Size win = winSize();
-    const bool pad = tablet();
 
     // A display still open (only a second flash started while it showed) closes first.
     hidePhotoFrame();
-    photoFrame_ = engine::Node::create();
-    photoFrame_->setContentSize(win);
-    photoFrame_->setAnchorPoint({0, 0});
-    photoFrame_->setPosition({0, 0});
-
     auto black = engine::LayerColor::create({0, 0, 0, kBlackOpacity}, win);
     black->setPosition({0, 0});
     black->setAnchorPoint({0, 0});
     room_.setBlackLayer(black);
     backdrop_ = black;
 
-    frame_ = imageSprite("photo_frame.png");
-    frame_->setPosition({win.width / 2, win.height / 2});
-    const engine::Size frameSize = frame_->contentSize();
-
     std::weak_ptr<engine::Node> alive = room_.shared_from_this();
-    auto close = [this, alive](engine::MenuItem*) {
-        if (alive.lock()) hidePhotoFrame();
-    };
-    closeMenu_ = engine::Menu::create();
-    const std::string closeFile = QKFileUtils::fullName("close_button.png");
-    if (auto item = closeFile.empty()
-                        ? nullptr
-                        : engine::MenuItemImage::create(
-                              closeFile, QKFileUtils::fullName("close_button_big.png"), close)) {
-        const engine::Size button = item->contentSize();
-        item->setPosition({0, 0});
-        closeMenu_->addChild(item);
-        closeMenu_->setPosition(
-            {frame_->position().x - frameSize.width / 2 + button.width / 2 - (pad ? 16.f : 8.f),
-             frame_->position().y + frameSize.height / 2 - (pad ? 30.f : 15.f)});
-    } else {
-        platform::log("Dressing room: picture art close_button.png missing");
-    }
-
-    auto picture = engine::Sprite::createWithTexture(std::move(texture));
-    picture->setPosition({win.width / 2, win.height / 2});
-    picture->setScale(pictureScale());
-    picture->setRotation(kTilt);
-    picture_ = picture;
+    Display display = framedDisplay(
+        std::move(texture), pictureScale(),
+        [this, alive] {
+            if (alive.lock()) hidePhotoFrame();
+        },
+        "Dressing room");
+    photoFrame_ = display.photoFrame;
+    finishedPhoto_ = display.finishedPhoto;
+    picture_ = display.picture;
+    frame_ = display.frame;
+    closeMenu_ = display.closeMenu;
 
     room_.addChild(black, kDisplayZ);
-    photoFrame_->addChild(picture_);
-    photoFrame_->addChild(frame_);
-    photoFrame_->addChild(closeMenu_);
     room_.addChild(photoFrame_, kDisplayZ);
-
-    // Over everything, the buttons too: a tap anywhere closes the picture.
-    auto everywhere = std::make_shared<engine::MenuItem>();
-    everywhere->setContentSize(win);
-    everywhere->setAnchorPoint({0, 0});
-    everywhere->setPosition({0, 0});
-    everywhere->setCallback(close);
-    finishedPhoto_ = engine::Menu::createWithItem(everywhere);
-    everywhere->setPosition({0, 0});
-    finishedPhoto_->setPosition({0, 0});
-    finishedPhoto_->setAnchorPoint({0, 0});
-    finishedPhoto_->setContentSize(win);
     room_.addChild(finishedPhoto_, kDisplayZ);
 }
 

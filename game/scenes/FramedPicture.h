@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -10,6 +11,7 @@ namespace engine {
 class LayerColor;
 class Menu;
 class Node;
+class Texture2D;
 }  // namespace engine
 
 namespace game {
@@ -44,6 +46,21 @@ public:
     // The picture's scale in its frame.
     static float pictureScale();
 
+    // A picture shown tilted in the frame, with the frame's close button, and an invisible
+    // button over the whole screen: both call `close`. The caller adds them, the tap-anywhere
+    // button first. `log` names the scene in the log lines of missing art.
+    struct Display {
+        std::shared_ptr<engine::Node> photoFrame;
+        std::shared_ptr<engine::Menu> finishedPhoto;
+        std::shared_ptr<engine::Node> picture, frame;
+        std::shared_ptr<engine::Menu> closeMenu;
+    };
+    static Display framedDisplay(std::shared_ptr<engine::Texture2D> texture, float scale,
+                                 std::function<void()> close, const char* log);
+    // Saves the picture to the photo album while the "character_snapshot_enabled" setting is
+    // on; nothing otherwise.
+    static void keepInAlbum(const engine::Image& image, const char* log);
+
     // The button's action: nothing while another button is busy; otherwise the button and the
     // figure's touches wait, and the flash begins.
     void pressedScreenshotButton();
@@ -67,7 +84,6 @@ public:
 
 private:
     void setFigureListening(bool listening);
-    void saveToAlbum(const engine::Image& image);
     // The end of the closing fade of `backdrop`, the display's own dark layer.
     void backdropFaded(const std::shared_ptr<engine::LayerColor>& backdrop);
 

@@ -366,6 +366,42 @@ TEST_P(RoadTest, PlaysFromLaunchToASecondCharacter) {
 
 // Phones at the scale most of them have, the tablet at 1 to keep the run short; together they
 // read every kind of art variant but the largest.
+// The photo road with the test camera: the room's camera button, the character photo scene,
+// its shutter and its way back. The photo lands in the album as a square of the screen's width.
+TEST_P(RoadTest, TakesACharacterPhotoWithTheTestCamera) {
+    const Device device = GetParam();
+    testsupport::TempDir home;
+    const std::string shots = home.file("shots");
+    const std::string userDirs = "XDG_PICTURES_DIR=\"$HOME/Pictures\"\n";
+    ASSERT_TRUE(platform::Files::writeFileAtomically(home.file("config/user-dirs.dirs"),
+                                                     userDirs.data(), userDirs.size()));
+    const std::string script = std::string(DRESSUP_ROAD_DIR "/photo-") + device.name + ".script";
+    ::setenv("DRESSUP_CAMERA_SOURCE", "test", 1);
+    const ProgramRun run =
+        runDressup(home, std::string("--headless --seed 1 --device ") + device.name + " --scale " +
+                             std::to_string(device.scale) + " --script '" + script +
+                             "' --screenshot-dir '" + shots + "'");
+    ::unsetenv("DRESSUP_CAMERA_SOURCE");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(faultLines(run.output), std::vector<std::string>{}) << run.output;
+    for (const char* shot : {"p2-photo", "p4-framed", "p6-room-again"}) {
+        EXPECT_TRUE(std::filesystem::exists(shots + "/" + shot + ".png")) << shot;
+    }
+
+    std::vector<std::string> pictures;
+    std::error_code error;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(home.file("Pictures/Dress Up"), error)) {
+        pictures.push_back(entry.path().string());
+    }
+    ASSERT_EQ(pictures.size(), 1u) << run.output;
+    const auto picture = engine::Image::loadPNG(pictures[0]);
+    ASSERT_TRUE(picture) << pictures[0];
+    const int side = (std::string(device.name) == "tablet" ? 768 : 320) * device.scale;
+    EXPECT_EQ(picture->width, side);
+    EXPECT_EQ(picture->height, side);
+}
+
 INSTANTIATE_TEST_SUITE_P(Devices, RoadTest,
                          ::testing::Values(Device{"phone", 2}, Device{"phone-tall", 1},
                                            Device{"tablet", 1}),

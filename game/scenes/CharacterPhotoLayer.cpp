@@ -1,0 +1,674 @@
+#include "game/scenes/CharacterPhotoLayer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "engine/Director.h"
+#include "engine/actions/CallFunc.h"
+#include "engine/actions/DelayTime.h"
+#include "engine/actions/FadeIn.h"
+#include "engine/actions/FadeOut.h"
+#include "engine/actions/Sequence.h"
+#include "engine/input/PanGestureRecognizer.h"
+#include "engine/input/PinchGestureRecognizer.h"
+#include "engine/nodes/LayerColor.h"
+#include "engine/nodes/Menu.h"
+#include "engine/nodes/RenderTexture.h"
+#include "engine/nodes/Scene.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/nodes/Transition.h"
+#include "engine/textures/Texture2D.h"
+#include "engine/textures/TextureCache.h"
+#include "game/MivoSpriggle/QKMixpanel.h"
+#include "game/app/LoadingLayer.h"
+#include "game/characters/Character.h"
+#include "game/characters/Head.h"
+#include "game/render/QKFileUtils.h"
+#include "game/render/UIViewWrapper.h"
+#include "game/scenes/FramedPicture.h"
+#include "game/state/GameManager.h"
+#include "platform/app/Services.h"
+#include "platform/camera/CameraQuery.h"
+#include "platform/camera/CaptureSession.h"
+#include "platform/defaults/UserDefaults.h"
+#include "platform/log/Log.h"
+#include "platform/sound/SoundEngine.h"
+
+namespace game {
+
+namespace {
+
+constexpr const char* kDomain = "Game";
+constexpr int kFigureZ = 1000, kMaskZ = 1001, kButtonZ = 5001, kDisplayZ = 5999, kWhiteZ = 6000;
+constexpr float kFlashIn = 0.15f, kFlashOut = 0.15f, kOpeningFade = 0.1f, kGrayFade = 0.3f;
+constexpr float kFigureScale = 0.6f, kPhotoScale = 0.85f;
+// The figure's reference half-size at scale 1 on a phone.
+constexpr float kHalfWidth = 60, kHalfHeight = 205;
+
+engine::Director* director() {
+    return engine::Director::current();
+}
+
+std::shared_ptr<engine::LayerColor> fullScreen(engine::Color4B colour, const engine::Size& size) {
+    auto layer = engine::LayerColor::create(colour, size);
+    layer->setAnchorPoint({0, 0});
+    layer->setPosition({0, 0});
+    return layer;
+}
+
+// The camera's picture of the preset filling the window, with the aspect kept and the centre
+// shown: where the preview stands, in view points.
+platform::PlatformView::Rect previewFrame(const CharacterPhotoLayer::Layout& layout,
+                                          platform::CapturePreset preset) {
+    const double W = layout.width, H = layout.height;
+    const double aspect = preset.height > 0 ? double(preset.width) / preset.height : 0.75;
+    if (aspect >= W / H) {
+        const double w = H * aspect;
+        return {(W - w) / 2, 0, w, H};
+    }
+    const double h = W / aspect;
+    return {0, (H - h) / 2, W, h};
+}
+
+// Bilinear sample of one channel of the still at (u, v), in its pixels.
+struct Sampler {
+    const platform::Picture& p;
+    bool bgr;
+    void at(double u, double v, std::uint8_t out[4]) const {
+        u = std::clamp(u, 0.0, double(p.width - 1));
+        v = std::clamp(v, 0.0, double(p.height - 1));
+        const int x0 = int(u), y0 = int(v);
+        const int x1 = std::min(x0 + 1, p.width - 1), y1 = std::min(y0 + 1, p.height - 1);
+        const double fx = u - x0, fy = v - y0;
+        auto px = [this](int x, int y) {
+            return &p.bytes[(std::size_t(y) * std::size_t(p.width) + std::size_t(x)) * 4];
+        };
+        const std::uint8_t *a = px(x0, y0), *b = px(x1, y0), *c = px(x0, y1), *d = px(x1, y1);
+        for (int i = 0; i < 4; ++i) {
+            const double top = a[i] + (b[i] - a[i]) * fx;
+            const double bottom = c[i] + (d[i] - c[i]) * fx;
+            out[i] = std::uint8_t(std::lround(top + (bottom - top) * fy));
+        }
+        if (bgr) {
+            std::swap(out[0], out[2]);
+            out[3] = 255;
+        }
+    }
+};
+
+// Every action and schedule of the node and its children ends; what they registered (the
+// head's animation observer) stays, as the figure keeps playing its face animations here.
+void stopRunningActions(engine::Node& node) {
+    node.unscheduleAll();
+    node.stopAllActions();
+    for (const auto& child : node.children()) {
+        if (child) stopRunningActions(*child);
+    }
+}
+
+}  // namespace
+
+// ---- Layout ----------------------------------------------------------------------------------
+
+float CharacterPhotoLayer::Layout::offsetTopFor(float height, bool tablet) {
+    if (tablet) return 44;
+    if (height == 480) return 37;
+    if (height == 568) return 80;
+    return 0;
+}
+
+CharacterPhotoLayer::Layout CharacterPhotoLayer::Layout::current() {
+    Layout layout;
+    if (auto* d = director()) {
+        layout.width = d->winSize().width;
+        layout.height = d->winSize().height;
+        layout.contentScale = d->contentScaleFactor();
+        layout.tablet = d->isTablet();
+    }
+    layout.offsetTop = offsetTopFor(layout.height, layout.tablet);
+    return layout;
+}
+
+engine::Vec2 CharacterPhotoLayer::Bounds::clamp(engine::Vec2 p) const {
+    return {std::clamp(p.x, minX, std::max(minX, maxX)),
+            std::clamp(p.y, minY, std::max(minY, maxY))};
+}
+
+CharacterPhotoLayer::Bounds CharacterPhotoLayer::boundsFor(const Layout& layout, float scaleX,
+                                                           float scaleY) {
+    const float k = layout.tablet ? 2.f : 1.f;
+    const float m = layout.margin();
+    const float squareTop = layout.height - layout.offsetTop;
+    return {m - kHalfWidth * k * scaleX, layout.width - m + kHalfWidth * k * scaleX,
+            layout.squareBottom() + m - kHalfHeight * k * scaleY,
+            squareTop - m + kHalfHeight * k * scaleY};
+}
+
+std::optional<engine::Image> CharacterPhotoLayer::backgroundFromStill(
+    const platform::Picture& still, const Layout& layout) {
+    if (!still.isValid()) return std::nullopt;
+    const int width = int(std::lround(layout.width * layout.contentScale));
+    const int height = int(std::lround(layout.height * layout.contentScale));
+    const int band = int(std::lround(layout.offsetTop * layout.contentScale));
+    if (width <= 0 || height <= band) return std::nullopt;
+    // Filled into the window: the larger of the two factors, the overflow cut off evenly.
+    const double f = std::max(double(width) / still.width, double(height) / still.height);
+    const double left = (still.width * f - width) / 2;
+    const double top = (still.height * f - height) / 2 + band;
+
+    engine::Image image;
+    image.width = width;
+    image.height = height - band;
+    image.pixels.resize(std::size_t(image.width) * std::size_t(image.height) * 4);
+    const Sampler sampler{still, still.format == platform::Picture::Format::BGRx};
+    for (int y = 0; y < image.height; ++y) {
+        const double v = (y + top + 0.5) / f - 0.5;
+        for (int x = 0; x < image.width; ++x) {
+            const double u = (x + left + 0.5) / f - 0.5;
+            sampler.at(u, v, &image.pixels[(std::size_t(y) * std::size_t(image.width) + x) * 4]);
+        }
+    }
+    return image;
+}
+
+std::string CharacterPhotoLayer::tutorialImageName() {
+    const Layout layout = Layout::current();
+    const std::string base = "CharacterScreenshotTutorial";
+    if (!layout.tablet && layout.contentScale == 1) return base + "-iPhone.jpg";
+    if (!layout.tablet && layout.contentScale == 2) {
+        return base + (layout.height == 568 ? "-iPhone5.jpg" : "-iPhone-hd.jpg");
+    }
+    if (layout.tablet && layout.contentScale == 1) return base + "-iPad-hd.jpg";
+    if (layout.tablet && layout.contentScale == 2) return base + "-iPad-hd2.jpg";
+    return base;
+}
+
+// ---- Life ------------------------------------------------------------------------------------
+
+void CharacterPhotoLayer::registerScene() {
+    LoadingLayer::registerScene(
+        LoadingLayer::kCharacterPhoto,
+        [](const LoadingLayer::SceneRequest& request) -> std::shared_ptr<engine::Node> {
+            if (!request.character) {
+                platform::logInfo(kDomain, "Character photo: no figure was handed on");
+                return nullptr;
+            }
+            return layerWithCharacter(request.character);
+        });
+}
+
+std::shared_ptr<CharacterPhotoLayer> CharacterPhotoLayer::layerWithCharacter(
+    std::shared_ptr<Character> character) {
+    return std::make_shared<CharacterPhotoLayer>(std::move(character));
+}
+
+CharacterPhotoLayer::CharacterPhotoLayer(std::shared_ptr<Character> character)
+    : layout_(Layout::current()), character_(std::move(character)) {
+    initWithColor({0, 0, 0, 0});
+    // The figure's own sheets: its name is the game's character.
+    const std::string name =
+        character_ ? character_->name() : GameManager::sharedManager().characterName;
+    texturesToLoad_ = {name + "_body.plist", name + "_face.plist"};
+}
+
+CharacterPhotoLayer::~CharacterPhotoLayer() {
+    stopCamera();
+    if (wrapper_) wrapper_->removeFromParent(true);
+    if (!tutorialFile_.empty()) {
+        if (auto* d = director()) d->textureCache().removeTextureForKey(tutorialFile_);
+    }
+}
+
+void CharacterPhotoLayer::preloadTexturesWithTarget(const std::shared_ptr<PreloadTarget>& target) {
+    // The figure's sheets are in the caches already (the room keeps them): only their frames
+    // are looked for again.
+    textureLoader_.preloadTextures(texturesToLoad_, target);
+}
+
+void CharacterPhotoLayer::postInit() {
+    const float W = layout_.width, H = layout_.height;
+    setContentSize({W, H});
+    buildCamera();
+    placeFigure();
+
+    auto mask = engine::Sprite::create();
+    if (const std::string file = QKFileUtils::fullName(kMaskFile); !file.empty()) {
+        if (auto art = engine::Sprite::create(file)) mask = art;
+    }
+    mask->setPosition({W / 2, H / 2});
+    addChild(mask, kMaskZ);
+
+    buildButtons();
+
+    logo_ = engine::Sprite::create();
+    if (const std::string file = QKFileUtils::fullName(kLogoFile); !file.empty()) {
+        if (auto art = engine::Sprite::create(file)) logo_ = art;
+    }
+    const engine::Size logo = logo_->contentSize();
+    const float k = logo_->scaleX();
+    logo_->setPosition({W - logo.width * k / 2, layout_.squareBottom() + logo.height * k / 2});
+    addChild(logo_, kFigureZ);
+
+    auto opening = fullScreen({255, 255, 255, 255}, {W, H});
+    addChild(opening, kWhiteZ);
+    engine::Node* white = opening.get();
+    opening->runAction(engine::Sequence::create(engine::FadeOut::create(kOpeningFade),
+                                                engine::CallFunc::create([white] {
+                                                    const auto keep = white->shared_from_this();
+                                                    white->removeFromParent(true);
+                                                })));
+
+    auto pan = engine::PanGestureRecognizer::create();
+    auto pinch = engine::PinchGestureRecognizer::create();
+    std::weak_ptr<engine::Node> weak = weak_from_this();
+    std::weak_ptr<engine::PinchGestureRecognizer> weakPinch = pinch;
+    pan->addTarget([weak, weakPinch](engine::GestureRecognizer& r) {
+        auto self = std::static_pointer_cast<CharacterPhotoLayer>(weak.lock());
+        auto pinching = weakPinch.lock();
+        if (!self) return;
+        self->dragWithTranslation(static_cast<engine::PanGestureRecognizer&>(r).translation(),
+                                  r.state(),
+                                  !pinching || pinching->state() == engine::GestureState::Possible);
+    });
+    pinch->addTarget([weak](engine::GestureRecognizer& r) {
+        auto self = std::static_pointer_cast<CharacterPhotoLayer>(weak.lock());
+        if (!self) return;
+        auto& pinching = static_cast<engine::PinchGestureRecognizer&>(r);
+        const float now = pinching.scale();
+        const float next = self->scaleWith(now, r.state(), r.numberOfTouches());
+        if (next != now) pinching.setScale(next);
+    });
+    pan->setDelegate(this);
+    pinch->setDelegate(this);
+    panGr_ = pan;
+    pinchGr_ = pinch;
+    addGestureRecognizer(panGr_);
+    addGestureRecognizer(pinchGr_);
+
+    showTutorial();
+    platform::logDebug(kDomain, "Character photo: the scene is built (camera %s)",
+                       session_ && session_->hasInput() ? "on" : "none");
+}
+
+void CharacterPhotoLayer::buildCamera() {
+    const float W = layout_.width, H = layout_.height;
+    auto cameraView = platform::PlatformView::create({0, 0, W, H});
+    wrapper_ = UIViewWrapper::wrapperForUIView(cameraView);
+    wrapper_->setContentSize({W, H});
+    wrapper_->setPosition({W / 2, H / 2});
+    addChild(wrapper_, 1);
+
+    platform::CameraCapture* capture = platform::Services::current().capture;
+    if (!capture || !platform::CameraQuery::cameraAvailable()) return;
+    session_ = capture->newSession();
+    if (!session_) return;
+    const platform::CapturePreset preset = layout_.tablet || layout_.contentScale == 2
+                                               ? platform::CapturePreset::hd720()
+                                               : platform::CapturePreset::vga();
+    if (!session_->setPreset(preset)) {
+        platform::logDebug(kDomain, "Character photo: the camera keeps its own picture size");
+    }
+    if (!session_->hasInput()) {
+        platform::logInfo(kDomain, "Character photo: the camera could not be opened");
+    }
+    const auto& preview = session_->previewView();
+    if (preview) {
+        preview->setFrame(previewFrame(layout_, session_->preset()));
+        cameraView->addSubview(preview);
+    }
+    session_->startRunning();
+}
+
+void CharacterPhotoLayer::placeFigure() {
+    if (!character_) return;
+    // Everything the figure ran in the room ends: its breathing, the head's schedules, the
+    // arms' swings. Only the idle cycle and the head's waking start again.
+    if (character_->parent()) character_->removeFromParent(false);
+    stopRunningActions(*character_);
+    character_->setAnchorPoint({0.5f, 0.5f});
+    character_->setScale(kFigureScale);
+    character_->setPosition(layout_.tablet
+                                ? engine::Vec2{layout_.width / 2, 594}
+                                : engine::Vec2{layout_.width / 2, layout_.shift() + 280});
+    addChild(character_, kFigureZ);
+    character_->setIsInPhotoMode(true);
+    character_->soonStartIdleCycle();
+    if (const auto& head = character_->head()) {
+        head->listenForAnimationEnds();
+        head->awakeCharacter();
+    }
+}
+
+std::shared_ptr<engine::Menu> CharacterPhotoLayer::buttonMenu(
+    const std::string& file, const std::string& pressed, void (CharacterPhotoLayer::*action)()) {
+    std::weak_ptr<engine::Node> weak = weak_from_this();
+    auto callback = [weak, action](engine::MenuItem*) {
+        if (auto self = std::static_pointer_cast<CharacterPhotoLayer>(weak.lock())) {
+            ((*self).*action)();
+        }
+    };
+    const std::string normal = QKFileUtils::fullName(file);
+    std::shared_ptr<engine::MenuItem> item;
+    if (!normal.empty()) {
+        item = engine::MenuItemImage::create(normal, QKFileUtils::fullName(pressed), callback);
+    }
+    if (!item) {
+        platform::log("Character photo: button art %s missing", file.c_str());
+        item = std::make_shared<engine::MenuItem>();
+        item->setContentSize({60, 60});
+        item->setCallback(callback);
+    }
+    item->setPosition({0, 0});
+    return engine::Menu::createWithItem(item);
+}
+
+void CharacterPhotoLayer::buildButtons() {
+    const float W = layout_.width;
+    const float k = layout_.tablet ? 2.f : 1.f;
+    const float y = layout_.shift() / 2 + 60 * k;
+    backMenu_ = buttonMenu("pattern_photo_back_button.png", "pattern_photo_back_button_pressed.png",
+                           &CharacterPhotoLayer::cancel);
+    const float b =
+        backMenu_->children().empty() ? 0 : backMenu_->children().front()->contentSize().width;
+    backMenu_->setPosition({W / 2 - 80 * k - b / 2 - (W - 320 * k) / 4, y});
+    addChild(backMenu_, kButtonZ);
+
+    photoMenu_ = buttonMenu("pattern_photo_button.png", "pattern_photo_button_pressed.png",
+                            &CharacterPhotoLayer::takePhoto);
+    photoMenu_->setPosition({W / 2, y});
+    addChild(photoMenu_, kButtonZ);
+}
+
+void CharacterPhotoLayer::showTutorial() {
+    auto* defaults = platform::Services::current().defaults;
+    const std::int64_t launches = defaults ? defaults->integerForKey("number_of_launches") : 0;
+    if (launches > 1 || GameManager::sharedManager().hasCapturedCharacterScreenshot) return;
+    // Without its picture there is nothing to dismiss: the scene is open at once.
+    const std::string file = QKFileUtils::fullName(tutorialImageName());
+    if (file.empty()) {
+        platform::logDebug(kDomain, "Character photo: no tutorial picture on this device");
+        return;
+    }
+    std::weak_ptr<engine::Node> weak = weak_from_this();
+    auto dismiss = [weak](engine::MenuItem*) {
+        if (auto self = std::static_pointer_cast<CharacterPhotoLayer>(weak.lock())) {
+            self->dismissTutorial();
+        }
+    };
+    auto item = engine::MenuItemImage::create(file, file, dismiss);
+    if (!item) return;
+    tutorialFile_ = file;
+    if (character_ && character_->head()) character_->head()->setPlaySounds(false);
+    setGesturesEnabled(false);
+    item->setPosition({0, 0});
+    tutorial_ = engine::Menu::createWithItem(item);
+    tutorial_->setPosition({layout_.width / 2, layout_.height / 2});
+    addChild(tutorial_, kDisplayZ);
+    tutorialCall_ = callAfter(kTutorialSeconds, [weak] {
+        if (auto self = std::static_pointer_cast<CharacterPhotoLayer>(weak.lock())) {
+            self->tutorialCall_ = 0;
+            self->dismissTutorial();
+        }
+    });
+}
+
+void CharacterPhotoLayer::dismissTutorial() {
+    if (!tutorial_ || !tutorial_->isEnabled()) return;
+    if (tutorialCall_) cancelCall(tutorialCall_);
+    tutorialCall_ = 0;
+    for (const auto& child : tutorial_->children()) {
+        if (auto* item = dynamic_cast<engine::MenuItem*>(child.get())) item->setCallback({});
+        child->runAction(engine::FadeOut::create(0.3f));
+    }
+    tutorial_->setEnabled(false);
+    setGesturesEnabled(true);
+    if (character_ && character_->head()) character_->head()->setPlaySounds(true);
+}
+
+void CharacterPhotoLayer::onExit() {
+    GameLayer::onExit();
+    stopCamera();
+}
+
+void CharacterPhotoLayer::stopCamera() {
+    if (session_ && session_->isRunning()) {
+        session_->stopRunning();
+        platform::logDebug(kDomain, "Character photo: the camera is stopped");
+    }
+}
+
+void CharacterPhotoLayer::setGesturesEnabled(bool enabled) {
+    if (panGr_) panGr_->setEnabled(enabled);
+    if (pinchGr_) pinchGr_->setEnabled(enabled);
+}
+
+// ---- Gestures --------------------------------------------------------------------------------
+
+bool CharacterPhotoLayer::touchBeginsInSquare(engine::Vec2 viewPoint) const {
+    return layout_.height - viewPoint.y > layout_.squareBottom();
+}
+
+bool CharacterPhotoLayer::shouldBegin(engine::GestureRecognizer& recognizer) {
+    return touchBeginsInSquare(recognizer.location());
+}
+
+void CharacterPhotoLayer::dragWithTranslation(engine::Vec2 t, engine::GestureState state,
+                                              bool pinchPossible) {
+    if (pinchPossible) isScaling_ = false;
+    if (isScaling_ || !character_) {
+        dragDistance_ = t;
+        return;
+    }
+    if (state == engine::GestureState::Began) dragDistance_ = t;
+    const engine::Vec2 p = character_->position();
+    const engine::Vec2 next{p.x + float(t.x - dragDistance_.x), p.y + float(dragDistance_.y - t.y)};
+    // Past a bound the step is dropped: the figure follows again once the finger is back.
+    if (!boundsFor(layout_, character_->scaleX(), character_->scaleY()).contains(next)) return;
+    dragDistance_ = t;
+    character_->setPosition(next);
+}
+
+float CharacterPhotoLayer::scaleWith(float recognizerScale, engine::GestureState state,
+                                     std::size_t touches) {
+    if (state == engine::GestureState::Ended || state == engine::GestureState::Cancelled ||
+        state == engine::GestureState::Failed || touches < 2 || !character_) {
+        isScaling_ = false;
+        return recognizerScale;
+    }
+    float answer = recognizerScale;
+    if (state == engine::GestureState::Began) initialScale_ = character_->scaleX();
+    if (initialScale_ == -1) {
+        initialScale_ = character_->scaleX();
+        answer = recognizerScale = 1;
+    }
+    const float lo = layout_.minScale();
+    float n = recognizerScale * initialScale_;
+    if (n <= lo || n >= kMaxScale) {
+        n = std::clamp(n, lo, kMaxScale);
+        // Moving the fingers back acts at once.
+        if (initialScale_ > 0) answer = n / initialScale_;
+    }
+    isScaling_ = true;
+    character_->setScale(n);
+    character_->setPosition(boundsFor(layout_, n, n).clamp(character_->position()));
+    return answer;
+}
+
+// ---- Buttons ---------------------------------------------------------------------------------
+
+void CharacterPhotoLayer::cancel() {
+    if (pressedMenuButton()) return;
+    setPressedMenuButton(true);
+    setGesturesEnabled(false);
+    auto white = fullScreen({255, 255, 255, 0}, {layout_.width, layout_.height});
+    addChild(white, kWhiteZ);
+    white->runAction(engine::Sequence::create(engine::FadeIn::create(kFlashIn),
+                                              engine::CallFunc::create([this] { back(); })));
+}
+
+void CharacterPhotoLayer::back() {
+    if (wrapper_) wrapper_->removeFromParent(false);
+    stopCamera();
+    if (auto* sound = platform::SoundEngine::current()) {
+        sound->playEffect("button_press.caf", 1.0f, 0.0f, 1.0f);
+    }
+    platform::logDebug(kDomain, "Character photo: back to the dressing room");
+    auto* d = director();
+    auto scene = LoadingLayer::transitionToDressingRoomWithColor({255, 255, 255, 255}, true, false);
+    if (!d || !scene) return;
+    d->replaceScene(engine::TransitionFade::create(0.3f, scene, {255, 255, 255}));
+}
+
+void CharacterPhotoLayer::takePhoto() {
+    if (pressedMenuButton()) return;
+    setPressedMenuButton(true);
+    setGesturesEnabled(false);
+    GameManager::sharedManager().hasCapturedCharacterScreenshot = true;
+    if (whiteLayer_) whiteLayer_->removeFromParent(true);
+    whiteLayer_ = fullScreen({255, 255, 255, 0}, {layout_.width, layout_.height});
+    addChild(whiteLayer_, kWhiteZ);
+    whiteLayer_->runAction(engine::Sequence::create(
+        engine::FadeIn::create(kFlashIn), engine::CallFunc::create([this] { startCapture(); })));
+}
+
+void CharacterPhotoLayer::startCapture() {
+    std::weak_ptr<engine::Node> weak = weak_from_this();
+    if (!session_ || !session_->hasInput() || !session_->isRunning()) {
+        // No camera to ask: the photo is made at once without its picture.
+        platform::logDebug(kDomain,
+                           "Character photo: no camera connection; the photo has no "
+                           "camera picture");
+        callAfter(0, [weak] {
+            if (auto self = std::static_pointer_cast<CharacterPhotoLayer>(weak.lock())) {
+                self->savePhoto(std::nullopt);
+            }
+        });
+        return;
+    }
+    // The completion keeps a copy of the layout and only a weak hold on the scene.
+    session_->captureStill(
+        [weak, layout = layout_](std::shared_ptr<const platform::Picture> still) {
+            std::optional<engine::Image> background;
+            if (still) {
+                background = backgroundFromStill(*still, layout);
+            } else {
+                platform::logInfo(kDomain, "Character photo: the camera gave no still");
+            }
+            auto self = std::static_pointer_cast<CharacterPhotoLayer>(weak.lock());
+            if (!self || !self->isRunning()) return;
+            self->savePhoto(std::move(background));
+        });
+}
+
+void CharacterPhotoLayer::savePhoto(std::optional<engine::Image> background) {
+    const float W = layout_.width, H = layout_.height;
+    const auto& head = character_ ? character_->head() : nullptr;
+    if (head) head->setPlaySounds(false);
+    if (grayLayer_) grayLayer_->removeFromParent(true);
+    grayLayer_ = fullScreen({48, 48, 48, 255}, {W, H});
+    addChild(grayLayer_, kDisplayZ);
+
+    auto* d = director();
+    std::shared_ptr<engine::Sprite> photo;
+    if (background && d) {
+        if (auto texture = engine::Texture2D::fromImage(std::move(*background), d->glState())) {
+            photo = engine::Sprite::createWithTexture(std::move(texture));
+            // Its top edge is the square's top edge, as the preview showed it.
+            photo->setAnchorPoint({0.5f, 1});
+            photo->setPosition({W / 2, W});
+        }
+    }
+
+    // The square moved down to the render's origin: the figure and the logo with it.
+    const float down = layout_.squareBottom();
+    std::optional<engine::Image> image;
+    auto target = d ? engine::RenderTexture::create(int(W), int(W)) : nullptr;
+    if (target) {
+        const engine::Vec2 figureAt = character_ ? character_->position() : engine::Vec2{};
+        const engine::Vec2 logoAt = logo_ ? logo_->position() : engine::Vec2{};
+        if (character_) character_->setPosition({figureAt.x, figureAt.y - down});
+        if (logo_) logo_->setPosition({logoAt.x, logoAt.y - down});
+        target->beginWithClear({0, 0, 0, 1});
+        if (photo) target->visitNode(*photo);
+        if (character_) target->visitNode(*character_);
+        if (logo_) target->visitNode(*logo_);
+        target->end();
+        if (character_) character_->setPosition(figureAt);
+        if (logo_) logo_->setPosition(logoAt);
+        image = target->readPixels();
+    }
+    if (image) {
+        image->unpremultiply();
+        FramedPicture::keepInAlbum(*image, "Character photo");
+    } else {
+        platform::log("Character photo: the photo could not be rendered; nothing is shown");
+    }
+    QKMixpanel::trackEvent(kEvent, platform::Json{{"type", kEventType}});
+    lastPhoto_ = image;
+
+    std::shared_ptr<engine::Texture2D> shown =
+        image && d ? engine::Texture2D::fromImage(*image, d->glState()) : nullptr;
+    if (shown) {
+        std::weak_ptr<engine::Node> weak = weak_from_this();
+        FramedPicture::Display display = FramedPicture::framedDisplay(
+            std::move(shown), kPhotoScale,
+            [weak] {
+                if (auto self = std::static_pointer_cast<CharacterPhotoLayer>(weak.lock())) {
+                    self->returnToCamera();
+                }
+            },
+            "Character photo");
+        if (photoFrame_) photoFrame_->removeFromParent(true);
+        if (finishedPhoto_) finishedPhoto_->removeFromParent(true);
+        finishedPhoto_ = display.finishedPhoto;
+        photoFrame_ = display.photoFrame;
+        addChild(finishedPhoto_, kDisplayZ);
+        addChild(photoFrame_, kDisplayZ);
+    }
+    platform::logDebug(kDomain, "Character photo: photo taken");
+
+    if (!whiteLayer_) whiteLayer_ = fullScreen({255, 255, 255, 255}, {W, H});
+    if (!whiteLayer_->parent()) addChild(whiteLayer_, kWhiteZ);
+    const bool nothingShown = !photoFrame_;
+    whiteLayer_->runAction(engine::Sequence::create(engine::FadeOut::create(kFlashOut),
+                                                    engine::CallFunc::create([this, nothingShown] {
+                                                        // Without a picture to close, the camera is
+                                                        // back at once.
+                                                        const auto keep = whiteLayer_;
+                                                        if (nothingShown) returnToCamera();
+                                                    })));
+}
+
+void CharacterPhotoLayer::returnToCamera() {
+    if (character_ && character_->head()) character_->head()->setPlaySounds(true);
+    if (finishedPhoto_) {
+        finishedPhoto_->setEnabled(false);
+        finishedPhoto_->removeFromParent(true);
+        finishedPhoto_.reset();
+    }
+    if (whiteLayer_) {
+        whiteLayer_->removeFromParent(true);
+        whiteLayer_.reset();
+    }
+    if (photoFrame_) {
+        photoFrame_->removeFromParent(true);
+        photoFrame_->removeAllChildren(true);
+        photoFrame_.reset();
+    }
+    setPressedMenuButton(false);
+    setGesturesEnabled(true);
+    if (auto gray = grayLayer_) {
+        engine::LayerColor* raw = gray.get();
+        gray->runAction(engine::Sequence::create(engine::FadeOut::create(kGrayFade),
+                                                 engine::DelayTime::create(0.1f),
+                                                 engine::CallFunc::create([this, raw] {
+                                                     const auto keep = raw->shared_from_this();
+                                                     raw->removeFromParent(true);
+                                                     if (grayLayer_.get() == raw)
+                                                         grayLayer_.reset();
+                                                 })));
+    }
+}
+
+}  // namespace game

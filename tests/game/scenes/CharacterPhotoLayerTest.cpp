@@ -1,0 +1,391 @@
+#include "game/scenes/CharacterPhotoLayer.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Director.h"
+#include "engine/input/PanGestureRecognizer.h"
+#include "engine/input/PinchGestureRecognizer.h"
+#include "engine/nodes/LayerColor.h"
+#include "engine/nodes/Menu.h"
+#include "engine/nodes/Scene.h"
+#include "engine/textures/SpriteFrameCache.h"
+#include "game/MivoSpriggle/QKMixpanel.h"
+#include "game/characters/Character.h"
+#include "game/characters/Head.h"
+#include "game/render/QKFileUtils.h"
+#include "game/render/UIViewWrapper.h"
+#include "game/scenes/FramedPicture.h"
+#include "game/state/GameManager.h"
+#include "platform/album/PhotoAlbum.h"
+#include "platform/analytics/AnalyticsClient.h"
+#include "platform/camera/CameraQuery.h"
+#include "platform/camera/CaptureSession.h"
+#include "tests/game/scenes/RoomFixture.h"
+
+namespace {
+
+using game::CharacterPhotoLayer;
+using Layout = CharacterPhotoLayer::Layout;
+using engine::GestureState;
+
+// ---- The layout on each device, without a scene
+
+struct LayoutCase {
+    const char* device;
+    Layout layout;
+    float offsetTop, minScale;
+    // The figure's bounds at scale 0.6.
+    float minX, maxX, minY, maxY;
+};
+
+TEST(CharacterPhotoLayout, BandScaleFloorAndFigureBoundsPerDevice) {
+    const LayoutCase cases[] = {
+        // 320 x 480: the square from y 123 to 443; the 120 x 410 box at 0.6 is 72 x 246.
+        {"phone 1x", {320, 480, 37, 1, false}, 37, 0.35f, 10 - 36, 310 + 36, 133 - 123, 433 + 123},
+        {"phone 2x", {320, 480, 37, 2, false}, 37, 0.27f, 10 - 36, 310 + 36, 133 - 123, 433 + 123},
+        {"phone-tall",
+         {320, 568, 80, 2, false},
+         80,
+         0.27f,
+         10 - 36,
+         310 + 36,
+         178 - 123,
+         478 + 123},
+        {"tablet", {768, 1024, 44, 1, true}, 44, 0.27f, 20 - 72, 748 + 72, 232 - 246, 960 + 246},
+    };
+    for (const LayoutCase& c : cases) {
+        SCOPED_TRACE(c.device);
+        EXPECT_EQ(Layout::offsetTopFor(c.layout.height, c.layout.tablet), c.offsetTop);
+        EXPECT_FLOAT_EQ(c.layout.minScale(), c.minScale);
+        const auto b = CharacterPhotoLayer::boundsFor(c.layout, 0.6f, 0.6f);
+        EXPECT_NEAR(b.minX, c.minX, 1e-3);
+        EXPECT_NEAR(b.maxX, c.maxX, 1e-3);
+        EXPECT_NEAR(b.minY, c.minY, 1e-3);
+        EXPECT_NEAR(b.maxY, c.maxY, 1e-3);
+    }
+    EXPECT_EQ(Layout::offsetTopFor(600, false), 0) << "an unknown phone has no band";
+}
+
+// A still in two colours, red rows over green rows: where the red ends tells where the still
+// was cut.
+platform::Picture markerStill(int width, int height, int redRows,
+                              platform::Picture::Format format = platform::Picture::Format::RGBA) {
+    platform::Picture still;
+    still.width = width;
+    still.height = height;
+    still.format = format;
+    still.bytes.resize(std::size_t(width) * height * 4);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* p = &still.bytes[(std::size_t(y) * width + x) * 4];
+            const bool red = y < redRows;
+            p[0] = red ? 255 : 0;
+            p[1] = red ? 0 : 255;
+            p[2] = 0;
+            p[3] = 255;
+            if (format == platform::Picture::Format::BGRx) std::swap(p[0], p[2]);
+        }
+    return still;
+}
+
+bool reddish(const std::uint8_t* p) {
+    return p[0] > 200 && p[1] < 60;
+}
+
+TEST(CharacterPhotoStill, FilledIntoTheWindowCentredWithTheBandCutOff) {
+    const Layout phone{320, 480, 37, 1, false};
+    // A portrait still of exactly the window's shape: only the band's 37 rows go.
+    {
+        const auto image =
+            CharacterPhotoLayer::backgroundFromStill(markerStill(320, 480, 40), phone);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->width, 320);
+        EXPECT_EQ(image->height, 480 - 37);
+        EXPECT_TRUE(reddish(image->pixel(5, 1))) << "rows 37 to 39 of the still stay red";
+        EXPECT_FALSE(reddish(image->pixel(5, 4)));
+    }
+    // A landscape still (BGRx, as the camera gives it) of 640 x 480 fills the 320 x 480
+    // window at scale 1: its sides are cut, not its rows.
+    {
+        const auto image = CharacterPhotoLayer::backgroundFromStill(
+            markerStill(640, 480, 40, platform::Picture::Format::BGRx), phone);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->width, 320);
+        EXPECT_TRUE(reddish(image->pixel(160, 1))) << "colours turned from BGRx";
+        EXPECT_EQ(image->pixel(160, 1)[3], 255);
+    }
+    // At scale 2 the pixels double.
+    const Layout sharp{320, 568, 80, 2, false};
+    const auto image = CharacterPhotoLayer::backgroundFromStill(markerStill(720, 1280, 10), sharp);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width, 640);
+    EXPECT_EQ(image->height, (568 - 80) * 2);
+
+    EXPECT_FALSE(CharacterPhotoLayer::backgroundFromStill(platform::Picture{}, phone))
+        << "an empty still gives no background";
+}
+
+// ---- The scene, with the figure handed on by the room
+
+// A camera that answers stills when the test says.
+class FakeSession : public platform::CaptureSession {
+public:
+    explicit FakeSession(bool input) : input_(input) {}
+    bool hasInput() const override { return input_; }
+    bool canSetPreset(platform::CapturePreset) const override { return true; }
+    bool setPreset(platform::CapturePreset preset) override {
+        preset_ = preset;
+        return true;
+    }
+    platform::CapturePreset preset() const override { return preset_; }
+    const std::shared_ptr<platform::PlatformView>& previewView() const override { return view_; }
+    void startRunning() override { *running_ = true; }
+    void stopRunning() override { *running_ = false; }
+    bool isRunning() const override { return *running_; }
+    void captureStill(StillDone done) override { pending->push_back(std::move(done)); }
+
+    std::shared_ptr<bool> running_ = std::make_shared<bool>(false);
+    std::shared_ptr<std::vector<StillDone>> pending = std::make_shared<std::vector<StillDone>>();
+
+private:
+    bool input_;
+    platform::CapturePreset preset_;
+    std::shared_ptr<platform::PlatformView> view_ = platform::PlatformView::create({0, 0, 1, 1});
+};
+
+class FakeCapture : public platform::CameraCapture {
+public:
+    std::unique_ptr<platform::CaptureSession> newSession() override {
+        auto session = std::make_unique<FakeSession>(withInput);
+        running = session->running_;
+        pending = session->pending;
+        return session;
+    }
+    bool withInput = true;
+    std::shared_ptr<bool> running;
+    std::shared_ptr<std::vector<platform::CaptureSession::StillDone>> pending;
+};
+
+class PhotoFixture : public testsupport::RoomFixture {
+protected:
+    void SetUp() override {
+        RoomFixture::SetUp();
+        if (HasFatalFailure()) return;
+        platform::Services::current().album = &album;
+        platform::Services::current().analytics = &analytics;
+        game::QKMixpanel::resetForTests();
+        game::QKMixpanel::initializeMixpanelWithToken("token");
+        defaults.setBool(game::FramedPicture::kSnapshotSetting, true);
+        defaults.setInteger("number_of_launches", 1);
+    }
+    void TearDown() override {
+        photo.reset();
+        platform::Services::current().capture = nullptr;
+        game::QKMixpanel::resetForTests();
+        RoomFixture::TearDown();
+    }
+    // The room's figure, in photo mode, carried into a new photo scene.
+    void openPhoto(bool camera) {
+        platform::Services::current().capture = camera ? &capture : nullptr;
+        platform::CameraQuery::setCameraAvailable(camera);
+        build("girl", false);
+        auto figure = room->character();
+        figure->setIsInPhotoMode(true);
+        leaveRoom();
+        photo = CharacterPhotoLayer::layerWithCharacter(figure);
+        scene = show(photo);
+        ASSERT_TRUE(scene);
+        host->step(2);
+    }
+    int screenshotEvents() const {
+        int n = 0;
+        for (const auto& call : analytics.calls) {
+            n += call.operation == "track" && call.name == CharacterPhotoLayer::kEvent &&
+                 call.properties == platform::Json{{"type", CharacterPhotoLayer::kEventType}};
+        }
+        return n;
+    }
+    bool gesturesOn() const { return photo->panGr()->isEnabled() && photo->pinchGr()->isEnabled(); }
+
+    FakeCapture capture;
+    platform::RecordingPhotoAlbum album;
+    platform::RecordingAnalyticsClient analytics;
+    std::shared_ptr<CharacterPhotoLayer> photo;
+};
+
+TEST_F(PhotoFixture, TheFigureIsAdoptedIdlingAndAwake) {
+    openPhoto(false);
+    const auto& figure = photo->character();
+    EXPECT_EQ(figure->parent(), photo.get());
+    EXPECT_FLOAT_EQ(figure->scaleX(), 0.6f);
+    EXPECT_EQ(figure->position(), (engine::Vec2{160, 280}));
+    EXPECT_TRUE(figure->isInPhotoMode());
+    EXPECT_TRUE(gesturesOn()) << "no tutorial picture on this device: nothing to wait for";
+    EXPECT_FALSE(photo->tutorial());
+    EXPECT_EQ(photo->texturesToLoad(),
+              (std::vector<std::string>{"girl_body.plist", "girl_face.plist"}));
+}
+
+TEST_F(PhotoFixture, TheSheetsAreFoundAgainByTheirNames) {
+    openPhoto(false);
+    // The frames of the figure's sheet were dropped meanwhile: the sheet-only step brings them
+    // back over the atlas.
+    const std::string sheet = game::QKFileUtils::fullName("girl_body.plist");
+    ASSERT_FALSE(sheet.empty());
+    director().spriteFrameCache().removeSpriteFramesFromFile(sheet);
+    const std::size_t before = director().spriteFrameCache().count();
+    auto again = CharacterPhotoLayer::layerWithCharacter(photo->character());
+    auto target = std::make_shared<testsupport::Loaded>();
+    again->preloadTexturesWithTarget(target);
+    ASSERT_TRUE(stepUntil([&] { return target->done; }));
+    EXPECT_GT(director().spriteFrameCache().count(), before);
+}
+
+TEST_F(PhotoFixture, DragStaysWithinTheBoundsAndFollowsAgainOnReturn) {
+    openPhoto(false);
+    const auto& figure = photo->character();
+    const engine::Vec2 start = figure->position();
+    photo->dragWithTranslation({0, 0}, GestureState::Began, true);
+    photo->dragWithTranslation({50, -20}, GestureState::Changed, true);
+    EXPECT_EQ(figure->position(), (engine::Vec2{start.x + 50, start.y + 20}));
+    // Far past the right bound (346): dropped whole, the y part too.
+    photo->dragWithTranslation({400, -40}, GestureState::Changed, true);
+    EXPECT_EQ(figure->position(), (engine::Vec2{start.x + 50, start.y + 20}));
+    // Back in range: the step is taken from the last accepted translation.
+    photo->dragWithTranslation({60, -20}, GestureState::Changed, true);
+    EXPECT_EQ(figure->position(), (engine::Vec2{start.x + 60, start.y + 20}));
+    // While a pinch is under way the pan only keeps its translation.
+    photo->scaleWith(1.0f, GestureState::Began, 2);
+    photo->dragWithTranslation({90, -20}, GestureState::Changed, false);
+    EXPECT_EQ(figure->position(), (engine::Vec2{start.x + 60, start.y + 20}));
+    photo->scaleWith(1.0f, GestureState::Ended, 0);
+    photo->dragWithTranslation({100, -20}, GestureState::Changed, true);
+    EXPECT_EQ(figure->position(), (engine::Vec2{start.x + 70, start.y + 20}));
+}
+
+TEST_F(PhotoFixture, PinchClampsAndAnswersAtOnceTheOtherWay) {
+    openPhoto(false);
+    const auto& figure = photo->character();
+    // Phone at scale 1: 0.35 to 2.5, from 0.6.
+    EXPECT_FLOAT_EQ(photo->scaleWith(1.0f, GestureState::Began, 2), 1.0f);
+    EXPECT_FLOAT_EQ(photo->scaleWith(1.5f, GestureState::Changed, 2), 1.5f);
+    EXPECT_FLOAT_EQ(figure->scaleX(), 0.9f);
+    EXPECT_TRUE(photo->isScaling());
+    const float floor = photo->scaleWith(0.1f, GestureState::Changed, 2);
+    EXPECT_FLOAT_EQ(figure->scaleX(), 0.35f);
+    EXPECT_FLOAT_EQ(floor, 0.35f / 0.6f) << "the recogniser reads from the bound";
+    EXPECT_FLOAT_EQ(photo->scaleWith(floor * 1.2f, GestureState::Changed, 2), floor * 1.2f);
+    EXPECT_FLOAT_EQ(figure->scaleX(), 0.42f) << "moving back acts at once";
+    const float ceiling = photo->scaleWith(10.f, GestureState::Changed, 2);
+    EXPECT_FLOAT_EQ(figure->scaleX(), 2.5f);
+    EXPECT_FLOAT_EQ(ceiling, 2.5f / 0.6f);
+    // A finger lifted: no more sizing.
+    photo->scaleWith(1.0f, GestureState::Changed, 1);
+    EXPECT_FALSE(photo->isScaling());
+    EXPECT_FLOAT_EQ(figure->scaleX(), 2.5f);
+    // Grown, the figure stays in its wider bounds.
+    const auto b = CharacterPhotoLayer::boundsFor(photo->layout(), 2.5f, 2.5f);
+    EXPECT_TRUE(b.contains(figure->position()));
+}
+
+TEST_F(PhotoFixture, TouchesInTheButtonStripAreRefused) {
+    openPhoto(false);
+    // Phone 480: the square ends 357 points down.
+    const struct {
+        float y;
+        bool begins;
+    } cases[] = {{10, true}, {200, true}, {356, true}, {358, false}, {420, false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(photo->touchBeginsInSquare({160, c.y}), c.begins) << c.y;
+    }
+}
+
+TEST_F(PhotoFixture, WithoutACameraThePhotoIsTheFigureOnBlackSavedAndRecorded) {
+    openPhoto(false);
+    EXPECT_FALSE(photo->session());
+    photo->takePhoto();
+    EXPECT_FALSE(gesturesOn());
+    // Both buttons do nothing while the photo is made or shown.
+    photo->takePhoto();
+    photo->cancel();
+    ASSERT_TRUE(stepUntil([&] { return photo->photoFrame() != nullptr; }));
+    ASSERT_TRUE(photo->lastPhoto());
+    const engine::Image& shot = *photo->lastPhoto();
+    EXPECT_EQ(shot.width, 320);
+    EXPECT_EQ(shot.height, 320);
+    const std::uint8_t* corner = shot.pixel(2, 2);
+    EXPECT_LT(corner[0] + corner[1] + corner[2], 30) << "black behind the figure";
+    EXPECT_EQ(album.pictures.size(), 1u);
+    EXPECT_EQ(screenshotEvents(), 1);
+    EXPECT_TRUE(game::GameManager::sharedManager().hasCapturedCharacterScreenshot);
+    EXPECT_EQ(director().runningScene(), scene) << "still in the photo scene";
+
+    photo->returnToCamera();
+    host->step(30);
+    EXPECT_TRUE(gesturesOn());
+    EXPECT_FALSE(photo->photoFrame());
+    EXPECT_FALSE(photo->grayLayer());
+}
+
+TEST_F(PhotoFixture, WithTheSettingOffThePhotoIsShownAndRecordedButNotSaved) {
+    defaults.setBool(game::FramedPicture::kSnapshotSetting, false);
+    openPhoto(false);
+    photo->takePhoto();
+    ASSERT_TRUE(stepUntil([&] { return photo->photoFrame() != nullptr; }));
+    EXPECT_TRUE(album.pictures.empty());
+    EXPECT_EQ(screenshotEvents(), 1);
+}
+
+TEST_F(PhotoFixture, TheCameraPictureSitsByItsTopEdgeInTheSquare) {
+    openPhoto(false);
+    // The window's still with 60 red rows: the band's 37 are cut off, 23 stay on top of the
+    // square. Centred instead, the background would start 61 rows further down, all green.
+    auto background =
+        CharacterPhotoLayer::backgroundFromStill(markerStill(320, 480, 60), photo->layout());
+    ASSERT_TRUE(background);
+    photo->setPressedMenuButton(true);
+    photo->savePhoto(std::move(background));
+    ASSERT_TRUE(photo->lastPhoto());
+    const engine::Image& shot = *photo->lastPhoto();
+    EXPECT_TRUE(reddish(shot.pixel(3, 2)));
+    EXPECT_TRUE(reddish(shot.pixel(3, 20)));
+    EXPECT_FALSE(reddish(shot.pixel(3, 30)));
+    EXPECT_GT(shot.pixel(3, 300)[1], 200) << "green down to the square's bottom";
+}
+
+TEST_F(PhotoFixture, NoStillFromTheCameraMakesThePhotoWithoutIt) {
+    openPhoto(true);
+    ASSERT_TRUE(photo->session());
+    EXPECT_TRUE(photo->session()->isRunning());
+    EXPECT_EQ(photo->session()->preset(), platform::CapturePreset::vga());
+    photo->takePhoto();
+    ASSERT_TRUE(stepUntil([&] { return !capture.pending->empty(); }));
+    capture.pending->front()(nullptr);
+    ASSERT_TRUE(stepUntil([&] { return photo->photoFrame() != nullptr; }));
+    EXPECT_EQ(album.pictures.size(), 1u);
+    EXPECT_EQ(screenshotEvents(), 1);
+}
+
+TEST_F(PhotoFixture, TheCameraStopsWhenTheSceneIsLeftAndAStillAfterwardsTouchesNothing) {
+    openPhoto(true);
+    photo->takePhoto();
+    ASSERT_TRUE(stepUntil([&] { return !capture.pending->empty(); }));
+    auto done = capture.pending->front();
+    director().runWithScene(engine::Scene::create());
+    host->step(2);
+    EXPECT_FALSE(*capture.running) << "stopped on leaving";
+    photo.reset();
+    scene.reset();
+    host->step(2);
+    done(std::make_shared<platform::Picture>(markerStill(640, 480, 10)));
+    host->step(2);
+    EXPECT_TRUE(album.pictures.empty());
+    EXPECT_EQ(screenshotEvents(), 0);
+}
+
+}  // namespace
