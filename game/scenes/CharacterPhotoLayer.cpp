@@ -641,6 +641,7 @@ void CharacterPhotoLayer::savePhoto(std::optional<engine::Image> background) {
 }
 
 void CharacterPhotoLayer::returnToCamera() {
+    platform::logDebug(kDomain, "Character photo: back to the camera");
     if (character_ && character_->head()) character_->head()->setPlaySounds(true);
     if (finishedPhoto_) {
         finishedPhoto_->setEnabled(false);
