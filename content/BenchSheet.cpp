@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "content/ArtKit.h"
+#include "content/BenchCatalogue.h"
 #include "content/CodeArt.h"
 #include "content/Generator.h"
 #include "content/Painter.h"
@@ -116,26 +117,16 @@ void background(Out& o, double w, double h, double r, double g, double b) {
     cairo_fill(o.cr);
 }
 
-const char* const kFabrics[] = {
-    "pattern_trees",      "pattern_polkaDots", "pattern_flowers",
-    "pattern_redStripes", "pattern_leopard",   "pattern_colorfulStripes",
-    "pattern_clouds",     "pattern_patchWork", "pattern_tartan",
-    "pattern_zebra",      "pattern_checkered", "pattern_smallPolkaDots",
-    "color_black",        "color_grey",        "color_white",
-    "color_navy",         "color_brown",       "color_purple",
-    "color_blue",         "color_green",       "color_pink",
-    "color_red",          "color_orange",      "color_yellow"};
-
 void prints(Out& o, const Document& doc) {
     background(o, 1200, 1000, 0.93, 0.9, 0.86);
     for (int i = 0; i < 24; ++i) {
         const double cx = 100 + (i % 6) * 200, cy = 20 + (i / 6) * 245;
         Bitmap keep;
-        cairo_pattern_t* p = tilePattern(doc, std::string(kFabrics[i]) + ".png", o.px, keep);
+        cairo_pattern_t* p = tilePattern(doc, benchSwatches()[std::size_t(i)] + ".png", o.px, keep);
         shirt(o, doc, "top_tee", cx - 40, cy, p, 0.666);
-        put(o, doc, std::string(kFabrics[i]) + "_button.png", cx + 60, cy + 180, 1.0);
+        put(o, doc, benchSwatches()[std::size_t(i)] + "_button.png", cx + 60, cy + 180, 1.0);
         put(o, doc, "pattern_color_button_shadow.png", cx + 61, cy + 181 + 60, 1.0);
-        put(o, doc, std::string(kFabrics[i]) + "_button.png", cx + 60, cy + 180 + 60, 1.0);
+        put(o, doc, benchSwatches()[std::size_t(i)] + "_button.png", cx + 60, cy + 180 + 60, 1.0);
         cairo_pattern_destroy(p);
     }
 }
@@ -182,7 +173,7 @@ void bench(Out& o, const Document& doc, double w, double h, double k, double ox)
         const double sx = ccx - cw / 2 + cw / 8 + (cw / 4) * (i % 4);
         const double sy = ccy - chh / 2 + chh / 4 + (chh / 2) * (i / 4);
         put(o, doc, "pattern_color_button_shadow.png", sx + k, sy + k, k);
-        put(o, doc, std::string(kFabrics[i]) + "_button.png", sx, sy, k);
+        put(o, doc, benchSwatches()[std::size_t(i)] + "_button.png", sx, sy, k);
     }
     for (int i = 0; i < 7; ++i)
         put(o, doc, i == 0 ? "DetailView_PageDotWhite.png" : "DetailView_PageDotBlack.png",

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "content/Atlas.h"
+#include "content/BenchCatalogue.h"
 #include "content/CharacterArt.h"
 #include "content/CodeArt.h"
 #include "content/JpegWriter.h"
@@ -338,6 +339,7 @@ bool loadArt(const std::string& folder, Document& doc, std::string& error) {
     addPrints(doc);
     addBenchArt(doc);
     addDecorationArt(doc);
+    addBenchCatalogue(doc);
     addAccessoryArt(doc);
     return loadCharacters((std::filesystem::path(folder) / "characters").string(), doc, error);
 }

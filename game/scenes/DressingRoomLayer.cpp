@@ -14,6 +14,7 @@
 #include "engine/textures/Texture2D.h"
 #include "game/app/CameraSettings.h"
 #include "game/app/LoadingLayer.h"
+#include "game/app/SceneManifest.h"
 #include "game/characters/Character.h"
 #include "game/characters/CharacterAccessory.h"
 #include "game/characters/Head.h"
@@ -35,6 +36,7 @@
 #include "game/shelves/ShelfItemAccessory.h"
 #include "game/shelves/ShelfItemDecoration.h"
 #include "game/shelves/ShelfPage.h"
+#include "game/state/DesignStore.h"
 #include "game/state/GameManager.h"
 #include "platform/camera/CameraQuery.h"
 #include "platform/log/Log.h"
@@ -54,15 +56,21 @@ Character::SavedDecorations savedDecorations() {
             worn(state.decorationsLeftArm), worn(state.decorationsRightArm)};
 }
 
-constexpr const char* kRoomAtlases[] = {"background.pvr.ccz", "background_curtain.png",
-                                        "main_GUI.png", "AccessoriesShelf.png", "Tutorial_GUI.png"};
-constexpr const char* kRoomSounds[] = {
-    "acc_hat.caf", "acc_cloth.caf", "acc_bijoux.caf", "acc_glasses.caf", "acc_necklace.caf",
-    "acc_shoes.caf", "acc_remove.caf", "garment_stretch.caf", "garment_swipe.caf", "shelf_open.caf",
-    "shelf_browse.caf", "shelf_close.caf",
-    // Played here too: kept by the sound engine until unloaded, so unloaded when the room goes.
-    "button_press.caf", "detail_open.caf", "detail_cloth.caf", "detail_deco_pickup_soft.caf",
-    "detail_camera.caf"};
+// The room's own atlases (the figure's come with the character) and sounds.
+const SceneManifest& roomManifest() {
+    static const SceneManifest manifest{
+        {"background.pvr.ccz", "background_curtain.png", "AccessoriesShelf.png", "main_GUI.png",
+         "Tutorial_GUI.png"},
+        {"acc_hat.caf", "acc_cloth.caf", "acc_bijoux.caf", "acc_glasses.caf", "acc_necklace.caf",
+         "acc_shoes.caf", "acc_remove.caf", "garment_stretch.caf", "garment_swipe.caf",
+         "shelf_open.caf", "shelf_browse.caf", "shelf_close.caf",
+         // Played here too: kept by the sound engine until unloaded, so unloaded when the room
+         // goes.
+         "button_press.caf", "detail_open.caf", "detail_cloth.caf", "detail_deco_pickup_soft.caf",
+         "detail_camera.caf"}};
+    return manifest;
+}
+
 constexpr float kLookChance = 0.6f;
 constexpr float kSeeOffChance = 0.5f;
 constexpr float kSeeOffTime = 0.6f;
@@ -125,10 +133,7 @@ std::shared_ptr<DressingRoomLayer> DressingRoomLayer::initWithCharacter(
     layer->shirtArmsPattern_ = std::move(shirtArmsPattern);
     layer->pantsPattern_ = std::move(pantsPattern);
     layer->texturesToLoad_ = figureAtlases(name);
-    for (const char* atlas : {"background.pvr.ccz", "background_curtain.png",
-                              "AccessoriesShelf.png", "main_GUI.png", "Tutorial_GUI.png"}) {
-        layer->texturesToLoad_.push_back(atlas);
-    }
+    for (const auto& atlas : roomManifest().atlases) layer->texturesToLoad_.push_back(atlas);
     return layer;
 }
 
@@ -139,8 +144,7 @@ DressingRoomLayer::~DressingRoomLayer() {
         character_->removeFromParent(true);
     }
     QKAsyncTextureLoader::unloadTextures(texturesToUnload_);
-    auto& sound = platform::SoundEngine::shared();
-    for (const char* effect : kRoomSounds) sound.unloadEffect(effect);
+    roomManifest().unloadSounds();
 }
 
 void DressingRoomLayer::preloadTexturesWithTarget(const std::shared_ptr<PreloadTarget>& target) {
@@ -631,83 +635,14 @@ void DressingRoomLayer::goToCameraView() {
     saveCharacterSettings();
     if (character_) character_->setIsInPhotoMode(true);
     playSound("button_press.caf");
-    texturesToUnload_.assign(std::begin(kRoomAtlases), std::end(kRoomAtlases));
+    texturesToUnload_ = roomManifest().atlases;
     fadeTo(LoadingLayer::transitionToCharacterPhotoLayerWithColor({255, 255, 255, 255}, true,
                                                                   character_),
            {255, 255, 255});
 }
 
 void DressingRoomLayer::saveCharacterSettings() {
-    if (!character_) return;
-    auto& state = GameManager::sharedManager();
-    auto& body = *character_->shirt()->upperBody();
-    auto& left = *character_->arms()->leftArm();
-    auto& right = *character_->arms()->rightArm();
-    auto& legs = *character_->pants()->legs();
-
-    state.leftArmShape = left.currentShape();
-    state.rightArmShape = right.currentShape();
-    state.bodyShape = body.currentShape();
-    state.pantsShape = legs.currentShape();
-    state.slimPants = legs.isUnderShirt();
-
-    auto sleeve = [](const GarmentPiece& piece, bool& visible, std::string& name) {
-        const auto& shapes = piece.shapes();
-        const int shape = piece.currentShape();
-        visible = shape >= 0 && shape < int(shapes.size());
-        if (visible) {
-            name = shapes[std::size_t(shape)];
-        } else {
-            name = shapes.empty() ? std::string() : shapes.front();
-        }
-    };
-    sleeve(left, state.leftArmIsVisible, state.leftArmShapeName);
-    sleeve(right, state.rightArmIsVisible, state.rightArmShapeName);
-    auto nameAt = [](const GarmentPiece& piece) {
-        const int shape = piece.currentShape();
-        return shape >= 0 && shape < int(piece.shapes().size()) ? piece.shapes()[std::size_t(shape)]
-                                                                : std::string();
-    };
-    state.bodyShapeName = nameAt(body);
-    state.pantsShapeName = nameAt(legs);
-
-    auto scaleY = [](const GarmentPiece& piece) { return piece.settledMiddleScaleY(); };
-    state.leftArmScaleY = scaleY(left);
-    state.rightArmScaleY = scaleY(right);
-    state.bodyScaleY = scaleY(body);
-    state.pantsScaleY = scaleY(legs);
-
-    state.shirtBodySize = character_->shirt()->garmentSize();
-    state.pantsSize = character_->pants()->garmentSize();
-    state.leftArmSize = character_->arms()->leftArmSize();
-    state.rightArmSize = character_->arms()->rightArmSize();
-    state.armsSize = character_->arms()->garmentSize();
-
-    std::map<std::string, std::shared_ptr<WornAccessory>> worn(character_->accessories().begin(),
-                                                               character_->accessories().end());
-    state.saveAccessories(worn);
-    saveDecorations();
-}
-
-void DressingRoomLayer::saveDecorations() {
-    if (!character_) return;
-    character_->shirt()->upperBody()->saveDecorations();
-    character_->arms()->leftArm()->saveDecorations();
-    character_->arms()->rightArm()->saveDecorations();
-    character_->pants()->legs()->saveDecorations();
-    // What each piece still carries: a decoration that fell off is gone from the design too.
-    auto worn = [](const GarmentPiece& piece) {
-        DecorationList list;
-        for (const auto& d : piece.decorations()) {
-            if (auto item = std::dynamic_pointer_cast<ShelfItemDecoration>(d)) list.push_back(item);
-        }
-        return list;
-    };
-    auto& state = GameManager::sharedManager();
-    state.decorationsBody = worn(*character_->shirt()->upperBody());
-    state.decorationsLeftArm = worn(*character_->arms()->leftArm());
-    state.decorationsRightArm = worn(*character_->arms()->rightArm());
-    state.decorationsPants = worn(*character_->pants()->legs());
+    if (character_) DesignStore().keepFigure(*character_);
 }
 
 }  // namespace game

@@ -112,8 +112,8 @@ public:
     // The first visit's demonstration; at most once a run, then the room is usable.
     void showFirstTimeHints();
     void disableGestures();
+    // Keeps the figure's outfit, accessories and decorations in the game state.
     void saveCharacterSettings();
-    void saveDecorations();
 
     // ---- Fields
     const std::shared_ptr<Character>& character() const override { return character_; }

@@ -10,6 +10,7 @@
 #include "game/app/GameLayer.h"
 #include "game/app/LoadTexturesDelegate.h"
 #include "game/render/QKAsyncTextureLoader.h"
+#include "game/state/DesignStore.h"
 
 namespace engine {
 class GestureRecognizer;
@@ -43,32 +44,6 @@ public:
     static constexpr int kBackMenuZ = 10;
     static constexpr int kShelfZ = 12;
 
-    // The swatches in shelf order, eight to a page.
-    static const std::vector<std::string>& swatchNames();
-    // The seven pages' tints (red, green, blue), in page order.
-    static const std::vector<engine::Color3B>& pageTints();
-    // The decorations of the three decoration pages in shelf order, with whether each is flat.
-    struct DecorationEntry {
-        const char* name;
-        bool flat;
-    };
-    static const std::vector<std::vector<DecorationEntry>>& decorationPages();
-
-    // Which sleeve a decoration of the sleeves board belongs to when the workbench is left.
-    enum class Sleeve { Left, Right, None };
-    struct SleeveCandidate {
-        // The item's centre and its box (content size times its scale), in each sleeve node's
-        // space, and each sleeve node's rectangle.
-        engine::Vec2 centreLeft, centreRight;
-        engine::Rect boxLeft, boxRight;
-        engine::Rect sleeveLeft, sleeveRight;
-        bool leftShown = true, rightShown = true;
-        bool itemHidden = false;
-        // Restored onto a bare sleeve on this visit.
-        bool invisibleLeft = false, invisibleRight = false;
-    };
-    static Sleeve chooseSleeve(const SleeveCandidate& c);
-
     // Registers the workbench with the loading screen.
     static void registerScene();
 
@@ -95,10 +70,6 @@ public:
     void setupGestures() override;
     void setupDraggablePatterns();
     void loadDecorations();
-    void loadDecorationsFromList(const std::vector<std::shared_ptr<ShelfItemDecoration>>& list,
-                                 GarmentContainer& board);
-    void loadDecorationsFromList(const std::vector<std::shared_ptr<ShelfItemDecoration>>& list,
-                                 GarmentContainerArms& board, bool left);
 
     // One print item per atlas name, in order.
     std::vector<std::shared_ptr<ShelfItem>> createPatternsInList(
@@ -120,17 +91,8 @@ public:
     void savePatterns();
     // Empties the game state's four decoration lists and fills them from the boards.
     void saveDecorations();
-    void saveDecorationsFromContainer(GarmentContainer& board,
-                                      std::vector<std::shared_ptr<ShelfItemDecoration>>& list);
-    void saveDecorationsFromArmContainer(GarmentContainerArms& board,
-                                         std::vector<std::shared_ptr<ShelfItemDecoration>>& left,
-                                         std::vector<std::shared_ptr<ShelfItemDecoration>>& right);
-    const std::vector<std::shared_ptr<ShelfItemDecoration>>& invisibleDecorationsLeft() const {
-        return invisibleDecorationsLeft_;
-    }
-    const std::vector<std::shared_ptr<ShelfItemDecoration>>& invisibleDecorationsRight() const {
-        return invisibleDecorationsRight_;
-    }
+    // What the bench keeps and gives back through the game state, for this visit.
+    const DesignStore& design() const { return design_; }
 
     std::shared_ptr<WorkSurface> workSurface() const override;
     const std::shared_ptr<ScrollableWorkSurface>& scrollableWorkSurface() const {
@@ -162,9 +124,7 @@ public:
     std::vector<GarmentContainer*> boardsInSaveOrder() const;
 
 private:
-    // Where a restored print lives on the shelf: the page and spot of the swatch it was pulled
-    // from, or the third spot of the first print page when the shelf has no such swatch.
-    void placeRestoredPrintHome(ShelfItemPattern& print);
+    DesignStore::Bench bench();
     bool dropStillLanding() const override;
     void leaveForDressingRoom();
 
@@ -181,8 +141,7 @@ private:
     std::vector<std::string> texturesToLoad_;
     std::vector<std::string> texturesToUnload_;
     std::unique_ptr<WorkBenchTutorial> tutorial_;
-    std::vector<std::shared_ptr<ShelfItemDecoration>> invisibleDecorationsLeft_;
-    std::vector<std::shared_ptr<ShelfItemDecoration>> invisibleDecorationsRight_;
+    DesignStore design_;
 };
 
 }  // namespace game

@@ -26,22 +26,6 @@ namespace fs = std::filesystem;
 const std::vector<std::pair<std::string, int>> kVariants = {
     {"", 1}, {"-hd", 2}, {"-ipad", 2}, {"-hd2", 4}, {"-ipadhd", 4}};
 
-const std::vector<std::string> kFabrics = {
-    "pattern_trees",      "pattern_polkaDots", "pattern_flowers",
-    "pattern_redStripes", "pattern_leopard",   "pattern_colorfulStripes",
-    "pattern_clouds",     "pattern_patchWork", "pattern_tartan",
-    "pattern_zebra",      "pattern_checkered", "pattern_smallPolkaDots",
-    "color_black",        "color_grey",        "color_white",
-    "color_navy",         "color_brown",       "color_purple",
-    "color_blue",         "color_green",       "color_pink",
-    "color_red",          "color_orange",      "color_yellow"};
-
-const std::vector<std::string> kDecorations = {
-    "Button", "Pearl",       "StrassStone", "FluffBall",    "Flower",     "Heart",
-    "Star",   "Stud",        "Bow",         "MivoRuloLogo", "Button2",    "Feather",
-    "Skull",  "ColorSplash", "Dots",        "Rhomb",        "Seam",       "Zipper",
-    "Eyes",   "Patch",       "Lace",        "PocketClosed", "PocketOpen", "String"};
-
 std::string bundle() {
     const char* dir = std::getenv("DRESSUP_BUNDLE");
     return dir ? dir : "bundle";
@@ -101,11 +85,79 @@ const engine::SpriteSheetFrame* frameOf(const Loaded& l, const std::string& name
     return nullptr;
 }
 
+plist_t readPlist(const std::string& name) {
+    std::ifstream in(fs::path(bundle()) / name, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+    std::string reason;
+    if (bytes.empty() ||
+        !engine::PlistLimits::check(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                    bytes.size(), reason))
+        return nullptr;
+    plist_t root = nullptr;
+    plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
+    return root;
+}
+
+std::string stringAt(plist_t dict, const char* key) {
+    plist_t node = dict ? plist_dict_get_item(dict, key) : nullptr;
+    if (!node || plist_get_node_type(node) != PLIST_STRING) return {};
+    char* s = nullptr;
+    plist_get_string_val(node, &s);
+    std::string out = s ? s : "";
+    std::free(s);
+    return out;
+}
+
+// The workbench shelf's catalogue as the bundle holds it: the swatches in shelf order, the
+// pages' tints and the decorations (frame names without ".png") of each decoration page.
+struct ShelfCatalogue {
+    std::vector<std::string> fabrics, decorations;
+    std::vector<std::size_t> decorationPages;
+    std::size_t tints = 0;
+};
+
+const ShelfCatalogue& shelfCatalogue() {
+    static const ShelfCatalogue catalogue = [] {
+        ShelfCatalogue c;
+        plist_t root = readPlist("BenchCatalogue.plist");
+        if (!root) return c;
+        plist_t swatches = plist_dict_get_item(root, "Swatches");
+        for (uint32_t i = 0; swatches && i < plist_array_get_size(swatches); ++i) {
+            char* s = nullptr;
+            plist_get_string_val(plist_array_get_item(swatches, i), &s);
+            c.fabrics.push_back(s ? s : "");
+            std::free(s);
+        }
+        plist_t tints = plist_dict_get_item(root, "PageTints");
+        c.tints = tints ? plist_array_get_size(tints) : 0;
+        plist_t pages = plist_dict_get_item(root, "DecorationPages");
+        for (uint32_t p = 0; pages && p < plist_array_get_size(pages); ++p) {
+            plist_t page = plist_array_get_item(pages, p);
+            c.decorationPages.push_back(plist_array_get_size(page));
+            for (uint32_t i = 0; i < plist_array_get_size(page); ++i) {
+                const std::string name = stringAt(plist_array_get_item(page, i), "name");
+                c.decorations.push_back(name.substr(0, name.rfind(".png")));
+            }
+        }
+        plist_free(root);
+        return c;
+    }();
+    return catalogue;
+}
+
+const std::vector<std::string>& fabrics() {
+    return shelfCatalogue().fabrics;
+}
+
+const std::vector<std::string>& decorations() {
+    return shelfCatalogue().decorations;
+}
+
 // The frames of each sheet the scenes load, by sheet.
 std::map<std::string, std::vector<std::string>> benchSheets() {
     std::map<std::string, std::vector<std::string>> s;
     auto& gui = s["workbench_GUI.plist"];
-    for (const auto& f : kFabrics) gui.push_back(f + "_button.png");
+    for (const auto& f : fabrics()) gui.push_back(f + "_button.png");
     for (const char* f : {"pattern_color_button_shadow.png", "back_button.png",
                           "back_button_big.png", "swipeHandle1.png", "swipeHandle2.png",
                           "DetailView_PageDotBlack.png", "DetailView_PageDotWhite.png",
@@ -120,12 +172,26 @@ std::map<std::string, std::vector<std::string>> benchSheets() {
     s["Tutorial_GUI.plist"] = {"hand.png", "blink.png"};
     auto& deco = s["Decorations.plist"];
     deco.push_back("decoration_box.png");
-    for (const auto& d : kDecorations) {
+    for (const auto& d : decorations()) {
         deco.push_back(d + ".png");
         deco.push_back(d + "_shadow.png");
     }
-    for (const auto& f : kFabrics) s[f + ".plist"] = {f + ".png"};
+    for (const auto& f : fabrics()) s[f + ".plist"] = {f + ".png"};
     return s;
+}
+
+// Three print pages of eight swatches, the camera page and three decoration pages of eight,
+// a tint for each of the seven, and no name twice.
+TEST(BenchBundleTest, TheShelfCatalogueFillsEveryPageOnce) {
+    const ShelfCatalogue& c = shelfCatalogue();
+    EXPECT_EQ(c.fabrics.size(), 24u);
+    EXPECT_EQ(c.tints, 7u);
+    EXPECT_EQ(c.decorationPages, (std::vector<std::size_t>{8, 8, 8}));
+    for (const auto* names : {&c.fabrics, &c.decorations}) {
+        const std::set<std::string> unique(names->begin(), names->end());
+        EXPECT_EQ(unique.size(), names->size());
+        EXPECT_EQ(unique.count(""), 0u);
+    }
 }
 
 TEST(BenchBundleTest, EveryWorkbenchNameIsThereInEveryVariant) {
@@ -138,7 +204,7 @@ TEST(BenchBundleTest, EveryWorkbenchNameIsThereInEveryVariant) {
                                       "Tutorial_GUI.png",
                                       "Decorations.png",
                                       "photopattern_thumb.png"};
-    for (const auto& f : kFabrics) files.push_back(f + ".png");
+    for (const auto& f : fabrics()) files.push_back(f + ".png");
     for (const auto& name : files)
         for (const auto& [suffix, scale] : kVariants)
             EXPECT_TRUE(m.files.count(withSuffix(name, suffix))) << withSuffix(name, suffix);
@@ -181,7 +247,7 @@ const std::uint8_t* px(const engine::Image& i, int x, int y) {
 }
 
 TEST(BenchBundleTest, FabricsAreWholeOpaqueTilesThatRepeatWithoutASeam) {
-    for (const auto& fabric : kFabrics)
+    for (const auto& fabric : fabrics())
         for (const auto& [suffix, scale] : kVariants) {
             auto l = load(withSuffix(fabric + ".plist", suffix));
             ASSERT_TRUE(l) << fabric << suffix;
@@ -231,37 +297,14 @@ TEST(BenchBundleTest, TheCuttingBoardCoversThePatternWindow) {
     }
 }
 
-plist_t readPlist(const std::string& name) {
-    std::ifstream in(fs::path(bundle()) / name, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
-    std::string reason;
-    if (bytes.empty() ||
-        !engine::PlistLimits::check(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                    bytes.size(), reason))
-        return nullptr;
-    plist_t root = nullptr;
-    plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
-    return root;
-}
-
-std::string stringAt(plist_t dict, const char* key) {
-    plist_t node = dict ? plist_dict_get_item(dict, key) : nullptr;
-    if (!node || plist_get_node_type(node) != PLIST_STRING) return {};
-    char* s = nullptr;
-    plist_get_string_val(node, &s);
-    std::string out = s ? s : "";
-    std::free(s);
-    return out;
-}
-
 TEST(BenchBundleTest, EveryDecorationHasAPickUpSoundThatExists) {
     const Manifest m = readManifest();
     plist_t root = readPlist("DecorationsData.plist");
     ASSERT_TRUE(root);
     plist_t all = plist_dict_get_item(root, "Decorations");
     ASSERT_TRUE(all && plist_get_node_type(all) == PLIST_DICT);
-    EXPECT_EQ(plist_dict_get_size(all), kDecorations.size());
-    for (const auto& d : kDecorations) {
+    EXPECT_EQ(plist_dict_get_size(all), decorations().size());
+    for (const auto& d : decorations()) {
         const std::string sound = stringAt(plist_dict_get_item(all, d.c_str()), "sound");
         EXPECT_FALSE(sound.empty()) << d;
         EXPECT_TRUE(m.files.count(sound)) << d << ": " << sound;

@@ -184,7 +184,7 @@ TEST(BundleTest, EverySheetAndAtlasReadsWithoutALogLine) {
     int sheets = 0;
     // Data lists that are property lists but no sprite sheets.
     const std::set<std::string> dataLists = {"Characters.plist", "Accessories.plist",
-                                             "DecorationsData.plist"};
+                                             "BenchCatalogue.plist", "DecorationsData.plist"};
     for (const auto& name : m.files) {
         if (name.size() < 6 || name.substr(name.size() - 6) != ".plist") continue;
         if (dataLists.count(name)) continue;

@@ -17,6 +17,7 @@
 #include "game/shelves/Shelf.h"
 #include "game/shelves/ShelfItem.h"
 #include "game/shelves/ShelfPage.h"
+#include "game/workbench/BenchCatalogue.h"
 #include "tools/preview_support/PreviewHost.h"
 #include "tools/preview_support/PreviewOptions.h"
 
@@ -45,27 +46,32 @@ std::shared_ptr<game::Shelf> workbenchShelf(const std::shared_ptr<game::GameLaye
     layer->loadSpriteFrames("workbench_swipeBackground.plist");
     layer->loadSpriteFrames("workbench_GUI.plist");
     layer->loadSpriteFrames("Decorations.plist");
-    const std::vector<std::vector<std::string>> prints{
-        {"pattern_trees", "pattern_polkaDots", "pattern_flowers", "pattern_redStripes",
-         "pattern_leopard", "pattern_colorfulStripes", "pattern_clouds", "pattern_patchWork"},
-        {"pattern_tartan", "pattern_zebra", "pattern_checkered", "pattern_smallPolkaDots",
-         "color_black", "color_grey", "color_white", "color_navy"}};
-    const std::vector<std::string> decorations{"Button.png",    "Pearl.png",  "StrassStone.png",
-                                               "FluffBall.png", "Flower.png", "Heart.png",
-                                               "Star.png",      "Bow.png"};
-    const engine::Color3B tints[] = {{255, 214, 222}, {210, 232, 255}, {255, 240, 200}};
+    // The bench's first two print pages and its first decoration page, tinted as the bench
+    // tints them.
+    const auto& catalogue = game::BenchCatalogue::shared();
+    const std::size_t perPage = game::BenchCatalogue::kSwatchesPerPage;
+    std::vector<std::vector<std::string>> prints;
+    for (std::size_t p = 0; p < 2 && (p + 1) * perPage <= catalogue.swatches.size(); ++p) {
+        prints.emplace_back(catalogue.swatches.begin() + std::ptrdiff_t(p * perPage),
+                            catalogue.swatches.begin() + std::ptrdiff_t((p + 1) * perPage));
+    }
+    std::vector<std::string> decorations;
+    if (!catalogue.decorationPages.empty()) {
+        for (const auto& d : catalogue.decorationPages.front()) decorations.push_back(d.name);
+    }
+    const std::size_t decorationPage = std::size_t(catalogue.printPages()) + 1;
     std::vector<std::shared_ptr<game::ShelfPage>> pages;
     for (std::size_t p = 0; p < prints.size(); ++p) {
         std::vector<std::string> thumbs;
         for (const auto& name : prints[p]) thumbs.push_back(name + "_button.png");
         pages.push_back(game::ShelfPage::create(
             game::ShelfType::Patterns,
-            itemsNamed(thumbs, "", "pattern_color_button_shadow.png", 1, layer), tints[p],
-            tints[p + 1], p == 0, false));
+            itemsNamed(thumbs, "", "pattern_color_button_shadow.png", 1, layer), catalogue.tint(p),
+            catalogue.tint(p + 1), p == 0, false));
     }
-    pages.push_back(game::ShelfPage::create(game::ShelfType::Decorations,
-                                            itemsNamed(decorations, "_shadow.png", "", 0, layer),
-                                            tints[2], tints[2], false, true));
+    pages.push_back(game::ShelfPage::create(
+        game::ShelfType::Decorations, itemsNamed(decorations, "_shadow.png", "", 0, layer),
+        catalogue.tint(decorationPage), catalogue.tint(decorationPage), false, true));
     return game::Shelf::create(std::move(pages), false);
 }
 

@@ -281,7 +281,7 @@ TEST_F(RoomTest, WaysOut) {
          true,
          false,
          0,
-         {"background.pvr.ccz", "background_curtain.png", "main_GUI.png", "AccessoriesShelf.png",
+         {"background.pvr.ccz", "background_curtain.png", "AccessoriesShelf.png", "main_GUI.png",
           "Tutorial_GUI.png"}},
         {PhotoMissing, false, false, false, false, 0, {}},
     };

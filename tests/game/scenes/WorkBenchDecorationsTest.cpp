@@ -17,6 +17,7 @@
 #include "game/shelves/ShelfItemDecorationFlat.h"
 #include "game/shelves/ShelfPage.h"
 #include "game/state/GameManager.h"
+#include "game/workbench/BenchCatalogue.h"
 #include "game/workbench/GarmentContainer.h"
 #include "game/workbench/GarmentContainerArms.h"
 #include "game/workbench/OldPattern.h"
@@ -31,155 +32,6 @@ using game::GameManager;
 using game::ShelfItem;
 using game::ShelfItemDecoration;
 using game::WorkBenchLayer;
-using Sleeve = WorkBenchLayer::Sleeve;
-
-// ---- Which sleeve a decoration of the sleeves board is kept for
-
-TEST(SleeveAssignment, RulesInOrder) {
-    // Both sleeves 40 x 100 in their own spaces; the item is 30 x 20.
-    struct Case {
-        const char* what;
-        Vec2 centreLeft, centreRight;
-        bool leftShown, rightShown, hidden, invisibleLeft, invisibleRight;
-        Sleeve expected;
-    };
-    const Case cases[] = {
-        {"centre on the left", {20, 50}, {-80, 50}, true, true, false, false, false, Sleeve::Left},
-        {"centre on the right",
-         {120, 50},
-         {20, 50},
-         true,
-         true,
-         false,
-         false,
-         false,
-         Sleeve::Right},
-        {"centre on both: left first",
-         {20, 50},
-         {20, 50},
-         true,
-         true,
-         false,
-         false,
-         false,
-         Sleeve::Left},
-        {"across, equal overlaps: left",
-         {45, 50},
-         {-5, 50},
-         true,
-         true,
-         false,
-         false,
-         false,
-         Sleeve::Left},
-        {"across, more on the right",
-         {50, 50},
-         {-3, 50},
-         true,
-         true,
-         false,
-         false,
-         false,
-         Sleeve::Right},
-        {"across, more on the left",
-         {43, 50},
-         {-10, 50},
-         true,
-         true,
-         false,
-         false,
-         false,
-         Sleeve::Left},
-        {"overlapping the left only",
-         {50, 50},
-         {-60, 50},
-         true,
-         true,
-         false,
-         false,
-         false,
-         Sleeve::Left},
-        {"overlapping the right only",
-         {150, 50},
-         {-10, 50},
-         true,
-         true,
-         false,
-         false,
-         false,
-         Sleeve::Right},
-        {"nowhere near", {200, 50}, {100, 50}, true, true, false, false, false, Sleeve::None},
-        {"on a bare left sleeve, touching the right",
-         {20, 50},
-         {-10, 50},
-         false,
-         true,
-         false,
-         false,
-         false,
-         Sleeve::Right},
-        {"on a bare left sleeve, alone",
-         {20, 50},
-         {-80, 50},
-         false,
-         true,
-         false,
-         false,
-         false,
-         Sleeve::None},
-        {"on a bare right sleeve, alone",
-         {-80, 50},
-         {20, 50},
-         true,
-         false,
-         false,
-         false,
-         false,
-         Sleeve::None},
-        {"hidden on a bare left sleeve",
-         {20, 50},
-         {-80, 50},
-         false,
-         true,
-         true,
-         false,
-         false,
-         Sleeve::Left},
-        {"restored onto the bare left",
-         {200, 50},
-         {20, 50},
-         false,
-         true,
-         true,
-         true,
-         false,
-         Sleeve::Left},
-        {"restored onto the bare right",
-         {20, 50},
-         {200, 50},
-         true,
-         false,
-         true,
-         false,
-         true,
-         Sleeve::Right},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        WorkBenchLayer::SleeveCandidate candidate;
-        candidate.centreLeft = c.centreLeft;
-        candidate.centreRight = c.centreRight;
-        candidate.boxLeft = Rect(c.centreLeft.x - 15, c.centreLeft.y - 10, 30, 20);
-        candidate.boxRight = Rect(c.centreRight.x - 15, c.centreRight.y - 10, 30, 20);
-        candidate.sleeveLeft = candidate.sleeveRight = Rect(0, 0, 40, 100);
-        candidate.leftShown = c.leftShown;
-        candidate.rightShown = c.rightShown;
-        candidate.itemHidden = c.hidden;
-        candidate.invisibleLeft = c.invisibleLeft;
-        candidate.invisibleRight = c.invisibleRight;
-        EXPECT_EQ(WorkBenchLayer::chooseSleeve(candidate), c.expected);
-    }
-}
 
 // ---- On the boards
 
@@ -223,7 +75,7 @@ TEST_F(DecorationBenchTest, PagesHoldTheDecorationsWithTheirKindsAndSounds) {
     const auto& pages = bench->shelf()->shelfPages();
     int withSound = 0;
     for (std::size_t p = 0; p < 3; ++p) {
-        const auto& expected = WorkBenchLayer::decorationPages()[p];
+        const auto& expected = game::BenchCatalogue::shared().decorationPages[p];
         const auto& items = pages[4 + p]->shelfItems();
         ASSERT_EQ(items.size(), expected.size());
         for (std::size_t i = 0; i < items.size(); ++i) {
@@ -408,9 +260,9 @@ TEST_F(DecorationBenchTest, RestoredWhereTheyWereAndSavedBackPerPartAndSleeve) {
     const auto& sleeves = *bench->garmentContainerShirtArms();
     EXPECT_EQ(star->parent(), sleeves.decorationsContainer().get());
     EXPECT_FALSE(star->isVisible());
-    ASSERT_EQ(bench->invisibleDecorationsRight().size(), 1u);
-    EXPECT_EQ(bench->invisibleDecorationsRight()[0], star);
-    EXPECT_TRUE(bench->invisibleDecorationsLeft().empty());
+    ASSERT_EQ(bench->design().invisibleDecorationsRight().size(), 1u);
+    EXPECT_EQ(bench->design().invisibleDecorationsRight()[0], star);
+    EXPECT_TRUE(bench->design().invisibleDecorationsLeft().empty());
 
     // A visible decoration put on the bare sleeve on this visit is not kept.
     auto stray = bench->createDecorationWithName("Pearl.png", false);

@@ -22,6 +22,7 @@
 #include "game/shelves/ShelfPage.h"
 #include "game/shelves/ShelfPageCamera.h"
 #include "game/state/GameManager.h"
+#include "game/workbench/BenchCatalogue.h"
 #include "game/workbench/GarmentContainer.h"
 #include "game/workbench/GarmentContainerArms.h"
 #include "game/workbench/GarmentOutline.h"
@@ -91,13 +92,13 @@ TEST_P(BenchLayoutTest, BoardsShelfAndBackButton) {
     for (std::size_t p = 0; p < pages.size(); ++p) {
         SCOPED_TRACE(p);
         EXPECT_EQ(pages[p]->shelfType(), types[p]);
-        EXPECT_EQ(pages[p]->tintColor(), WorkBenchLayer::pageTints()[p]);
+        EXPECT_EQ(pages[p]->tintColor(), game::BenchCatalogue::shared().tint(p));
     }
     for (std::size_t p = 0; p < 3; ++p) {
         const auto& items = pages[p]->shelfItems();
         ASSERT_EQ(items.size(), 8u);
         for (std::size_t i = 0; i < items.size(); ++i) {
-            const std::string& name = WorkBenchLayer::swatchNames()[p * 8 + i];
+            const std::string& name = game::BenchCatalogue::shared().swatches[p * 8 + i];
             EXPECT_EQ(items[i]->thumbName(), name + "_button.png");
             EXPECT_EQ(std::static_pointer_cast<ShelfItemPattern>(items[i])->textureName(),
                       name + ".png");
@@ -247,9 +248,8 @@ TEST_F(BenchTest, LeavingCopiesEachBoardBeforeBakingItsPrint) {
     EXPECT_FALSE(state.shirtBodyOutline);
     EXPECT_FALSE(state.pantsOutline);
     EXPECT_EQ(bench->texturesToUnload(),
-              (std::vector<std::string>{"workbench_background.pvr.ccz",
-                                        "workbench_swipeBackground.pvr.ccz", "workbench_GUI.png",
-                                        "Tutorial_GUI.png"}));
+              (std::vector<std::string>{"workbench_background.pvr.ccz", "workbench_GUI.png",
+                                        "workbench_swipeBackground.pvr.ccz", "Tutorial_GUI.png"}));
     // The worn shirt has the print in it, its base does not; the pants had none: same picture.
     ASSERT_TRUE(state.shirtBodyPattern && state.oldShirtBodyPatterns);
     EXPECT_EQ(state.shirtBodyPattern, body.oldPatternTexture());
