@@ -109,13 +109,8 @@ public:
         return longPressGr_;
     }
 
-    // The workbench's paged boards; none elsewhere.
-    virtual std::shared_ptr<WorkSurface> workSurface() const { return nullptr; }
     // An item let go over the shelf is on its way home; the dressing room's character looks.
     virtual void shelfItemReturning(ShelfItem& /*item*/) {}
-    // The workbench bakes the board's movable print into the board's pattern; a new print
-    // dropped on the board asks for it before it takes the old one's place.
-    virtual void renderNewPatternOntoOldPatterns(GarmentContainer& /*board*/) {}
 
     // A scene on its way out, its recognisers gone, lets go of the items a finger still holds
     // (no finger will now), then runs `then` once every drop has settled. It looks again every

@@ -10,6 +10,7 @@
 #include "game/app/GameLayer.h"
 #include "game/app/LoadTexturesDelegate.h"
 #include "game/render/QKAsyncTextureLoader.h"
+#include "game/shelves/BenchRoom.h"
 #include "game/state/DesignStore.h"
 
 namespace engine {
@@ -36,7 +37,7 @@ class WorkBenchTutorial;
 // decorations. The child pulls prints onto the boards; leaving bakes them into the garments'
 // patterns and keeps the movable prints for the next visit. Built only by the loading screen,
 // under the scene name "WorkBench". Main thread only.
-class WorkBenchLayer : public GameLayer, public LoadTexturesDelegate {
+class WorkBenchLayer : public GameLayer, public LoadTexturesDelegate, public BenchRoom {
 public:
     static constexpr engine::Color4B kColor{255, 255, 255, 255};
     // Z orders on the layer.

@@ -8,6 +8,7 @@
 #include "game/app/GameLayer.h"
 #include "game/interaction/UserInteraction.h"
 #include "game/interaction/WorkSurface.h"
+#include "game/shelves/BenchRoom.h"
 #include "game/shelves/Shelf.h"
 #include "game/shelves/ShelfPage.h"
 #include "platform/log/Log.h"
@@ -256,8 +257,8 @@ void ShelfItem::scaleBy(float scale) {
 }
 
 float ShelfItem::boardScale() const {
-    auto layer = gameLayer();
-    auto surface = layer ? layer->workSurface() : nullptr;
+    auto* bench = dynamic_cast<BenchRoom*>(gameLayer().get());
+    auto surface = bench ? bench->workSurface() : nullptr;
     return surface ? surface->currentBoardScale() : 1;
 }
 

@@ -48,13 +48,6 @@ void ShelfItemDecoration::initWithName(const std::string& name,
     setScale(kBaseThumbScale);
 }
 
-std::shared_ptr<GarmentContainer> ShelfItemDecoration::currentBoard() const {
-    auto layer = gameLayer();
-    auto surface =
-        std::dynamic_pointer_cast<ScrollableWorkSurface>(layer ? layer->workSurface() : nullptr);
-    return surface ? surface->currentContainer() : nullptr;
-}
-
 void ShelfItemDecoration::tap() {
     stopAllActions();
     setOpacity(255);
@@ -118,16 +111,6 @@ void ShelfItemDecoration::settleOnBoard(bool flat) {
 void ShelfItemDecoration::snapBackToHome() {
     ShelfItemWorkBench::snapBackToHome();
     leaveBoardsOtherThan(nullptr);
-}
-
-void ShelfItemDecoration::leaveBoardsOtherThan(const GarmentContainer* board) {
-    auto layer = gameLayer();
-    auto surface =
-        std::dynamic_pointer_cast<ScrollableWorkSurface>(layer ? layer->workSurface() : nullptr);
-    if (!surface) return;
-    for (const auto& other : surface->containers()) {
-        if (other.get() != board) other->removeLooseItem(this);
-    }
 }
 
 std::shared_ptr<ShelfItemDecoration> ShelfItemDecoration::makeSibling() const {

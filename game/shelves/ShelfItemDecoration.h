@@ -69,15 +69,11 @@ protected:
     std::shared_ptr<ShelfItemDecoration> selfDecoration() {
         return std::static_pointer_cast<ShelfItemDecoration>(shared_from_this());
     }
-    std::shared_ptr<GarmentContainer> currentBoard() const;
     // Steps shared by both kinds' drops: a copy for the shelf on the first drop, then onto
     // `container` of the current board, the board's stack re-sorted.
     void settleOnBoard(bool flat);
     // A new item of this kind for the copy.
     virtual std::shared_ptr<ShelfItemDecoration> makeSibling() const;
-    // Every board but `board` forgets the item: carried to another board, or sent home, it is
-    // theirs no longer, whichever board the surface shows.
-    void leaveBoardsOtherThan(const GarmentContainer* board);
 
 private:
     std::string sound_;

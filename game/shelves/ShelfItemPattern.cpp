@@ -1,4 +1,5 @@
 #include "game/shelves/ShelfItemPattern.h"
+#include "game/shelves/BenchRoom.h"
 
 #include <algorithm>
 
@@ -165,13 +166,6 @@ void ShelfItemPattern::cleanupUnusedPatterns() {
             }
         }
     }
-}
-
-std::shared_ptr<GarmentContainer> ShelfItemPattern::currentBoard() const {
-    auto layer = gameLayer();
-    auto surface =
-        std::dynamic_pointer_cast<ScrollableWorkSurface>(layer ? layer->workSurface() : nullptr);
-    return surface ? surface->currentContainer() : nullptr;
 }
 
 bool ShelfItemPattern::isGrowingOrShrinking() const {
@@ -369,8 +363,7 @@ void ShelfItemPattern::stopScaleSound() {
 
 bool ShelfItemPattern::containsPoint(engine::Vec2 point) const {
     const engine::Vec2 world = parent() ? parent()->convertToWorldSpace(point) : point;
-    auto layer = gameLayer();
-    auto surface = layer ? layer->workSurface() : nullptr;
+    auto surface = workSurface();
     if (surface && surface->containsButtonNearbyPoint(world)) return false;
     auto board = currentBoard();
     if (board && !board->collisionWithShadow(world)) return false;
@@ -449,35 +442,33 @@ void ShelfItemPattern::replaceOldDraggablePattern() {
     auto board = landedOn_.lock();
     landedOn_.reset();
     if (!board) board = currentBoard();
-    // A first drop leaves a fresh swatch in its place on the shelf.
-    if (!board || !board->hasLooseItem(this)) createIdenticalItem();
-    if (auto shelf = layerShelf()) shelf->removeItem(this);
-    if (board) {
-        // At the bottom of the board's loose items, under its decorations.
-        board->removeLooseItem(this);
-        board->addLooseItem(keep, 0);
-        auto previous = board->draggablePattern();
-        if (previous && previous != keep) {
-            if (auto layer = gameLayer()) layer->renderNewPatternOntoOldPatterns(*board);
-            board->removeLooseItem(previous.get());
-        }
-        board->setDraggablePattern(keep);
-        leaveBoardsOtherThan(board.get());
+    if (!board) {
+        // No board would list it: it goes home rather than lie where nothing finds it.
+        platform::log("Print %s landed with no board to lie on: it goes home", thumbName().c_str());
+        dragMissedTarget();
+        return;
     }
+    // A first drop leaves a fresh swatch in its place on the shelf.
+    if (!board->hasLooseItem(this)) createIdenticalItem();
+    if (auto shelf = layerShelf()) shelf->removeItem(this);
+    // At the bottom of the board's loose items, under its decorations.
+    board->removeLooseItem(this);
+    board->addLooseItem(keep, 0);
+    auto previous = board->draggablePattern();
+    if (previous && previous != keep) {
+        if (auto* bench = benchRoom()) bench->renderNewPatternOntoOldPatterns(*board);
+        board->removeLooseItem(previous.get());
+    }
+    board->setDraggablePattern(keep);
+    leaveBoardsOtherThan(board.get());
     // The landing let go of the print already. A finger may have lifted it again since (two
     // wheel gestures can follow each other that closely): that drag is not this drop's to end.
 }
 
-void ShelfItemPattern::leaveBoardsOtherThan(const GarmentContainer* board) {
-    auto layer = gameLayer();
-    auto surface =
-        std::dynamic_pointer_cast<ScrollableWorkSurface>(layer ? layer->workSurface() : nullptr);
-    if (!surface) return;
-    for (const auto& other : surface->containers()) {
-        if (other.get() == board || other->draggablePattern().get() != this) continue;
-        other->setDraggablePattern(nullptr);
-        other->removeLooseItem(this);
-    }
+void ShelfItemPattern::leaveBoard(GarmentContainer& board) {
+    if (board.draggablePattern().get() != this) return;
+    board.setDraggablePattern(nullptr);
+    board.removeLooseItem(this);
 }
 
 void ShelfItemPattern::snapBackToHome() {

@@ -111,13 +111,11 @@ protected:
     void setTextureName(const std::string& name) { textureName_ = name; }
     // Loads the full-size image when it is missing; false, logged, when there is none to load.
     bool loadFullSizeImage();
-    // The workbench's current board; null elsewhere.
-    std::shared_ptr<GarmentContainer> currentBoard() const;
+    // A board that still names this print as its movable print forgets it: a print carried
+    // to another board, or sent home, is theirs no longer.
+    void leaveBoard(GarmentContainer& board) override;
 
 private:
-    // Every board but `board` that still names this print as its movable print forgets it: a
-    // print carried to another board, or sent home, is theirs no longer.
-    void leaveBoardsOtherThan(const GarmentContainer* board);
     void stopScaleSound();
     bool isGrowingOrShrinking() const;
 

@@ -2,7 +2,10 @@
 
 #include "engine/Director.h"
 #include "game/app/GameLayer.h"
+#include "game/interaction/WorkSurface.h"
 #include "game/render/QKGeometryUtils.h"
+#include "game/shelves/BenchRoom.h"
+#include "game/workbench/GarmentContainer.h"
 
 namespace game {
 
@@ -12,6 +15,32 @@ std::shared_ptr<ShelfItemWorkBench> ShelfItemWorkBench::create(
     auto item = std::make_shared<ShelfItemWorkBench>();
     item->initWithThumbName(thumbName, thumbShadowName, fullSizeName, gameLayer);
     return item;
+}
+
+BenchRoom* ShelfItemWorkBench::benchRoom() const {
+    return dynamic_cast<BenchRoom*>(gameLayer().get());
+}
+
+std::shared_ptr<WorkSurface> ShelfItemWorkBench::workSurface() const {
+    auto* bench = benchRoom();
+    return bench ? bench->workSurface() : nullptr;
+}
+
+std::shared_ptr<GarmentContainer> ShelfItemWorkBench::currentBoard() const {
+    auto surface = workSurface();
+    return surface ? surface->currentBoard() : nullptr;
+}
+
+void ShelfItemWorkBench::leaveBoardsOtherThan(const GarmentContainer* board) {
+    auto surface = workSurface();
+    if (!surface) return;
+    for (const auto& other : surface->boards()) {
+        if (other.get() != board) leaveBoard(*other);
+    }
+}
+
+void ShelfItemWorkBench::leaveBoard(GarmentContainer& board) {
+    board.removeLooseItem(this);
 }
 
 void ShelfItemWorkBench::zoomOrRotationBegan() {

@@ -56,6 +56,10 @@ public:
     bool containsButtonAtPoint(engine::Vec2 point) const override;
     bool containsButtonNearbyPoint(engine::Vec2 point) const override;
     float currentBoardScale() const override;
+    std::shared_ptr<GarmentContainer> currentBoard() const override { return currentContainer_; }
+    const std::vector<std::shared_ptr<GarmentContainer>>& boards() const override {
+        return containers_;
+    }
 
     // Handle tests; a null handle contains nothing.
     bool buttonContainsPoint(const engine::Sprite* button, engine::Vec2 point) const;

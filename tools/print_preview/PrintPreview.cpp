@@ -16,9 +16,11 @@
 #include "game/garments/Shirt.h"
 #include "game/interaction/UserInteractionWorkBench.h"
 #include "game/render/QKRenderUtils.h"
+#include "game/shelves/BenchRoom.h"
 #include "game/shelves/Shelf.h"
 #include "game/shelves/ShelfItemPattern.h"
 #include "game/shelves/ShelfPage.h"
+#include "game/state/DesignStore.h"
 #include "game/state/GameManager.h"
 #include "game/workbench/GarmentContainer.h"
 #include "game/workbench/ScrollableWorkSurface.h"
@@ -29,15 +31,11 @@
 namespace {
 
 // The scene layer as the workbench is to it: its boards, and the bake of a board's print.
-class PreviewLayer : public game::GameLayer {
+class PreviewLayer : public game::GameLayer, public game::BenchRoom {
 public:
     std::shared_ptr<game::WorkSurface> workSurface() const override { return surface; }
     void renderNewPatternOntoOldPatterns(game::GarmentContainer& board) override {
-        auto print = board.draggablePattern();
-        if (!print || !board.oldPatternTexture()) return;
-        print->renderOntoTexture(*board.oldPatternTexture());
-        print->removeFromParent(false);
-        print->unloadFullSizeImage();
+        game::DesignStore::bakePrint(board);
     }
 
     std::shared_ptr<game::ScrollableWorkSurface> surface;

@@ -9,6 +9,7 @@
 #include "game/interaction/UserInteractionWorkBench.h"
 #include "game/render/QKFileUtils.h"
 #include "game/render/QKRenderUtils.h"
+#include "game/shelves/BenchRoom.h"
 #include "game/shelves/ShelfItemPattern.h"
 #include "game/state/GameManager.h"
 #include "game/workbench/GarmentContainer.h"
@@ -379,6 +380,27 @@ TEST_F(ShelfItemPatternTest, BakingStampsThePrintWhereItShowsOnThePattern) {
     }
 }
 
+// A landing that finds no board to lie on (here a layer with no boards at all): the print goes
+// home to its page rather than stay in the layer where no board lists it, and leaves no copy.
+TEST_F(ShelfItemPatternTest, ALandingWithNoBoardGoesHome) {
+    auto shelf = printShelf();
+    auto item = printAt(*shelf, 0);
+    item->dragBegan(item->worldPosition(), {}, 1);
+    ASSERT_EQ(item->parent(), layer.get());
+    item->replaceOldDraggablePattern();
+    host->stepSeconds(1.0);
+
+    const auto& items = shelf->shelfPages()[0]->shelfItems();
+    EXPECT_NE(std::find(items.begin(), items.end(), item), items.end()) << "back on its page";
+    EXPECT_EQ(std::count_if(items.begin(), items.end(),
+                            [&](const auto& i) { return i->thumbName() == item->thumbName(); }),
+              1)
+        << "no copy for a print that went home";
+    EXPECT_TRUE(item->isThumb());
+    EXPECT_TRUE(
+        loggedLine("Print " + item->thumbName() + " landed with no board to lie on: it goes home"));
+}
+
 TEST_F(ShelfItemPatternTest, APrintWithNothingToShowBakesNothing) {
     auto target = game::QKRenderUtils::createEmptyTextureWithSize({32, 32});
     auto item = ShelfItemPattern::create("no_such_button.png", "", "", layer);
@@ -503,7 +525,7 @@ namespace {
 
 // A workbench scene layer: its work surface, and the bake of a board's movable print as the
 // workbench does it (stamped into the board's pattern, taken off the board, image unloaded).
-class BenchLayer : public game::GameLayer {
+class BenchLayer : public game::GameLayer, public game::BenchRoom {
 public:
     std::shared_ptr<game::WorkSurface> workSurface() const override { return surface; }
     void renderNewPatternOntoOldPatterns(game::GarmentContainer& board) override {
