@@ -34,6 +34,16 @@ TempDir::~TempDir() {
     if (!path_.empty()) std::filesystem::remove_all(path_, ec);
 }
 
+std::string shotPath(const std::string& name) {
+    if (const char* dir = std::getenv("DRESSUP_TEST_SHOTS"); dir && *dir) {
+        std::error_code ec;
+        std::filesystem::create_directories(dir, ec);
+        return std::string(dir) + "/" + name;
+    }
+    static const TempDir run;
+    return run.file(name);
+}
+
 void GLTest::SetUp() {
     ASSERT_FALSE(temp.path().empty()) << "cannot make a temporary folder";
     device = profile();

@@ -18,6 +18,11 @@ namespace testsupport {
 // A texture's pixels in GL row order (row 0 is the texture's first row, v = 0), as stored.
 engine::Image readTexture(const engine::Texture2D& texture);
 
+// Where a test's picture `name` goes: into the folder DRESSUP_TEST_SHOTS names, when it is set,
+// to be looked at afterwards; otherwise into a temporary folder of the run, removed at its end.
+// Never into the working folder.
+std::string shotPath(const std::string& name);
+
 // A temporary folder, removed with everything in it when the object goes.
 class TempDir {
 public:

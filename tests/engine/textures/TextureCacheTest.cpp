@@ -21,14 +21,6 @@ protected:
         image.pixels.assign(std::size_t(w) * h * 4, 200);
         ASSERT_TRUE(image.savePNG(bundleFile(name)));
     }
-
-    // Steps frames until `done` or a generous bound of real time for the loader thread.
-    void stepUntil(const bool& done) {
-        for (int i = 0; i < 400 && !done; ++i) {
-            host->step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    }
 };
 
 TEST_F(TextureCacheTest, AsyncLoadsCallBackOnTheMainLoopWithOrWithoutATexture) {
@@ -51,8 +43,8 @@ TEST_F(TextureCacheTest, AsyncLoadsCallBackOnTheMainLoopWithOrWithoutATexture) {
         missingDone = true;
     });
     EXPECT_EQ(calls, 0) << "never before the call returns";
-    stepUntil(firstDone);
-    stepUntil(missingDone);
+    ASSERT_TRUE(stepUntil([&] { return firstDone; }));
+    ASSERT_TRUE(stepUntil([&] { return missingDone; }));
     ASSERT_TRUE(first);
     EXPECT_EQ(first, second) << "one decode for both waiters";
     EXPECT_EQ(first->pixelsWide(), 4);

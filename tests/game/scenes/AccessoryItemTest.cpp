@@ -803,10 +803,10 @@ TEST_P(WornOnScreenTest, AccessoriesSitOnTheFigure) {
         }
         host->step(3);
         const std::string shot = "accessories_" + deviceName() + "_" + who + "_";
-        EXPECT_TRUE(host->screenshot(shot + outfit.name + ".png"));
+        EXPECT_TRUE(host->screenshot(testsupport::shotPath(shot + outfit.name + ".png")));
         if (&outfit == &kOutfits[0]) {
             openBox();
-            EXPECT_TRUE(host->screenshot(shot + "box.png"));
+            EXPECT_TRUE(host->screenshot(testsupport::shotPath(shot + "box.png")));
         }
         room.reset();
         scene.reset();

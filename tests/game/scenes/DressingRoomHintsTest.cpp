@@ -390,7 +390,8 @@ TEST_P(HintsScreenshots, MidDemonstration) {
                                                       {13.6, "brighten"}, {18.0, "boxes"}};
     for (const auto& [time, name] : moments) {
         at(time);
-        EXPECT_TRUE(host->screenshot("dressing_room_hints_" + deviceName() + "_" + name + ".png"));
+        EXPECT_TRUE(host->screenshot(
+            testsupport::shotPath("dressing_room_hints_" + deviceName() + "_" + name + ".png")));
         // What each moment must show: the figure always; the hand until it fades away, over a
         // good part of its own box; the boxes once they have slid in.
         SCOPED_TRACE(name);

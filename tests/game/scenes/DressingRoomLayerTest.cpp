@@ -114,15 +114,16 @@ TEST_P(RoomLayoutTest, EveryPartInItsPlace) {
     EXPECT_TRUE(room->screenShotMenu()->isVisible());
 }
 
-// The room with each character, written into the build tree to be looked at. The figure
-// stands in the picture: hidden, a good part of the window changes.
+// The room with each character, written where the test pictures go (see shotPath) to be looked at.
+// The figure stands in the picture: hidden, a good part of the window changes.
 TEST_P(RoomLayoutTest, Screenshots) {
     platform::CameraQuery::setCameraAvailable(true);
     for (const char* name : {"girl", "guy", "Sloth", "Lynx"}) {
         build(name, false);
         ASSERT_FALSE(HasFatalFailure());
         host->step(30);
-        EXPECT_TRUE(host->screenshot("dressing_room_" + deviceName() + "_" + name + ".png"));
+        EXPECT_TRUE(host->screenshot(
+            testsupport::shotPath("dressing_room_" + deviceName() + "_" + name + ".png")));
         EXPECT_GT(pixelsShownBy(*room->character()), windowPixels() / 20) << name;
         room.reset();
         scene.reset();

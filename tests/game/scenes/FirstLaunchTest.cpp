@@ -109,7 +109,7 @@ TEST_F(FirstLaunch, TheDemonstrationLeadsToAUsableRoomAndComesOnce) {
     host->stepSeconds(0.2);
     EXPECT_TRUE(room->hints()->finished());
     EXPECT_FALSE(state.selectedFirstCharacter);
-    EXPECT_TRUE(host->screenshot("dressing_room_first_launch_usable.png"));
+    EXPECT_TRUE(host->screenshot(testsupport::shotPath("dressing_room_first_launch_usable.png")));
 
     // The child's own touches work: a tap on the shirt changes its cut, and the accessory box
     // opens.
@@ -174,7 +174,7 @@ TEST_F(FirstLaunch, TheWorkbenchLessonLeadsToAUsableWorkbenchAndComesOnce) {
     EXPECT_FALSE(bench->backMenu()->isEnabled());
 
     host->stepSeconds(WorkBenchTutorial::kHandsStart + 3);
-    EXPECT_TRUE(host->screenshot("workbench_first_visit_lesson.png"));
+    EXPECT_TRUE(host->screenshot(testsupport::shotPath("workbench_first_visit_lesson.png")));
     ASSERT_TRUE(stepUntil([&] { return bench->tutorial()->finished(); }));
     host->stepSeconds(0.6);
     const auto& board = *bench->garmentContainerShirtBody();
@@ -198,7 +198,7 @@ TEST_F(FirstLaunch, TheWorkbenchLessonLeadsToAUsableWorkbenchAndComesOnce) {
     host->touchEnded(1, to.x, h - to.y);
     host->stepSeconds(0.5);
     EXPECT_EQ(board.draggablePattern(), leopard);
-    EXPECT_TRUE(host->screenshot("workbench_first_visit_usable.png"));
+    EXPECT_TRUE(host->screenshot(testsupport::shotPath("workbench_first_visit_usable.png")));
 
     // Back to the room and in again: no lesson, the shelf's hint instead, and touches on.
     tapWorld(bench->backMenu()->children().front()->worldPosition());

@@ -200,8 +200,8 @@ TEST_P(RenderedPicture, ShowsTheRoomWithoutItsBoxesAndPutsEveryNodeBack) {
     ASSERT_EQ(shot->width, px);
     ASSERT_EQ(shot->height, px);
     EXPECT_EQ(redPixels(*shot), 0) << "the clear colour shows";
-    EXPECT_TRUE(shot->savePNG("framed_picture_" + std::string(d.name) + "_" +
-                              std::to_string(d.scale) + ".png"));
+    EXPECT_TRUE(shot->savePNG(testsupport::shotPath("framed_picture_" + std::string(d.name) + "_" +
+                                                    std::to_string(d.scale) + ".png")));
 
     // Boxes, shelf and buttons hidden by hand: the picture is the same.
     for (const std::shared_ptr<engine::Node>& node :

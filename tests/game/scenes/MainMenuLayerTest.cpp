@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/nodes/Menu.h"
 #include "engine/nodes/Sprite.h"
@@ -106,9 +107,13 @@ INSTANTIATE_TEST_SUITE_P(Devices, TitleDeviceTest,
 
 TEST_F(TitleTest, TheDoublePulseStaysBounded) {
     auto title = start();
+    // Ten minutes of the two pulses, which are actions alone: the actions are stepped at the
+    // frame's step, without drawing the frames.
+    const double dt = hosts::HeadlessHost::kFrameDt;
+    const int framesPerSecond = int(std::lround(1 / dt));
     float lowest = 10, highest = 0;
     for (int i = 0; i < 600; ++i) {
-        wait(1);
+        for (int f = 0; f < framesPerSecond; ++f) director().actionManager().update(float(dt));
         lowest = std::min(lowest, title->playButton()->scaleX());
         highest = std::max(highest, title->playButton()->scaleX());
     }

@@ -359,7 +359,8 @@ TEST_P(DecorationRoadTest, DecorationsPlacedOnTheShirtAreWornInTheRoom) {
         }
     }
     host->stepSeconds(0.5);
-    EXPECT_TRUE(host->screenshot(std::string("decorations_bench_") + GetParam() + ".png"));
+    EXPECT_TRUE(host->screenshot(
+        testsupport::shotPath(std::string("decorations_bench_") + GetParam() + ".png")));
 
     const auto& back = *bench->backMenu();
     tap(back.convertToWorldSpace(back.children().front()->position()));
@@ -381,7 +382,8 @@ TEST_P(DecorationRoadTest, DecorationsPlacedOnTheShirtAreWornInTheRoom) {
             EXPECT_EQ(d->parent(), &piece) << "the raised one fell off or never came back";
         }
     }
-    EXPECT_TRUE(host->screenshot(std::string("decorations_room_") + GetParam() + ".png"));
+    EXPECT_TRUE(host->screenshot(
+        testsupport::shotPath(std::string("decorations_room_") + GetParam() + ".png")));
     room.reset();
 }
 

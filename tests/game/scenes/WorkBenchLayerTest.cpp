@@ -124,7 +124,7 @@ TEST_P(BenchLayoutTest, BoardsShelfAndBackButton) {
     EXPECT_EQ(menu.zOrder(), WorkBenchLayer::kBackMenuZ);
 
     host->step(30);
-    EXPECT_TRUE(host->screenshot("workbench_" + deviceName() + ".png"));
+    EXPECT_TRUE(host->screenshot(testsupport::shotPath("workbench_" + deviceName() + ".png")));
 }
 
 // Every cut, long, lies whole in its board's window: under the board's top edge and above
@@ -334,7 +334,7 @@ TEST_F(BenchTest, APrintDroppedOnTheShirtIsWornBackInTheRoom) {
         {room->character()->shirt()->contentSize().width / 2,
          room->character()->shirt()->contentSize().height / 2});
     const auto before = meanColour(host->readPixels(), scale, shirtCentre, 3);
-    EXPECT_TRUE(host->screenshot("road_room_before.png"));
+    EXPECT_TRUE(host->screenshot(testsupport::shotPath("road_room_before.png")));
 
     // Into the workbench through the box at the lower left.
     const auto& box = *room->detailViewMenu();
@@ -363,11 +363,11 @@ TEST_F(BenchTest, APrintDroppedOnTheShirtIsWornBackInTheRoom) {
         host->step();
     }
     host->stepSeconds(0.3);
-    EXPECT_TRUE(host->screenshot("road_bench_print_lifted.png"));
+    EXPECT_TRUE(host->screenshot(testsupport::shotPath("road_bench_print_lifted.png")));
     host->touchEnded(1, at.x, at.y);
     host->stepSeconds(0.5);
     EXPECT_EQ(board.draggablePattern(), leopard);
-    EXPECT_TRUE(host->screenshot("road_bench_print_dropped.png"));
+    EXPECT_TRUE(host->screenshot(testsupport::shotPath("road_bench_print_dropped.png")));
 
     // Back to the room, wearing it.
     const auto& back = *bench->backMenu();
@@ -382,7 +382,7 @@ TEST_F(BenchTest, APrintDroppedOnTheShirtIsWornBackInTheRoom) {
     EXPECT_EQ(state.draggablePatternShirtBody, leopard);
     const auto after = meanColour(host->readPixels(), scale, shirtCentre, 3);
     EXPECT_NE(before, after) << "the shirt looks as it did before the print";
-    EXPECT_TRUE(host->screenshot("road_room_after.png"));
+    EXPECT_TRUE(host->screenshot(testsupport::shotPath("road_room_after.png")));
     room.reset();
 }
 

@@ -235,7 +235,8 @@ TEST_P(LessonTest, TimelineFromTheVeilToTheControlsComingBack) {
     // The slide to the first page takes 4.9 s; the shelf's own page catches up 0.5 s later.
     stepTo(2.45);
     EXPECT_NEAR(containerX(), (pageX(6) + pageX(0)) / 2, 40 * k);  // a frame or two
-    EXPECT_TRUE(host->screenshot(std::string("workbench_lesson_slide_") + GetParam() + ".png"));
+    EXPECT_TRUE(host->screenshot(
+        testsupport::shotPath(std::string("workbench_lesson_slide_") + GetParam() + ".png")));
     stepTo(5.0);
     EXPECT_FLOAT_EQ(containerX(), pageX(0));
     EXPECT_EQ(bench->shelf()->currentPage(), 6);
@@ -275,12 +276,14 @@ TEST_P(LessonTest, TimelineFromTheVeilToTheControlsComingBack) {
     EXPECT_EQ(tutorial.hand2()->opacity(), 255);
     stepTo(h + 5.45);
     EXPECT_NEAR(print->scaleX(), 0.45f, 0.001);
-    EXPECT_TRUE(host->screenshot(std::string("workbench_lesson_pinch_") + GetParam() + ".png"));
+    EXPECT_TRUE(host->screenshot(
+        testsupport::shotPath(std::string("workbench_lesson_pinch_") + GetParam() + ".png")));
     stepTo(h + 6.0);
     EXPECT_NEAR(print->scaleX(), 0.55f, 0.001);
     stepTo(h + 7.5);
     EXPECT_NEAR(node->rotation(), 32, 0.01);
-    EXPECT_TRUE(host->screenshot(std::string("workbench_lesson_turned_") + GetParam() + ".png"));
+    EXPECT_TRUE(host->screenshot(
+        testsupport::shotPath(std::string("workbench_lesson_turned_") + GetParam() + ".png")));
 
     // Nothing the child does counts before the controls come back.
     EXPECT_FALSE(anyRecognizerEnabled());
@@ -333,7 +336,8 @@ TEST_P(LessonTest, TimelineFromTheVeilToTheControlsComingBack) {
     EXPECT_EQ(bench->scrollableWorkSurface()->swipeLeft()->opacity(), 255);
     EXPECT_EQ(tutorial.hand1()->opacity(), 0);
     EXPECT_EQ(tutorial.hand2()->opacity(), 0);
-    EXPECT_TRUE(host->screenshot(std::string("workbench_lesson_done_") + GetParam() + ".png"));
+    EXPECT_TRUE(host->screenshot(
+        testsupport::shotPath(std::string("workbench_lesson_done_") + GetParam() + ".png")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, LessonTest, ::testing::Values("phone", "phone-tall", "tablet"));
