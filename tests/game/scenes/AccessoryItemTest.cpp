@@ -683,8 +683,10 @@ TEST_P(SlotPlaceTest, EveryAccessoryLiesInItsSlotsRegion) {
     const auto& head = *figure().head();
     const engine::Rect pupilL = visibleWorldBox(*head.pupilL());
     const engine::Rect pupilR = visibleWorldBox(*head.pupilR());
-    const Vec2 eyeL = centreOf(pupilL), eyeR = centreOf(pupilR);
-    const Vec2 eyes = (eyeL + eyeR) * 0.5f;
+    // The eyes at rest, in the head's space: the idling head sways while the accessories go on,
+    // and carries them with it.
+    const Vec2 restL = head.convertToNodeSpace(centreOf(pupilL));
+    const Vec2 restR = head.convertToNodeSpace(centreOf(pupilR));
     const float pupil = pupilL.size.height / 2;
     const engine::Rect legs = visibleWorldBox(*figure().pants()->legs()->middle());
     const engine::Rect shirt = visibleWorldBox(*figure().shirt()->upperBody()->middle());
@@ -695,14 +697,23 @@ TEST_P(SlotPlaceTest, EveryAccessoryLiesInItsSlotsRegion) {
             it.tap();
             host->stepSeconds(0.6);
             ASSERT_TRUE(it.parent());
+            const Vec2 eyeL = head.convertToWorldSpace(restL);
+            const Vec2 eyeR = head.convertToWorldSpace(restR);
+            const Vec2 eyes = (eyeL + eyeR) * 0.5f;
             const engine::Rect box = visibleWorldBox(it);
             const Vec2 c = centreOf(box);
             const float top = box.origin.y + box.size.height;
             const std::string type = it.accessoryType();
+            // Glasses and patches go over the eyes as they are now, pupils and all: the
+            // face's layers shift against each other while the head turns.
+            const Vec2 pupilNowL = centreOf(visibleWorldBox(*head.pupilL()));
+            const Vec2 pupilNowR = centreOf(visibleWorldBox(*head.pupilR()));
             if (type == "Glasses") {
-                EXPECT_TRUE(box.containsPoint(eyeL) && box.containsPoint(eyeR)) << "over the eyes";
+                EXPECT_TRUE(box.containsPoint(pupilNowL) && box.containsPoint(pupilNowR))
+                    << "over the eyes";
             } else if (type == "EyePatch") {
-                EXPECT_TRUE(box.containsPoint(eyeL) || box.containsPoint(eyeR)) << "over an eye";
+                EXPECT_TRUE(box.containsPoint(pupilNowL) || box.containsPoint(pupilNowR))
+                    << "over an eye";
             } else if (type == "Mustache") {
                 EXPECT_LT(top, eyes.y - pupil) << "below the eyes";
                 EXPECT_GT(c.y, eyes.y - 45 * u) << "above the chin";
