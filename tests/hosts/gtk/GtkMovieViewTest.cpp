@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "hosts/gtk/GtkMovieView.h"
+#include "tests/hosts/gtk/GameWindow.h"
 
 extern char** environ;
 
@@ -38,13 +39,9 @@ class GtkMovieViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!gtk_init_check()) GTEST_SKIP() << "no display (scripts/test runs one)";
-        window = gtk_window_new();
-        overlay = gtk_overlay_new();
-        GtkWidget* game = gtk_fixed_new();
-        gtk_widget_set_size_request(game, 320, 480);
-        gtk_overlay_set_child(GTK_OVERLAY(overlay), game);
-        gtk_window_set_child(GTK_WINDOW(window), overlay);
-        gtk_window_present(GTK_WINDOW(window));
+        const auto shown = testsupport::presentGameWindow(320, 480);
+        window = shown.window;
+        overlay = shown.overlay;
         view.attach(overlay, 320, 480);
     }
 

@@ -9,6 +9,7 @@
 
 #include "game/MivoSpriggle/QKParentalLock.h"
 #include "hosts/gtk/GtkParentalLockView.h"
+#include "tests/hosts/gtk/GameWindow.h"
 
 namespace {
 
@@ -18,13 +19,9 @@ class GtkParentalLockViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!gtk_init_check()) GTEST_SKIP() << "no display (scripts/test runs one)";
-        window = gtk_window_new();
-        overlay = gtk_overlay_new();
-        GtkWidget* game = gtk_fixed_new();
-        gtk_widget_set_size_request(game, 320, 480);
-        gtk_overlay_set_child(GTK_OVERLAY(overlay), game);
-        gtk_window_set_child(GTK_WINDOW(window), overlay);
-        gtk_window_present(GTK_WINDOW(window));
+        const auto shown = testsupport::presentGameWindow(320, 480);
+        window = shown.window;
+        overlay = shown.overlay;
         view = std::make_unique<GtkParentalLockView>(overlay, [] {
             return GtkParentalLockView::Box{0, 0, 320, 480};
         });
