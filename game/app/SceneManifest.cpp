@@ -14,6 +14,11 @@ std::vector<std::string> SceneManifest::atlasesExcept(const std::vector<std::str
     return out;
 }
 
+void SceneManifest::preloadSounds() const {
+    auto& sound = platform::SoundEngine::shared();
+    for (const auto& effect : sounds) sound.preloadEffect(effect);
+}
+
 void SceneManifest::unloadSounds() const {
     auto& sound = platform::SoundEngine::shared();
     for (const auto& effect : sounds) sound.unloadEffect(effect);

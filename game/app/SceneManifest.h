@@ -15,7 +15,8 @@ struct SceneManifest {
     // The atlases but `kept`, in the manifest's order: what a way out unloads when the next
     // scene draws with the kept ones.
     std::vector<std::string> atlasesExcept(const std::vector<std::string>& kept) const;
-    // Unloads every sound effect of the manifest.
+    // Preloads, then unloads, every sound effect of the manifest.
+    void preloadSounds() const;
     void unloadSounds() const;
 };
 

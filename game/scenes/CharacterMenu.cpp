@@ -11,6 +11,7 @@
 #include "engine/nodes/Transition.h"
 #include "game/MivoSpriggle/QKMixpanel.h"
 #include "game/app/LoadingLayer.h"
+#include "game/app/SceneManifest.h"
 #include "game/scenes/MainMenuLayer.h"
 #include "game/state/GameManager.h"
 #include "platform/log/Log.h"
@@ -39,6 +40,16 @@ constexpr std::array<Card, 4> kCards{{
 constexpr double kDealDelay = 0.01;
 constexpr float kCardWait = 0.35f;
 
+// The menu preloads no sound: the effects it plays stay loaded until unloaded, so they go with
+// it (with the chosen character's voice).
+const SceneManifest& menuManifest() {
+    static const SceneManifest manifest{
+        {"character_viewPhotos.plist", "character_viewBackground.plist",
+         "character_viewGUI.plist"},
+        {CharacterMenu::kCardSlide, CharacterMenu::kButtonPress}};
+    return manifest;
+}
+
 void emptyCaches() {
     auto* director = engine::Director::current();
     if (!director) return;
@@ -65,9 +76,7 @@ void CharacterMenu::init() {
     // What the title screen and any scene before cached goes; sprites that still draw keep
     // their own frames and textures.
     emptyCaches();
-    loadSpriteFrames("character_viewPhotos.plist");
-    loadSpriteFrames("character_viewBackground.plist");
-    loadSpriteFrames("character_viewGUI.plist");
+    for (const auto& sheet : menuManifest().atlases) loadSpriteFrames(sheet);
 
     const engine::Size win = engine::screenSize();
     if (auto background = frameSprite("character_viewBackground.png")) {
@@ -90,11 +99,8 @@ void CharacterMenu::init() {
 }
 
 CharacterMenu::~CharacterMenu() {
-    // Played effects stay loaded until unloaded: the card slide, the button and the voice.
-    auto& sound = platform::SoundEngine::shared();
-    sound.unloadEffect(kCardSlide);
-    sound.unloadEffect(kButtonPress);
-    if (!voice_.empty()) sound.unloadEffect(voice_);
+    menuManifest().unloadSounds();
+    if (!voice_.empty()) platform::SoundEngine::shared().unloadEffect(voice_);
     stopAllActions();
     removeAllChildren(true);
     // The sheets go with the caches; nothing is left to unload by name.

@@ -8,6 +8,7 @@
 #include "engine/nodes/Transition.h"
 #include "game/MivoSpriggle/QKMixpanel.h"
 #include "game/MivoSpriggle/QKParentalLock.h"
+#include "game/app/SceneManifest.h"
 #include "game/app/SpriggleService.h"
 #include "game/render/QKFileUtils.h"
 #include "game/scenes/CharacterMenu.h"
@@ -28,6 +29,15 @@ constexpr double kStopDelay = 0.2;
 // The promotion tile is asked for this long after the title appears, and after a return.
 constexpr float kPromoTileDelay = 2.0f;
 constexpr float kPromoTileReturnDelay = 0.2f;
+
+// The doorbell and the sound logo play soon after the title appears; the detail sound is played,
+// so the sound engine keeps it until it is unloaded.
+const SceneManifest& titleManifest() {
+    static const SceneManifest manifest{
+        {"title_screen.plist"},
+        {MainMenuLayer::kDoorbell, MainMenuLayer::kSoundLogo, MainMenuLayer::kDetailOpen}};
+    return manifest;
+}
 
 bool flag(const char* key) {
     auto* defaults = platform::Services::current().defaults;
@@ -54,7 +64,7 @@ void MainMenuLayer::init() {
     const float u = engine::idiomUnit();
     const engine::Vec2 centre{win.width / 2, win.height / 2};
 
-    loadSpriteFrames("title_screen.plist");
+    for (const auto& sheet : titleManifest().atlases) loadSpriteFrames(sheet);
     platform::SoundEngine::shared().setMute(!flag("sound_enabled"));
 
     const std::string backgroundFile = QKFileUtils::fullName("title_background.jpg");
@@ -83,10 +93,8 @@ void MainMenuLayer::init() {
     parents_ = imageButton("parents_button.png", "parents_button_pressed.png",
                            [this](engine::MenuItem*) { forParents(); });
 
-    auto& sound = platform::SoundEngine::shared();
-    sound.preloadEffect(kDoorbell);
-    sound.preloadBackgroundMusic(kRoomTone);
-    sound.preloadEffect(kSoundLogo);
+    titleManifest().preloadSounds();
+    platform::SoundEngine::shared().preloadBackgroundMusic(kRoomTone);
 }
 
 MainMenuLayer::~MainMenuLayer() {
@@ -96,10 +104,7 @@ MainMenuLayer::~MainMenuLayer() {
     removeAllChildren(true);
     unloadAllSpriteFrames();
     if (auto* director = engine::Director::current()) director->textureCache().removeAllTextures();
-    auto& sound = platform::SoundEngine::shared();
-    sound.unloadEffect(kSoundLogo);
-    sound.unloadEffect(kDoorbell);
-    sound.unloadEffect(kDetailOpen);  // played, so kept until unloaded
+    titleManifest().unloadSounds();
 }
 
 void MainMenuLayer::onEnter() {
