@@ -114,16 +114,14 @@ TEST_P(RoomLayoutTest, EveryPartInItsPlace) {
     EXPECT_TRUE(room->screenShotMenu()->isVisible());
 }
 
-// The room with each character, written where the test pictures go (see shotPath) to be looked at.
-// The figure stands in the picture: hidden, a good part of the window changes.
-TEST_P(RoomLayoutTest, Screenshots) {
+// The figure stands in the room with each character: hidden, a good part of the window changes.
+// (tools/room_preview writes these rooms' pictures, to be looked at.)
+TEST_P(RoomLayoutTest, EveryCharacterStandsInThePicture) {
     platform::CameraQuery::setCameraAvailable(true);
     for (const char* name : {"girl", "guy", "Sloth", "Lynx"}) {
         build(name, false);
         ASSERT_FALSE(HasFatalFailure());
         host->step(30);
-        EXPECT_TRUE(host->screenshot(
-            testsupport::shotPath("dressing_room_" + deviceName() + "_" + name + ".png")));
         EXPECT_GT(pixelsShownBy(*room->character()), windowPixels() / 20) << name;
         room.reset();
         scene.reset();
