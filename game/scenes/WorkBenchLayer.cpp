@@ -20,6 +20,7 @@
 #include "game/shelves/ShelfItemDecoration.h"
 #include "game/shelves/ShelfItemDecorationFlat.h"
 #include "game/shelves/ShelfItemPattern.h"
+#include "game/shelves/ShelfItemPhotoPattern.h"
 #include "game/shelves/ShelfPage.h"
 #include "game/shelves/ShelfPageCamera.h"
 #include "game/state/GameManager.h"
@@ -29,6 +30,7 @@
 #include "game/workbench/OldPattern.h"
 #include "game/workbench/ScrollableWorkSurface.h"
 #include "platform/app/Services.h"
+#include "platform/camera/CameraQuery.h"
 #include "platform/files/Files.h"
 #include "platform/log/Log.h"
 #include "platform/sound/SoundEngine.h"
@@ -60,6 +62,11 @@ const std::vector<std::string> kKeptForTheRoom{"workbench_cuttingBoard.png", "De
 void WorkBenchLayer::registerScene() {
     LoadingLayer::registerScene(LoadingLayer::kWorkBench, [](const LoadingLayer::SceneRequest&) {
         return std::static_pointer_cast<engine::Node>(layer());
+    });
+    // A new game offers the stored fabric photo of an earlier one again.
+    GameManager::setPhotoPrintMaker([](const std::string& thumbName, const std::string& thumbShadow,
+                                       const std::string& textureName) {
+        return ShelfItemPhotoPattern::create(thumbName, thumbShadow, textureName, nullptr);
     });
 }
 
@@ -119,6 +126,16 @@ void WorkBenchLayer::onEnterTransitionDidFinish() {
 void WorkBenchLayer::onExit() {
     GameLayer::onExit();
     if (tutorial_) tutorial_->cancel();
+}
+
+// ---- Fabrics from the camera and the photo library
+
+void WorkBenchLayer::showCamera() {
+    platform::logDebug("Workbench", "The fabric camera is not reachable yet");
+}
+
+void WorkBenchLayer::showPhotoLibrary(ShelfItemCamera& /*item*/) {
+    platform::logDebug("Workbench", "No photo library to pick from yet");
 }
 
 void WorkBenchLayer::showFirstTimeHints() {
@@ -212,8 +229,16 @@ void WorkBenchLayer::setupGUI() {
 
     loadSpriteFrames("Decorations.plist");
 
-    // The camera page: no camera or photo library source on this platform yet.
+    // The camera page: the camera first, each button only where its source exists.
     std::vector<std::shared_ptr<ShelfItem>> cameraItems;
+    std::weak_ptr<CameraItemDelegate> delegate = self;
+    if (platform::CameraQuery::cameraAvailable()) {
+        auto camera =
+            ShelfItemCamera::create("pattern_camera_button.png", "pattern_camera_button_shadow.png",
+                                    ShelfItemCamera::kCamera, delegate, self);
+        camera->setSoundName("detail_camera.caf");
+        cameraItems.push_back(camera);
+    }
 
     // The print pages, the camera page and the decoration pages, each tinted from its own
     // tint to the next page's.

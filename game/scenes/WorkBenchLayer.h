@@ -11,6 +11,7 @@
 #include "game/app/LoadTexturesDelegate.h"
 #include "game/render/QKAsyncTextureLoader.h"
 #include "game/shelves/BenchRoom.h"
+#include "game/shelves/ShelfItemCamera.h"
 #include "game/state/DesignStore.h"
 
 namespace engine {
@@ -37,7 +38,10 @@ class WorkBenchTutorial;
 // decorations. The child pulls prints onto the boards; leaving bakes them into the garments'
 // patterns and keeps the movable prints for the next visit. Built only by the loading screen,
 // under the scene name "WorkBench". Main thread only.
-class WorkBenchLayer : public GameLayer, public LoadTexturesDelegate, public BenchRoom {
+class WorkBenchLayer : public GameLayer,
+                       public LoadTexturesDelegate,
+                       public BenchRoom,
+                       public CameraItemDelegate {
 public:
     static constexpr engine::Color4B kColor{255, 255, 255, 255};
     // Z orders on the layer.
@@ -45,7 +49,7 @@ public:
     static constexpr int kBackMenuZ = 10;
     static constexpr int kShelfZ = 12;
 
-    // Registers the workbench with the loading screen.
+    // Registers the workbench with the loading screen, and its photo print with the new game.
     static void registerScene();
 
     // With the game state's garment outlines.
@@ -81,6 +85,10 @@ public:
     // Bakes the board's movable print into the board's pattern and takes it off the board.
     void renderNewPatternOntoOldPatterns(GarmentContainer& board) override;
     void cleanUpGestureRecognizers();
+
+    // ---- Fabrics from the camera and the photo library (the camera page's buttons)
+    void showCamera() override;
+    void showPhotoLibrary(ShelfItemCamera& item) override;
 
     // ---- The first visit's lesson and the shelf hint
     void showFirstTimeHints();

@@ -4,6 +4,8 @@
 #include <map>
 
 #include "engine/Director.h"
+#include "engine/textures/SpriteFrame.h"
+#include "engine/textures/SpriteFrameCache.h"
 #include "engine/textures/Texture2D.h"
 #include "game/app/GameLayer.h"
 #include "game/characters/Character.h"
@@ -20,7 +22,9 @@
 #include "game/shelves/Shelf.h"
 #include "game/shelves/ShelfItemDecoration.h"
 #include "game/shelves/ShelfItemPattern.h"
+#include "game/shelves/ShelfItemPhotoPattern.h"
 #include "game/shelves/ShelfPage.h"
+#include "game/shelves/ShelfPageCamera.h"
 #include "game/state/WornAccessory.h"
 #include "game/workbench/GarmentContainer.h"
 #include "game/workbench/GarmentContainerArms.h"
@@ -174,6 +178,25 @@ void DesignStore::restorePrints(const Bench& bench, const Shelf& shelf) {
         board->setCurrentDraggablePattern(print);
         board->addLooseItem(print, 0);
         placePrintHome(*print, shelf);
+    }
+    restorePhotoPrint(bench, shelf);
+}
+
+void DesignStore::restorePhotoPrint(const Bench& bench, const Shelf& shelf) {
+    const auto& photo = state_.latestPhotoPattern;
+    auto page = shelf.cameraPage();
+    if (!photo || !page) return;
+    photo->setGameLayer(bench.layer);
+    // Kept from an earlier visit or game, it may still sit on a page that has gone.
+    photo->removeFromParent(true);
+    photo->setShadow(nullptr);
+    page->addItem(photo, false);
+    // Swatches flying home show the frame of the thumbnail name: this photo's.
+    auto* director = engine::Director::current();
+    if (director && photo->texture()) {
+        director->spriteFrameCache().addSpriteFrame(
+            engine::SpriteFrame::create(photo->texture(), photo->textureRect()),
+            photo->thumbName());
     }
 }
 

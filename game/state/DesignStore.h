@@ -82,6 +82,8 @@ public:
     // the shelf: the spot of the swatch it was pulled from, or the third spot of the first
     // print page when the shelf has no such swatch.
     void restorePrints(const Bench& bench, const Shelf& shelf);
+    // Puts the game state's latest photo print on the shelf's camera page, after its buttons.
+    void restorePhotoPrint(const Bench& bench, const Shelf& shelf);
     // Puts the last visit's decorations back on their boards; a sleeve's decorations stay, out
     // of sight, on a bare arm, for the sleeve they came from.
     void restoreDecorations(const Bench& bench);
