@@ -101,6 +101,9 @@ struct Image {
     // Drawn instead for the tablet variants, when a tablet needs other proportions than twice
     // the phone's.
     std::optional<Frame> tabletFrame;
+    // Above 0: written once, under its own name only, at that many pixels per art point (a
+    // picture for one device, whose name says which).
+    double onlyScale = 0;
 };
 
 struct Blank {

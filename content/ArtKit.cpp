@@ -59,6 +59,13 @@ void addImage(Document& doc, Frame frame, std::optional<Frame> tabletFrame) {
     }
 }
 
+void addDeviceImage(Document& doc, Frame frame, double scale) {
+    if (hasFrame(doc, frame.name)) return;
+    Image image{std::move(frame), std::nullopt};
+    image.onlyScale = scale;
+    doc.images.push_back(std::move(image));
+}
+
 Rgba Colours::operator()(const std::string& name) const {
     auto it = palette_.find(name);
     return it == palette_.end() ? Rgba{0.5, 0.5, 0.5, 1} : it->second;

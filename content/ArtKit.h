@@ -37,6 +37,8 @@ void addFrame(Document& doc, Sheet& sheet, Frame frame);
 void addFrame(Document& doc, Sheet& sheet, Frame frame, Frame tabletFrame);
 // `tabletFrame`, of the same name, is drawn instead for the tablet variants.
 void addImage(Document& doc, Frame frame, std::optional<Frame> tabletFrame = std::nullopt);
+// A picture for one device, written once under its own name at `scale` pixels per art point.
+void addDeviceImage(Document& doc, Frame frame, double scale);
 
 // The palette's colours by name; a copy, so drawing steps may keep it.
 class Colours {

@@ -310,6 +310,10 @@ void blink(cairo_t* cr) {
 
 }  // namespace
 
+void drawPointingHand(cairo_t* cr) {
+    hand(cr);
+}
+
 void addBenchArt(Document& doc) {
     {
         Sheet& s = kit::sheetNamed(doc, "workbench_background", Sheet::Atlas::Pvr);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cairo.h>
+
 #include <string>
 #include <vector>
 
@@ -17,6 +19,10 @@ void addBenchArt(Document& doc);
 void addDecorationArt(Document& doc);
 // The accessories worn by the characters, their shelf thumbnails and their catalogue.
 void addAccessoryArt(Document& doc);
+
+// The tutorials' pointing hand in a 56 x 64 box from the current origin, its fingertip near
+// (24, 8).
+void drawPointingHand(cairo_t* cr);
 
 // Where a character wears each accessory: its picture and the picture's centre in the phone
 // window (points, y up from the bottom), as the catalogue puts it there. For the mock-ups.

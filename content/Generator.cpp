@@ -131,12 +131,11 @@ std::vector<Task> sheetJobs(const Sheet& sheet, const std::string& folder) {
                                           : std::vector<Idiom>{Idiom::Phone, Idiom::Tablet};
     for (double scale : kScales)
         for (Idiom idiom : idioms) {
-            const bool written = std::any_of(std::begin(kVariants), std::end(kVariants),
-                                             [&](const Variant& v) {
-                                                 return v.scale == scale &&
-                                                        (idiom == Idiom::Both ||
-                                                         v.tablet == (idiom == Idiom::Tablet));
-                                             });
+            const bool written =
+                std::any_of(std::begin(kVariants), std::end(kVariants), [&](const Variant& v) {
+                    return v.scale == scale &&
+                           (idiom == Idiom::Both || v.tablet == (idiom == Idiom::Tablet));
+                });
             if (!written) continue;
             const double paint = sheet.maxScale > 0 ? std::min(scale, sheet.maxScale) : scale;
             jobs.push_back(
@@ -199,8 +198,25 @@ std::vector<Task> cutJobs(const Cut& cut, const Document& doc, const std::string
     return jobs;
 }
 
+bool isJpeg(const std::string& name) {
+    return name.size() > 4 && name.compare(name.size() - 4, 4, ".jpg") == 0;
+}
+
 std::vector<Task> imageJobs(const Image& image, const std::string& folder) {
     std::vector<Task> jobs;
+    if (image.onlyScale > 0) {
+        const double scale = image.onlyScale;
+        jobs.push_back({scale * scale, [&image, &folder, scale](JobResult& r) {
+                            const std::string& name = image.frame.name;
+                            const Bitmap bitmap = paintFrame(image.frame, scale);
+                            const bool ok = isJpeg(name)
+                                                ? writeJpeg(join(folder, name), bitmap, r.error)
+                                                : writePng(join(folder, name), bitmap, r.error);
+                            if (ok) r.lines.push_back("file " + name);
+                            return ok;
+                        }});
+        return jobs;
+    }
     for (double scale : kScales) {
         jobs.push_back({scale * scale, [&image, &folder, scale](JobResult& r) {
                             // Painted once per idiom: a variant with the same pixels is a copy.
@@ -211,8 +227,7 @@ std::vector<Task> imageJobs(const Image& image, const std::string& folder) {
                                 const Frame& frame = own ? *image.tabletFrame : image.frame;
                                 std::string& copyOf = written[own];
                                 const std::string name = withSuffix(image.frame.name, v.suffix);
-                                const bool jpeg = name.size() > 4 &&
-                                                  name.compare(name.size() - 4, 4, ".jpg") == 0;
+                                const bool jpeg = isJpeg(name);
                                 bool ok = false;
                                 if (!copyOf.empty()) {
                                     ok =

@@ -1,9 +1,12 @@
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "content/ArtKit.h"
+#include "content/CodeArt.h"
 #include "content/DressingRoomArt.h"
 
 namespace content {
@@ -46,6 +49,159 @@ Frame photoMask(const Colours& c, double w, double h, double windowTop, double w
     return mask.frame;
 }
 
+// The fabric camera's mask: the whole screen, opaque; the scene cuts the garment's window into
+// it. The band where the window goes (from `bandTop`, `band` high) is a lighter board with a
+// stitched edge, and the strip below it holds the buttons.
+Frame fabricMask(const Colours& c, const std::string& name, double w, double h, double bandTop,
+                 double band) {
+    const Rgba outline = c.outline();
+    FrameMaker mask(name, w, h);
+    mask.draw([=](cairo_t* cr) {
+        cairo_rectangle(cr, -w / 2, 0, w, h);
+        linear(cr, 0, 0, 0, h, {c("lilac"), mix(c("lilac"), c("sky"), 0.5), c("sky")});
+        cairo_fill(cr);
+        // The board the garment lies on, a little wider than the tallest garment's band.
+        const double inset = 8, r = 18;
+        roundRect(cr, -w / 2 + inset + 2, bandTop - 6 + 3, w - 2 * inset, band + 12, r);
+        setColour(cr, outline, 0.25);
+        cairo_fill(cr);
+        roundRect(cr, -w / 2 + inset, bandTop - 6, w - 2 * inset, band + 12, r);
+        linear(cr, 0, bandTop, 0, bandTop + band,
+               {mix(c("cream"), c("lilac"), 0.15), mix(c("cream"), c("sky"), 0.25)});
+        cairo_fill_preserve(cr);
+        stroke(cr, outline, kOutline);
+        cairo_new_path(cr);
+        roundRect(cr, -w / 2 + inset + 6, bandTop, w - 2 * inset - 12, band, r - 6);
+        cairo_set_dash(cr, (const double[]){5, 4}, 2, 0);
+        stroke(cr, mix(c("lilac"), outline, 0.2), 1.6, 0.7);
+        cairo_set_dash(cr, nullptr, 0, 0);
+        cairo_new_path(cr);
+        // Little stitched dots along the top and the button strip, as on the room's curtain.
+        for (double y : {bandTop / 2, bandTop + band + (h - bandTop - band) * 0.88}) {
+            if (y < 4) continue;
+            for (double x = -w / 2 + 10; x < w / 2 - 4; x += 14) {
+                ellipse(cr, x, y, 2, 2);
+                setColour(cr, c("white"), 0.55);
+                cairo_fill(cr);
+            }
+        }
+    });
+    return mask.frame;
+}
+
+// A T-shirt's outline about (0, top), `w` wide: the window the garment cuts in the mask.
+void shirtPath(cairo_t* cr, double top, double w) {
+    const double h = w * 1.05, s = w / 200;
+    cairo_new_path(cr);
+    cairo_move_to(cr, -30 * s, top);
+    cairo_curve_to(cr, -18 * s, top + 16 * s, 18 * s, top + 16 * s, 30 * s, top);
+    cairo_line_to(cr, 62 * s, top + 10 * s);
+    cairo_line_to(cr, 100 * s, top + 52 * s);
+    cairo_line_to(cr, 76 * s, top + 80 * s);
+    cairo_line_to(cr, 56 * s, top + 64 * s);
+    cairo_line_to(cr, 58 * s, top + h);
+    cairo_line_to(cr, -58 * s, top + h);
+    cairo_line_to(cr, -56 * s, top + 64 * s);
+    cairo_line_to(cr, -76 * s, top + 80 * s);
+    cairo_line_to(cr, -100 * s, top + 52 * s);
+    cairo_line_to(cr, -62 * s, top + 10 * s);
+    cairo_close_path(cr);
+}
+
+// What the first visit shows: the camera's picture seen through the shirt's window in the
+// mask, and a hand tapping the shutter, with a stitched arrow from the shutter to the shirt.
+// The screen's own layout: the band from `bandTop`, `band` high, the buttons 80 points above
+// the bottom.
+Frame fabricTutorial(const Colours& c, const std::string& name, double w, double h, double bandTop,
+                     double band) {
+    const Rgba outline = c.outline();
+    const Rgba white = c("white");
+    Frame backdrop = fabricMask(c, name, w, h, bandTop, band);
+    FrameMaker pic(name, w, h);
+    pic.frame.ops = backdrop.ops;
+    pic.draw([=](cairo_t* cr) {
+        const double shirtW = std::min(w - 60, band * 0.85), top = bandTop + (band - shirtW) / 2;
+        // Through the window: a dotted fabric lying under the camera.
+        cairo_save(cr);
+        shirtPath(cr, top, shirtW);
+        cairo_clip(cr);
+        cairo_rectangle(cr, -w / 2, bandTop, w, band);
+        setColour(cr, c("coral"));
+        cairo_fill(cr);
+        for (double y = bandTop + 8; y < bandTop + band; y += 22)
+            for (double x = -w / 2 + ((int((y - bandTop) / 22) % 2) ? 11 : 0); x < w / 2; x += 22) {
+                ellipse(cr, x, y, 6, 6);
+                setColour(cr, c("sunflower"));
+                cairo_fill(cr);
+                ellipse(cr, x - 1.5, y - 1.5, 2, 2);
+                setColour(cr, white, 0.7);
+                cairo_fill(cr);
+            }
+        cairo_restore(cr);
+        shirtPath(cr, top, shirtW);
+        stroke(cr, outline, kOutline);
+        cairo_new_path(cr);
+        // Corner marks of a viewfinder around the shirt.
+        const double fx = shirtW / 2 + 8, fy0 = top - 8, fy1 = top + shirtW * 1.05 + 8, m = 16;
+        for (double sx : {-1.0, 1.0})
+            for (double y : {fy0, fy1}) {
+                const double dy = y == fy0 ? m : -m;
+                cairo_move_to(cr, sx * fx, y + dy);
+                cairo_line_to(cr, sx * fx, y);
+                cairo_line_to(cr, sx * (fx - m), y);
+            }
+        stroke(cr, outline, 5.5, 0.6);
+        stroke(cr, white, 3);
+        cairo_new_path(cr);
+
+        // The shutter as the scene shows it, with the taps' rings.
+        const double by = h - 80, r = 33;
+        for (double ring : {r + 9, r + 17}) {
+            ellipse(cr, 0, by, ring, ring);
+            stroke(cr, white, 2.5, ring > r + 10 ? 0.45 : 0.8);
+            cairo_new_path(cr);
+        }
+        ellipse(cr, 1.5, by + 1.5, r, r);
+        setColour(cr, outline, 0.3);
+        cairo_fill(cr);
+        solid(
+            cr, [=](cairo_t* p) { ellipse(p, 0, by, r, r); },
+            Solid{c("cream"), outline, 0.12, 0.5, 2.5, kOutline});
+        solid(
+            cr, [=](cairo_t* p) { ellipse(p, 0, by, r * 0.78, r * 0.78); },
+            Solid{c("coral"), outline, 0.25, 0.4, 3, 2});
+        solid(
+            cr, [=](cairo_t* p) { ellipse(p, 0, by, 12, 12); },
+            Solid{white, outline, 0.1, 0, 1, 2});
+        solid(
+            cr, [=](cairo_t* p) { ellipse(p, 0, by, 7, 7); },
+            Solid{c("teal"), outline, 0.2, 0.5, 1.5, 1.8});
+
+        // A stitched arrow from the shutter up to the shirt.
+        const double ax = -w / 2 + 34, ay0 = by - 6, ay1 = bandTop + band - 6;
+        cairo_move_to(cr, -r - 8, by);
+        cairo_curve_to(cr, ax, by + 4, ax - 6, (ay0 + ay1) / 2, ax + 4, ay1);
+        cairo_set_dash(cr, (const double[]){7, 5}, 2, 0);
+        stroke(cr, outline, 5, 0.5);
+        stroke(cr, white, 2.6);
+        cairo_set_dash(cr, nullptr, 0, 0);
+        cairo_new_path(cr);
+        cairo_move_to(cr, ax - 6, ay1 + 9);
+        cairo_line_to(cr, ax + 4, ay1 - 3);
+        cairo_line_to(cr, ax + 13, ay1 + 8);
+        stroke(cr, outline, 6, 0.6);
+        stroke(cr, white, 3);
+        cairo_new_path(cr);
+
+        // The hand, its fingertip on the shutter.
+        cairo_save(cr);
+        cairo_translate(cr, 10 - 24, by + 4 - 8);
+        drawPointingHand(cr);
+        cairo_restore(cr);
+    });
+    return pic.frame;
+}
+
 // A round button drawn as its own image: "<name>.png", and the pressed "<name>_pressed.png" a
 // little darker and pushed in.
 void imageButton(Document& doc, const Colours& c, const std::string& name, double side, Rgba face,
@@ -79,6 +235,34 @@ void imageButton(Document& doc, const Colours& c, const std::string& name, doubl
 }
 
 }  // namespace
+
+void addFabricCameraArt(Document& doc) {
+    const Colours c(doc);
+    // Exactly the screen: 320 x 480 on a phone, 768 x 1024 on a tablet (twice 384 x 512); the
+    // garment's band 26 points down and 290 high (59 and 630 of a tablet's points). The
+    // 568-point phones have their own, under the engine's tall-phone suffixes, with the band
+    // 44 points lower.
+    addImage(doc, fabricMask(c, "pattern_photo_mask.png", 320, 480, 26, 290),
+             fabricMask(c, "pattern_photo_mask.png", 384, 512, 29.5, 315));
+    for (const auto& [name, scale] : {std::pair{"pattern_photo_mask-iphone5.png", 1.0},
+                                      std::pair{"pattern_photo_mask-iphone5hd.png", 2.0}}) {
+        addDeviceImage(doc, fabricMask(c, name, 320, 568, 70, 290), scale);
+    }
+    // The first visit's picture, one per device, named as the scene asks for it.
+    const struct {
+        const char* name;
+        double w, h, bandTop, band, scale;
+    } tutorials[] = {
+        {"PhotoPatternTutorial-iPhone.jpg", 320, 480, 26, 290, 1},
+        {"PhotoPatternTutorial-iPhone-hd.jpg", 320, 480, 26, 290, 2},
+        {"PhotoPatternTutorial-iPhone5.jpg", 320, 568, 70, 290, 2},
+        {"PhotoPatternTutorial-iPad-hd.jpg", 384, 512, 29.5, 315, 2},
+        {"PhotoPatternTutorial-iPad-hd2.jpg", 384, 512, 29.5, 315, 4},
+    };
+    for (const auto& t : tutorials) {
+        addDeviceImage(doc, fabricTutorial(c, t.name, t.w, t.h, t.bandTop, t.band), t.scale);
+    }
+}
 
 void addCharacterPhotoArt(Document& doc) {
     const Colours c(doc);

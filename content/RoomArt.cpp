@@ -12,6 +12,7 @@ bool addRoomArt(Document& doc, std::string& error) {
     addShelfArt(doc);
     addDressingRoomArt(doc);
     addCharacterPhotoArt(doc);
+    addFabricCameraArt(doc);
     addTitleArt(doc);
     addIntroMovie(doc);
     return addSceneSounds(doc, error);

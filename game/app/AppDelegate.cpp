@@ -5,6 +5,7 @@
 #include "game/app/IntroMovie.h"
 #include "game/app/SpriggleService.h"
 #include "game/render/QKRenderUtils.h"
+#include "game/scenes/CapturePhotoLayer.h"
 #include "game/scenes/CharacterMenu.h"
 #include "game/scenes/CharacterPhotoLayer.h"
 #include "game/scenes/DressingRoomLayer.h"
@@ -101,6 +102,7 @@ void AppDelegate::didFinishLaunching() {
     DressingRoomLayer::registerScene();
     CharacterPhotoLayer::registerScene();
     WorkBenchLayer::registerScene();
+    CapturePhotoLayer::registerScene();
     DressingRoomLayer::setCharacterMenuSceneMaker([] { return CharacterMenu::scene(); });
 
     if (outside_.firstScene) {

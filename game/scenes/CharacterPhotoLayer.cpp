@@ -29,7 +29,6 @@
 #include "game/scenes/FramedPicture.h"
 #include "game/state/GameManager.h"
 #include "platform/app/Services.h"
-#include "platform/camera/CameraQuery.h"
 #include "platform/camera/CaptureSession.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/log/Log.h"
@@ -51,24 +50,7 @@ engine::Director* director() {
 }
 
 std::shared_ptr<engine::LayerColor> fullScreen(engine::Color4B colour, const engine::Size& size) {
-    auto layer = engine::LayerColor::create(colour, size);
-    layer->setAnchorPoint({0, 0});
-    layer->setPosition({0, 0});
-    return layer;
-}
-
-// The camera's picture of the preset filling the window, with the aspect kept and the centre
-// shown: where the preview stands, in view points.
-platform::PlatformView::Rect previewFrame(const CharacterPhotoLayer::Layout& layout,
-                                          platform::CapturePreset preset) {
-    const double W = layout.width, H = layout.height;
-    const double aspect = preset.height > 0 ? double(preset.width) / preset.height : 0.75;
-    if (aspect >= W / H) {
-        const double w = H * aspect;
-        return {(W - w) / 2, 0, w, H};
-    }
-    const double h = W / aspect;
-    return {0, (H - h) / 2, W, h};
+    return LiveCamera::fullScreenLayer(colour, size);
 }
 
 // Bilinear sample of one channel of the still at (u, v), in its pixels.
@@ -119,13 +101,8 @@ float CharacterPhotoLayer::Layout::offsetTopFor(float height, bool tablet) {
 }
 
 CharacterPhotoLayer::Layout CharacterPhotoLayer::Layout::current() {
-    Layout layout;
-    if (auto* d = director()) {
-        layout.width = d->winSize().width;
-        layout.height = d->winSize().height;
-        layout.contentScale = d->contentScaleFactor();
-        layout.tablet = d->isTablet();
-    }
+    const PhotoScreen screen = PhotoScreen::current();
+    Layout layout{screen.width, screen.height, 0, screen.contentScale, screen.tablet};
     layout.offsetTop = offsetTopFor(layout.height, layout.tablet);
     return layout;
 }
@@ -173,15 +150,9 @@ std::optional<engine::Image> CharacterPhotoLayer::backgroundFromStill(
 }
 
 std::string CharacterPhotoLayer::tutorialImageName() {
-    const Layout layout = Layout::current();
     const std::string base = "CharacterScreenshotTutorial";
-    if (!layout.tablet && layout.contentScale == 1) return base + "-iPhone.jpg";
-    if (!layout.tablet && layout.contentScale == 2) {
-        return base + (layout.height == 568 ? "-iPhone5.jpg" : "-iPhone-hd.jpg");
-    }
-    if (layout.tablet && layout.contentScale == 1) return base + "-iPad-hd.jpg";
-    if (layout.tablet && layout.contentScale == 2) return base + "-iPad-hd2.jpg";
-    return base;
+    const std::string name = PhotoScreen::current().tutorialPicture(base);
+    return name.empty() ? base : name;
 }
 
 // ---- Life ------------------------------------------------------------------------------------
@@ -204,7 +175,9 @@ std::shared_ptr<CharacterPhotoLayer> CharacterPhotoLayer::layerWithCharacter(
 }
 
 CharacterPhotoLayer::CharacterPhotoLayer(std::shared_ptr<Character> character)
-    : layout_(Layout::current()), character_(std::move(character)) {
+    : layout_(Layout::current()),
+      character_(std::move(character)),
+      camera_({layout_.width, layout_.height}, "Character photo") {
     initWithColor({0, 0, 0, 0});
     // The figure's own sheets: its name is the game's character.
     const std::string name =
@@ -213,8 +186,8 @@ CharacterPhotoLayer::CharacterPhotoLayer(std::shared_ptr<Character> character)
 }
 
 CharacterPhotoLayer::~CharacterPhotoLayer() {
-    stopCamera();
-    if (wrapper_) wrapper_->removeFromParent(true);
+    camera_.stop();
+    camera_.remove(true);
     if (!tutorialFile_.empty()) {
         if (auto* d = director()) d->textureCache().removeTextureForKey(tutorialFile_);
     }
@@ -288,36 +261,15 @@ void CharacterPhotoLayer::postInit() {
 
     showTutorial();
     platform::logDebug(kDomain, "Character photo: the scene is built (camera %s)",
-                       session_ && session_->hasInput() ? "on" : "none");
+                       camera_.canCapture() ? "on" : "none");
 }
 
 void CharacterPhotoLayer::buildCamera() {
-    const float W = layout_.width, H = layout_.height;
-    auto cameraView = platform::PlatformView::create({0, 0, W, H});
-    wrapper_ = UIViewWrapper::wrapperForUIView(cameraView);
-    wrapper_->setContentSize({W, H});
-    wrapper_->setPosition({W / 2, H / 2});
-    addChild(wrapper_, 1);
-
-    platform::CameraCapture* capture = platform::Services::current().capture;
-    if (!capture || !platform::CameraQuery::cameraAvailable()) return;
-    session_ = capture->newSession();
-    if (!session_) return;
-    const platform::CapturePreset preset = layout_.tablet || layout_.contentScale == 2
-                                               ? platform::CapturePreset::hd720()
-                                               : platform::CapturePreset::vga();
-    if (!session_->setPreset(preset)) {
-        platform::logDebug(kDomain, "Character photo: the camera keeps its own picture size");
-    }
-    if (!session_->hasInput()) {
-        platform::logInfo(kDomain, "Character photo: the camera could not be opened");
-    }
-    const auto& preview = session_->previewView();
-    if (preview) {
-        preview->setFrame(previewFrame(layout_, session_->preset()));
-        cameraView->addSubview(preview);
-    }
-    session_->startRunning();
+    addChild(camera_.wrapper(), 1);
+    camera_.open([this](const platform::CaptureSession&) {
+        return layout_.tablet || layout_.contentScale == 2 ? platform::CapturePreset::hd720()
+                                                           : platform::CapturePreset::vga();
+    });
 }
 
 void CharacterPhotoLayer::placeFigure() {
@@ -343,24 +295,14 @@ void CharacterPhotoLayer::placeFigure() {
 std::shared_ptr<engine::Menu> CharacterPhotoLayer::buttonMenu(
     const std::string& file, const std::string& pressed, void (CharacterPhotoLayer::*action)()) {
     std::weak_ptr<engine::Node> weak = weak_from_this();
-    auto callback = [weak, action](engine::MenuItem*) {
-        if (auto self = std::static_pointer_cast<CharacterPhotoLayer>(weak.lock())) {
-            ((*self).*action)();
-        }
-    };
-    const std::string normal = QKFileUtils::fullName(file);
-    std::shared_ptr<engine::MenuItem> item;
-    if (!normal.empty()) {
-        item = engine::MenuItemImage::create(normal, QKFileUtils::fullName(pressed), callback);
-    }
-    if (!item) {
-        platform::log("Character photo: button art %s missing", file.c_str());
-        item = std::make_shared<engine::MenuItem>();
-        item->setContentSize({60, 60});
-        item->setCallback(callback);
-    }
-    item->setPosition({0, 0});
-    return engine::Menu::createWithItem(item);
+    return LiveCamera::imageFileButton(
+        file, pressed,
+        [weak, action] {
+            if (auto self = std::static_pointer_cast<CharacterPhotoLayer>(weak.lock())) {
+                ((*self).*action)();
+            }
+        },
+        "Character photo");
 }
 
 void CharacterPhotoLayer::buildButtons() {
@@ -428,14 +370,7 @@ void CharacterPhotoLayer::dismissTutorial() {
 
 void CharacterPhotoLayer::onExit() {
     GameLayer::onExit();
-    stopCamera();
-}
-
-void CharacterPhotoLayer::stopCamera() {
-    if (session_ && session_->isRunning()) {
-        session_->stopRunning();
-        platform::logDebug(kDomain, "Character photo: the camera is stopped");
-    }
+    camera_.stop();
 }
 
 void CharacterPhotoLayer::setGesturesEnabled(bool enabled) {
@@ -508,8 +443,8 @@ void CharacterPhotoLayer::cancel() {
 }
 
 void CharacterPhotoLayer::back() {
-    if (wrapper_) wrapper_->removeFromParent(false);
-    stopCamera();
+    camera_.remove(false);
+    camera_.stop();
     if (auto* sound = platform::SoundEngine::current()) {
         sound->playEffect("button_press.caf", 1.0f, 0.0f, 1.0f);
     }
@@ -534,7 +469,7 @@ void CharacterPhotoLayer::takePhoto() {
 
 void CharacterPhotoLayer::startCapture() {
     std::weak_ptr<engine::Node> weak = weak_from_this();
-    if (!session_ || !session_->hasInput() || !session_->isRunning()) {
+    if (!camera_.canCapture()) {
         // No camera to ask: the photo is made at once without its picture.
         platform::logDebug(kDomain,
                            "Character photo: no camera connection; the photo has no "
@@ -547,18 +482,17 @@ void CharacterPhotoLayer::startCapture() {
         return;
     }
     // The completion keeps a copy of the layout and only a weak hold on the scene.
-    session_->captureStill(
-        [weak, layout = layout_](std::shared_ptr<const platform::Picture> still) {
-            std::optional<engine::Image> background;
-            if (still) {
-                background = backgroundFromStill(*still, layout);
-            } else {
-                platform::logInfo(kDomain, "Character photo: the camera gave no still");
-            }
-            auto self = std::static_pointer_cast<CharacterPhotoLayer>(weak.lock());
-            if (!self || !self->isRunning()) return;
-            self->savePhoto(std::move(background));
-        });
+    camera_.captureStill([weak, layout = layout_](std::shared_ptr<const platform::Picture> still) {
+        std::optional<engine::Image> background;
+        if (still) {
+            background = backgroundFromStill(*still, layout);
+        } else {
+            platform::logInfo(kDomain, "Character photo: the camera gave no still");
+        }
+        auto self = std::static_pointer_cast<CharacterPhotoLayer>(weak.lock());
+        if (!self || !self->isRunning()) return;
+        self->savePhoto(std::move(background));
+    });
 }
 
 void CharacterPhotoLayer::savePhoto(std::optional<engine::Image> background) {

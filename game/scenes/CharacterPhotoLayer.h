@@ -11,6 +11,7 @@
 #include "game/app/GameLayer.h"
 #include "game/app/LoadTexturesDelegate.h"
 #include "game/render/QKAsyncTextureLoader.h"
+#include "game/scenes/LiveCamera.h"
 
 namespace engine {
 class LayerColor;
@@ -126,8 +127,8 @@ public:
     const Layout& layout() const { return layout_; }
     const std::shared_ptr<Character>& character() const { return character_; }
     const std::vector<std::string>& texturesToLoad() const { return texturesToLoad_; }
-    const std::shared_ptr<UIViewWrapper>& wrapper() const { return wrapper_; }
-    platform::CaptureSession* session() const { return session_.get(); }
+    const std::shared_ptr<UIViewWrapper>& wrapper() const { return camera_.wrapper(); }
+    platform::CaptureSession* session() const { return camera_.session(); }
     const std::shared_ptr<engine::Sprite>& logo() const { return logo_; }
     const std::shared_ptr<engine::LayerColor>& whiteLayer() const { return whiteLayer_; }
     const std::shared_ptr<engine::LayerColor>& grayLayer() const { return grayLayer_; }
@@ -152,7 +153,6 @@ private:
     void setGesturesEnabled(bool enabled);
     void startCapture();
     void back();
-    void stopCamera();
     std::shared_ptr<engine::Menu> buttonMenu(const std::string& file, const std::string& pressed,
                                              void (CharacterPhotoLayer::*action)());
 
@@ -160,8 +160,7 @@ private:
     std::shared_ptr<Character> character_;
     QKAsyncTextureLoader textureLoader_;
     std::vector<std::string> texturesToLoad_;
-    std::shared_ptr<UIViewWrapper> wrapper_;
-    std::unique_ptr<platform::CaptureSession> session_;
+    LiveCamera camera_;
     std::shared_ptr<engine::PanGestureRecognizer> panGr_;
     std::shared_ptr<engine::PinchGestureRecognizer> pinchGr_;
     engine::Vec2 dragDistance_;

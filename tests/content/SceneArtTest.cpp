@@ -316,3 +316,36 @@ TEST(SceneArtTest, IntroMoviesAreMpeg4Files) {
 }
 
 }  // namespace
+
+// The fabric camera's mask is exactly each screen, opaque, so that only the window the scene
+// cuts shows the camera; its first-visit pictures cover each screen they are named for.
+TEST(SceneArtTest, FabricCameraMasksAndTutorialsFitTheirScreens) {
+    const struct {
+        const char* file;
+        int width, height;
+    } cases[] = {
+        {"pattern_photo_mask.png", 320, 480},
+        {"pattern_photo_mask-hd.png", 640, 960},
+        {"pattern_photo_mask-ipad.png", 768, 1024},
+        {"pattern_photo_mask-hd2.png", 1536, 2048},
+        {"pattern_photo_mask-iphone5.png", 320, 568},
+        {"pattern_photo_mask-iphone5hd.png", 640, 1136},
+        {"PhotoPatternTutorial-iPhone.jpg", 320, 480},
+        {"PhotoPatternTutorial-iPhone-hd.jpg", 640, 960},
+        {"PhotoPatternTutorial-iPhone5.jpg", 640, 1136},
+        {"PhotoPatternTutorial-iPad-hd.jpg", 768, 1024},
+        {"PhotoPatternTutorial-iPad-hd2.jpg", 1536, 2048},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        LogCapture log;
+        auto image = engine::readResourceImage(path(c.file));
+        ASSERT_TRUE(image);
+        EXPECT_TRUE(log.lines.empty());
+        EXPECT_EQ(image->width, c.width);
+        EXPECT_EQ(image->height, c.height);
+        for (int y : {0, image->height / 2, image->height - 1})
+            for (int x : {0, image->width / 2, image->width - 1})
+                EXPECT_EQ(image->pixel(x, y)[3], 255) << x << "," << y;
+    }
+}

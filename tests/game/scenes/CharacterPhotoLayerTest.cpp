@@ -25,6 +25,7 @@
 #include "platform/analytics/AnalyticsClient.h"
 #include "platform/camera/CameraQuery.h"
 #include "platform/camera/CaptureSession.h"
+#include "tests/game/scenes/FakeCamera.h"
 #include "tests/game/scenes/RoomFixture.h"
 
 namespace {
@@ -132,45 +133,6 @@ TEST(CharacterPhotoStill, FilledIntoTheWindowCentredWithTheBandCutOff) {
 
 // ---- The scene, with the figure handed on by the room
 
-// A camera that answers stills when the test says.
-class FakeSession : public platform::CaptureSession {
-public:
-    explicit FakeSession(bool input) : input_(input) {}
-    bool hasInput() const override { return input_; }
-    bool canSetPreset(platform::CapturePreset) const override { return true; }
-    bool setPreset(platform::CapturePreset preset) override {
-        preset_ = preset;
-        return true;
-    }
-    platform::CapturePreset preset() const override { return preset_; }
-    const std::shared_ptr<platform::PlatformView>& previewView() const override { return view_; }
-    void startRunning() override { *running_ = true; }
-    void stopRunning() override { *running_ = false; }
-    bool isRunning() const override { return *running_; }
-    void captureStill(StillDone done) override { pending->push_back(std::move(done)); }
-
-    std::shared_ptr<bool> running_ = std::make_shared<bool>(false);
-    std::shared_ptr<std::vector<StillDone>> pending = std::make_shared<std::vector<StillDone>>();
-
-private:
-    bool input_;
-    platform::CapturePreset preset_;
-    std::shared_ptr<platform::PlatformView> view_ = platform::PlatformView::create({0, 0, 1, 1});
-};
-
-class FakeCapture : public platform::CameraCapture {
-public:
-    std::unique_ptr<platform::CaptureSession> newSession() override {
-        auto session = std::make_unique<FakeSession>(withInput);
-        running = session->running_;
-        pending = session->pending;
-        return session;
-    }
-    bool withInput = true;
-    std::shared_ptr<bool> running;
-    std::shared_ptr<std::vector<platform::CaptureSession::StillDone>> pending;
-};
-
 class PhotoFixture : public testsupport::RoomFixture {
 protected:
     void SetUp() override {
@@ -212,7 +174,7 @@ protected:
     }
     bool gesturesOn() const { return photo->panGr()->isEnabled() && photo->pinchGr()->isEnabled(); }
 
-    FakeCapture capture;
+    testsupport::FakeCapture capture;
     platform::RecordingPhotoAlbum album;
     platform::RecordingAnalyticsClient analytics;
     std::shared_ptr<CharacterPhotoLayer> photo;
