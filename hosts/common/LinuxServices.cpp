@@ -37,14 +37,16 @@ std::string executableDir() {
 
 LinuxServices::LinuxServices(platform::RunLoop& runLoop, const platform::DeviceProfile& device,
                              const std::string& bundleOverride, platform::MovieView* movie,
-                             platform::PlatformViewLayer* views, platform::Alerts* alerts)
+                             platform::PlatformViewLayer* views, platform::Alerts* alerts,
+                             platform::PhotoPicker* photoPicker)
     : defaults_(defaultsPath()),
       files_(bundleOverride, executableDir()),
       album_(files_.photoAlbumPath()),
       device_(device),
       installed_(platform::Services{&runLoop, &notifications_, &defaults_, &files_, &device_,
                                     &analytics_, &searchAds_, movie, &album_, nullptr, nullptr,
-                                    nullptr, views, &cameraAccess_, alerts, &capture_}),
+                                    nullptr, views, &cameraAccess_, alerts, &capture_, photoPicker,
+                                    &photos_}),
       installedSound_(sound_),
       crashReporter_(files_.cachesPath()),
       settings_(files_.bundleFile("settings.ini"), platform::KeyFileSettings::userFile()),

@@ -17,6 +17,8 @@
 #include "platform/files/linux/XdgFiles.h"
 #include "platform/http/linux/SoupHttpTransport.h"
 #include "platform/notifications/NotificationCenter.h"
+#include "platform/photos/PhotoPicker.h"
+#include "platform/photos/linux/PixbufPhotoImages.h"
 #include "platform/searchads/linux/LinuxSearchAdsClient.h"
 #include "platform/settings/linux/KeyFileSettings.h"
 #include "platform/sound/SoundEngine.h"
@@ -30,10 +32,11 @@ namespace hosts {
 class LinuxServices {
 public:
     // `movie`: the host's movie view, or null for none; `views`: the window's platform views;
-    // `alerts`: the window's message boxes.
+    // `alerts`: the window's message boxes; `photoPicker`: the host's photo library.
     LinuxServices(platform::RunLoop& runLoop, const platform::DeviceProfile& device,
                   const std::string& bundleOverride, platform::MovieView* movie = nullptr,
-                  platform::PlatformViewLayer* views = nullptr, platform::Alerts* alerts = nullptr);
+                  platform::PlatformViewLayer* views = nullptr, platform::Alerts* alerts = nullptr,
+                  platform::PhotoPicker* photoPicker = nullptr);
     ~LinuxServices();
     LinuxServices(const LinuxServices&) = delete;
     LinuxServices& operator=(const LinuxServices&) = delete;
@@ -58,6 +61,7 @@ private:
     platform::KeyFileUserDefaults defaults_;
     platform::XdgFiles files_;
     platform::FolderPhotoAlbum album_;
+    platform::PixbufPhotoImages photos_;
     platform::DeviceProfile device_;
     platform::ScopedServices installed_;
     platform::OpenALSoundEngine sound_;

@@ -26,6 +26,7 @@
 #include "hosts/gtk/GtkAlerts.h"
 #include "hosts/gtk/GtkMovieView.h"
 #include "hosts/gtk/GtkParentalLockView.h"
+#include "hosts/gtk/GtkPhotoPicker.h"
 #include "hosts/gtk/GtkPlatformViews.h"
 #include "hosts/gtk/GtkTileView.h"
 #include "hosts/gtk/GtkWebPageView.h"
@@ -136,8 +137,11 @@ int GtkHost::run(const char* argv0) {
     movie_ = std::make_unique<GtkMovieView>([this] { makeCurrent(); });
     views_ = std::make_unique<GtkPlatformViews>();
     alerts_ = std::make_unique<GtkAlerts>([this] { makeCurrent(); });
-    services_ = std::make_unique<LinuxServices>(*runLoop_, options_.profile, options_.bundle,
-                                                movie_.get(), views_.get(), alerts_.get());
+    photoPicker_ = std::make_unique<GtkPhotoPicker>(*runLoop_, options_.profile.isTablet,
+                                                    platform::PixbufPhotoImages().mimeTypes());
+    services_ =
+        std::make_unique<LinuxServices>(*runLoop_, options_.profile, options_.bundle, movie_.get(),
+                                        views_.get(), alerts_.get(), photoPicker_.get());
 
     // One game at a time: a second launch hands over to the running one, which comes to the
     // front, so that two never write the same settings and documents.
@@ -218,6 +222,7 @@ void GtkHost::makeWindow() {
     views_->attach(overlay, platformViews,
                    engine::Size(float(profile.widthPoints), float(profile.heightPoints)));
     alerts_->attach(window_);
+    photoPicker_->attach(window_);
 
     area_ = gtk_gl_area_new();
     gtk_gl_area_set_use_es(GTK_GL_AREA(area_), TRUE);
@@ -429,6 +434,8 @@ int GtkHost::onEvent(void* /*controller*/, void* eventPtr, void* data) {
             return self->wheel(event, {x, y}, time);
         case GDK_BUTTON_PRESS:
             if (gdk_button_event_get_button(event) != 1) return FALSE;
+            // A touch on the game beside an open photo library closes it and goes no further.
+            if (self->photoPicker_->touchedGame()) return TRUE;
             self->liftWheelFingers();
             self->mouseDown_ = true;
             touches.touchBegan(kMouseTouchId, {x, y}, time);
@@ -443,6 +450,7 @@ int GtkHost::onEvent(void* /*controller*/, void* eventPtr, void* data) {
             touches.touchEnded(kMouseTouchId, {x, y}, time);
             return TRUE;
         case GDK_TOUCH_BEGIN:
+            if (self->photoPicker_->touchedGame()) return TRUE;
             self->liftWheelFingers();
             touches.touchBegan(self->touchId(gdk_event_get_event_sequence(event)), {x, y}, time);
             return TRUE;
@@ -571,6 +579,8 @@ int GtkHost::onClockCheck(void* data) {
 
 int GtkHost::onCloseRequest(void* /*window*/, void* data) {
     auto* self = static_cast<GtkHost*>(data);
+    // An open photo library closes with the window; its asker hears nothing.
+    self->photoPicker_->attach(nullptr);
     self->makeCurrent();
     if (self->delegate_) self->delegate_->willTerminate();
     return FALSE;  // let the window close

@@ -26,6 +26,7 @@ namespace hosts {
 class GtkMovieView;
 class GtkPlatformViews;
 class GtkAlerts;
+class GtkPhotoPicker;
 class LinuxServices;
 class WheelFingers;
 class WindowScreen;
@@ -83,6 +84,7 @@ private:
     std::unique_ptr<GtkMovieView> movie_;
     std::unique_ptr<GtkPlatformViews> views_;
     std::unique_ptr<GtkAlerts> alerts_;
+    std::unique_ptr<GtkPhotoPicker> photoPicker_;
     std::unique_ptr<LinuxServices> services_;
     // The game's screen: the director draws into it, the window shows it letterboxed.
     std::unique_ptr<WindowScreen> screen_;

@@ -142,7 +142,7 @@ int runHeadless(const CommandLine& options) {
         return true;
     });
     LinuxServices services(host->runLoop(), options.profile, options.bundle, &movie, &host->views(),
-                           &host->alerts());
+                           &host->alerts(), &host->photoPicker());
     if (const std::string fault =
             game::BundleCheck::check(services.files().bundlePath(), options.profile);
         !fault.empty()) {

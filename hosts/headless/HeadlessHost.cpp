@@ -208,8 +208,25 @@ bool HeadlessHost::play(const ScriptStep& s, const std::string& screenshotDir) {
             }
             step(1);
             return true;
+        case Kind::Photo:
+            return answerPhotoPicker(s);
     }
     return false;
+}
+
+bool HeadlessHost::answerPhotoPicker(const ScriptStep& s) {
+    const int limit = framesFor(Script::kPhotoWaitSeconds);
+    for (int waited = 0; !photoPicker_.pending(); ++waited) {
+        if (waited >= limit) {
+            platform::log("Script line %d: the photo library was not opened within %g seconds",
+                          s.line, Script::kPhotoWaitSeconds);
+            return false;
+        }
+        step(1);
+    }
+    photoPicker_.answer(s.name.empty() ? std::nullopt : std::optional<std::string>(s.name));
+    step(1);
+    return true;
 }
 
 bool HeadlessHost::waitForScene(const ScriptStep& s) {

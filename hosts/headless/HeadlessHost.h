@@ -12,6 +12,7 @@
 #include "hosts/headless/EglContext.h"
 #include "platform/alert/Alerts.h"
 #include "platform/app/DeviceProfile.h"
+#include "platform/photos/ScriptedPhotoPicker.h"
 #include "platform/runloop/VirtualRunLoop.h"
 #include "platform/views/PlatformView.h"
 
@@ -43,6 +44,8 @@ public:
     platform::PlatformViewLayer& views() { return views_; }
     // Alerts wait here until a script step presses one of their buttons.
     platform::RecordingAlerts& alerts() { return alerts_; }
+    // The photo library: a request waits until a script step or the monkey answers it.
+    platform::ScriptedPhotoPicker& photoPicker() { return photoPicker_; }
     const platform::DeviceProfile& profile() const { return profile_; }
     void makeCurrent();
 
@@ -91,6 +94,8 @@ public:
 
 private:
     bool waitForScene(const ScriptStep& step);
+    // Answers the photo library's request, waiting a bounded time for one.
+    bool answerPhotoPicker(const ScriptStep& step);
 
     HeadlessHost(const platform::DeviceProfile& profile, std::unique_ptr<EglContext> context,
                  bool pixels);
@@ -101,6 +106,7 @@ private:
     platform::VirtualRunLoop runLoop_;
     platform::PlatformViewLayer views_;
     platform::RecordingAlerts alerts_;
+    platform::ScriptedPhotoPicker photoPicker_{runLoop_};
     std::unique_ptr<engine::Director> director_;
     TouchOverlay overlay_;
     PlatformInput typeText_, pressControl_;

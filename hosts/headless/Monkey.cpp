@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -15,6 +16,7 @@
 
 #include "engine/Director.h"
 #include "engine/nodes/Scene.h"
+#include "engine/textures/Image.h"
 #include "hosts/headless/HeadlessHost.h"
 #include "hosts/headless/MonkeyTargets.h"
 #include "platform/log/Log.h"
@@ -121,6 +123,10 @@ Monkey::Monkey(HeadlessHost& host, Options options)
 
 Monkey::~Monkey() {
     platform::setLogSink(log_->previous);
+    if (!photoFolder_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(photoFolder_, ignored);
+    }
 }
 
 float Monkey::uniform(float low, float high) {
@@ -223,6 +229,43 @@ void Monkey::typeKeys() {
     }
 }
 
+std::string Monkey::makePhoto() {
+    if (photoFolder_.empty()) {
+        std::error_code error;
+        std::string pattern =
+            (std::filesystem::temp_directory_path(error) / "dressup-monkey-XXXXXX").string();
+        if (error || !mkdtemp(pattern.data())) return {};
+        photoFolder_ = pattern;
+    }
+    engine::Image photo;
+    photo.width = std::uniform_int_distribution<int>(24, 160)(random_);
+    photo.height = std::uniform_int_distribution<int>(24, 160)(random_);
+    photo.pixels.resize(std::size_t(photo.width) * photo.height * 4);
+    const int stripe = std::uniform_int_distribution<int>(2, 24)(random_);
+    std::array<std::uint8_t, 6> colours{};
+    for (auto& c : colours) c = std::uint8_t(std::uniform_int_distribution<int>(0, 255)(random_));
+    for (int y = 0; y < photo.height; ++y) {
+        for (int x = 0; x < photo.width; ++x) {
+            const bool odd = ((x + y) / stripe) % 2;
+            std::uint8_t* p = &photo.pixels[(std::size_t(y) * photo.width + x) * 4];
+            p[0] = colours[odd ? 3 : 0];
+            p[1] = colours[odd ? 4 : 1];
+            p[2] = colours[odd ? 5 : 2];
+            p[3] = 255;
+        }
+    }
+    const std::string path = photoFolder_ + "/photo" + std::to_string(photos_++ % 4) + ".png";
+    return photo.savePNG(path) ? path : std::string();
+}
+
+void Monkey::answerPhotoPicker() {
+    std::string path;
+    if (chance(0.6)) path = makePhoto();
+    host_.photoPicker().answer(path.empty() ? std::nullopt : std::optional<std::string>(path));
+    remember(path.empty() ? "photo cancel" : "photo " + path);
+    wait(frames(kFrame, 0.3));
+}
+
 void Monkey::gesture() {
     const double now = host_.runLoop().now();
     if (!leaving_ && now >= leaveAt_) {
@@ -232,6 +275,11 @@ void Monkey::gesture() {
     const auto& scene = host_.director().runningScene();
     const MonkeyTargets targets =
         scene ? MonkeyTargets::find(*scene, host_.director().winSize()) : MonkeyTargets{};
+    // The photo library covers the game while it is open: the way out is through it.
+    if (host_.photoPicker().pending() && chance(0.5)) {
+        answerPhotoPicker();
+        return;
+    }
     if (leaving_ && chance(0.7)) {
         tapWayOut(targets);
         return;

@@ -91,6 +91,10 @@ private:
     // A child at a text field on screen (the parental gate's year): a few keys, digits
     // mostly, and now and then the enter button.
     void typeKeys();
+    // Answers the photo library the game opened: a picture or a cancel.
+    void answerPhotoPicker();
+    // A small picture of random stripes in the monkey's own temporary folder.
+    std::string makePhoto();
     void tapWayOut(const MonkeyTargets& targets);
     void perform(const std::vector<Finger>& fingers);
     void wait(int frames);
@@ -131,6 +135,8 @@ private:
     std::chrono::steady_clock::time_point started_;
     std::chrono::steady_clock::time_point lastFrame_;
     std::string failure_;
+    std::string photoFolder_;  // made on the first picture, removed with the monkey
+    int photos_ = 0;
 };
 
 }  // namespace hosts

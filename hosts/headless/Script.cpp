@@ -88,11 +88,13 @@ const Form kForms[] = {
     {"type", ScriptStep::Kind::Type, 0, "type TEXT"},
     {"press", ScriptStep::Kind::Press, 0, "press CONTROL"},
     {"alert", ScriptStep::Kind::Alert, 1, "alert BUTTON"},
+    {"photo", ScriptStep::Kind::Photo, 0, "photo FILE|cancel"},
 };
 
 }  // namespace
 
-std::optional<Script> Script::parse(const std::string& text, std::string& error) {
+std::optional<Script> Script::parse(const std::string& text, std::string& error,
+                                    const std::string& folder) {
     Script script;
     std::istringstream in(text);
     int lineNumber = 0;
@@ -117,7 +119,8 @@ std::optional<Script> Script::parse(const std::string& text, std::string& error)
         const bool typed =
             form->kind == ScriptStep::Kind::Type || form->kind == ScriptStep::Kind::Press;
         const bool named = typed || form->kind == ScriptStep::Kind::Screenshot ||
-                           form->kind == ScriptStep::Kind::WaitFor;
+                           form->kind == ScriptStep::Kind::WaitFor ||
+                           form->kind == ScriptStep::Kind::Photo;
         const std::size_t expected = 1 + (named ? 1 : 0) + form->numbers;
         if (w.size() != expected) return fail(std::string("expected ") + form->shape);
         if (form->kind == ScriptStep::Kind::WaitFor) {
@@ -128,6 +131,15 @@ std::optional<Script> Script::parse(const std::string& text, std::string& error)
         if (typed) {
             // Typed as it stands: the field's own filter decides what it keeps.
             step.name = w[1];
+            script.steps.push_back(step);
+            continue;
+        }
+        if (form->kind == ScriptStep::Kind::Photo) {
+            // "cancel" closes the picker; anything else is the file picked, as the chooser
+            // would hand it over: whether it is a picture is the game's to find out.
+            if (w[1] != "cancel") {
+                step.name = w[1][0] == '/' || folder.empty() ? w[1] : folder + "/" + w[1];
+            }
             script.steps.push_back(step);
             continue;
         }
@@ -176,6 +188,7 @@ std::optional<Script> Script::parse(const std::string& text, std::string& error)
             case ScriptStep::Kind::Screenshot:
             case ScriptStep::Kind::Type:
             case ScriptStep::Kind::Press:
+            case ScriptStep::Kind::Photo:
                 break;
             case ScriptStep::Kind::Alert:
                 // The alert's buttons count from 0, its cancel button.
@@ -204,7 +217,11 @@ std::optional<Script> Script::load(const std::string& path, std::string& error) 
         error = "cannot read script " + path + ": " + reason;
         return std::nullopt;
     }
-    auto script = parse(std::string(bytes->begin(), bytes->end()), error);
+    const auto slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : path.substr(0, slash);
+    auto script = parse(std::string(bytes->begin(), bytes->end()), error, folder);
     if (!script) error = path + ": " + error;
     return script;
 }

@@ -18,6 +18,8 @@ class PlatformViewLayer;
 class CameraAccess;
 class Alerts;
 class CameraCapture;
+class PhotoPicker;
+class PhotoImages;
 
 // The platform services the running program uses. The host (or a test) owns them and
 // installs them for the time they live; game and engine code reach them through current().
@@ -38,6 +40,8 @@ struct Services {
     CameraAccess* camera = nullptr;            // camera permission; none: nothing to ask
     Alerts* alerts = nullptr;                  // message boxes over the game
     CameraCapture* capture = nullptr;          // capture sessions on the camera
+    PhotoPicker* photoPicker = nullptr;        // the photo library
+    PhotoImages* photos = nullptr;             // decoder of user pictures
 
     static Services& current();
 };

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/Director.h"
@@ -182,6 +184,44 @@ TEST_F(HeadlessHostTest, AScriptStepPressesAButtonOfTheAlertShowing) {
     EXPECT_FALSE(host->play(script->steps[1], temp.path())) << "no alert is showing any more";
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_NE(log.lines[0].find("line 2: no alert"), std::string::npos) << log.lines[0];
+}
+
+// The photo step answers the game's request when it comes, through the run loop, and gives
+// up on the line when none comes in time.
+TEST_F(HeadlessHostTest, AScriptStepAnswersThePhotoLibraryOnceItIsAskedFor) {
+    std::string error;
+    auto script = hosts::Script::parse("photo a.jpg\nphoto cancel\nphoto b.jpg\n", error, "road");
+    ASSERT_TRUE(script) << error;
+    director().runWithScene(engine::Scene::create());
+    std::vector<std::optional<std::string>> answers;
+    auto ask = [&] {
+        host->photoPicker().pick({10, 20, 30, 40},
+                                 [&](std::optional<std::string> path) { answers.push_back(path); });
+    };
+    // Asked a little after the step starts waiting, as the workbench asks 0.3 s after a tap.
+    host->runLoop().callAfter(0.3, nullptr, ask);
+    ASSERT_TRUE(host->play(script->steps[0], temp.path()));
+    ASSERT_EQ(answers.size(), 1u) << "answered once, through the run loop";
+    EXPECT_EQ(answers[0], "road/a.jpg");
+    EXPECT_FLOAT_EQ(host->photoPicker().anchor().width, 30);
+
+    ask();
+    ask();
+    EXPECT_EQ(answers.size(), 1u) << "an answer waits for the run loop";
+    ASSERT_TRUE(host->play(script->steps[1], temp.path()));
+    ASSERT_EQ(answers.size(), 3u) << "a second request closes the first with nothing";
+    EXPECT_EQ(answers[1], std::nullopt);
+    EXPECT_EQ(answers[2], std::nullopt) << "a cancel picks nothing";
+    EXPECT_EQ(host->photoPicker().requests(), 3);
+
+    platform::testsupport::CapturedLog log;
+    const unsigned before = director().frameCount();
+    EXPECT_FALSE(host->play(script->steps[2], temp.path())) << "nothing asks any more";
+    EXPECT_EQ(director().frameCount() - before, 600u) << "ten seconds of frames, then it gives up";
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("line 3: the photo library was not opened"), std::string::npos)
+        << log.lines[0];
+    EXPECT_EQ(answers.size(), 3u);
 }
 
 class ProfileSizeTest : public testsupport::GLTest,

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "hosts/headless/Script.h"
+#include "platform/files/Files.h"
+#include "tests/support/GLTest.h"
 
 namespace {
 
@@ -76,6 +78,8 @@ TEST(ScriptTest, ABadLineIsNamedInTheError) {
         {"alert 1.5", "whole number from 0 to 9"},
         {"alert -1", "whole number from 0 to 9"},
         {"alert 10", "whole number from 0 to 9"},
+        {"photo", "expected photo FILE|cancel"},
+        {"photo a.jpg b.jpg", "expected photo FILE|cancel"},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -105,6 +109,29 @@ TEST(ScriptTest, ErrorsQuoteOnlyTheStartOfALineWithNulsAndControlsEscaped) {
         EXPECT_LT(error.size(), 200u) << error;
         EXPECT_EQ(error.find('\0'), std::string::npos);
     }
+}
+
+// A photo step names the file picked, from the script's folder, or a cancel (no file).
+TEST(ScriptTest, APhotoStepPicksAFileBesideTheScriptOrCancels) {
+    std::string error;
+    const char* text = "photo fabric.jpg\nphoto cancel\nphoto /elsewhere/p.png\nphoto ./cancel\n";
+    auto script = Script::parse(text, error, "road");
+    ASSERT_TRUE(script) << error;
+    ASSERT_EQ(script->steps.size(), 4u);
+    EXPECT_EQ(script->steps[0].kind, Kind::Photo);
+    EXPECT_EQ(script->steps[0].name, "road/fabric.jpg");
+    EXPECT_EQ(script->steps[1].kind, Kind::Photo);
+    EXPECT_EQ(script->steps[1].name, "") << "a cancel picks nothing";
+    EXPECT_EQ(script->steps[2].name, "/elsewhere/p.png") << "a whole path stays as it is";
+    EXPECT_EQ(script->steps[3].name, "road/./cancel") << "a file named cancel can still be picked";
+
+    testsupport::TempDir temp;
+    const std::string path = temp.path() + "/session.script";
+    const std::string line = "photo fabric.jpg\n";
+    ASSERT_TRUE(platform::Files::writeFileAtomically(path, line.data(), line.size()));
+    auto loaded = Script::load(path, error);
+    ASSERT_TRUE(loaded) << error;
+    EXPECT_EQ(loaded->steps[0].name, temp.path() + "/fabric.jpg");
 }
 
 TEST(ScriptTest, LoadingRefusesWhatIsNotASmallRegularFileNamingIt) {
