@@ -14,7 +14,7 @@ namespace platform {
 namespace {
 
 using testsupport::CapturedLog;
-using testsupport::TempFolder;
+using testsupport::TempDir;
 
 std::vector<std::string> namesIn(const std::string& folder) {
     std::vector<std::string> names;
@@ -29,7 +29,7 @@ std::vector<std::uint8_t> bytesOf(const std::string& text) {
 }
 
 TEST(Files, AtomicWriteCreatesFoldersReplacesContentAndLeavesNoTemporaryFiles) {
-    TempFolder folder;
+    TempDir folder;
     std::string path = folder.file("a/b/c/outfit.json");
 
     ASSERT_TRUE(Files::writeFileAtomically(path, bytesOf("a long first version")));
@@ -45,7 +45,7 @@ TEST(Files, AtomicWriteCreatesFoldersReplacesContentAndLeavesNoTemporaryFiles) {
 }
 
 TEST(Files, WritesThatCannotSucceedAnswerFalseAndLogOneLine) {
-    TempFolder folder;
+    TempDir folder;
     ASSERT_TRUE(Files::writeFileAtomically(folder.file("plain"), bytesOf("x")));
     ASSERT_TRUE(Files::makeFolders(folder.file("existing folder")));
     const std::string targets[] = {
@@ -67,7 +67,7 @@ TEST(Files, WritesThatCannotSucceedAnswerFalseAndLogOneLine) {
 }
 
 TEST(Files, ReadingAMissingFileIsQuietButOtherFailuresAreLogged) {
-    TempFolder folder;
+    TempDir folder;
     CapturedLog captured;
     EXPECT_EQ(Files::readFile(folder.file("missing")), std::nullopt);
     EXPECT_TRUE(captured.lines.empty());
@@ -80,7 +80,7 @@ TEST(Files, ReadingAMissingFileIsQuietButOtherFailuresAreLogged) {
 // What is not a regular file of a sane size is refused at once, with one line naming it:
 // a pipe with no writer would block for ever and /dev/zero would never end.
 TEST(Files, ReadingRefusesPipesDevicesFoldersAndFilesOverTheLimit) {
-    TempFolder folder;
+    TempDir folder;
     const std::string pipe = folder.file("pipe");
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     const std::string big = folder.file("big");
@@ -114,7 +114,7 @@ TEST(Files, ReadingRefusesPipesDevicesFoldersAndFilesOverTheLimit) {
 }
 
 TEST(Files, MakeFoldersIsLikeMkdirP) {
-    TempFolder folder;
+    TempDir folder;
     EXPECT_TRUE(Files::makeFolders(folder.file("x/y/z")));
     EXPECT_TRUE(Files::makeFolders(folder.file("x/y/z")));
     EXPECT_TRUE(std::filesystem::is_directory(folder.file("x/y/z")));

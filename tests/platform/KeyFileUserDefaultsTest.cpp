@@ -15,7 +15,7 @@ namespace platform {
 namespace {
 
 using testsupport::CapturedLog;
-using testsupport::TempFolder;
+using testsupport::TempDir;
 
 // Exposes the stored value itself, so a test can tell a string "1" from the integer 1.
 class InspectableDefaults : public KeyFileUserDefaults {
@@ -35,7 +35,7 @@ void writeRaw(const std::string& path, const std::string& text) {
 
 class KeyFileUserDefaultsTest : public ::testing::Test {
 protected:
-    TempFolder folder;
+    TempDir folder;
     std::string path = folder.file("settings/defaults.ini");
 };
 

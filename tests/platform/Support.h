@@ -17,49 +17,13 @@
 
 #include "platform/defaults/UserDefaults.h"
 #include "platform/log/Log.h"
+#include "tests/support/CapturedLog.h"
+#include "tests/support/TempDir.h"
 
 namespace platform::testsupport {
 
-// A fresh folder under $TMPDIR (or /tmp), removed with everything in it afterwards.
-class TempFolder {
-public:
-    TempFolder() {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/dressup-test-XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("mkdtemp failed");
-        }
-        path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
-
-// Collects log lines for its lifetime instead of letting them reach standard error.
-class CapturedLog {
-public:
-    CapturedLog() {
-        previous_ = setLogSink([this](const std::string& line) { lines.push_back(line); });
-    }
-    ~CapturedLog() { setLogSink(std::move(previous_)); }
-    CapturedLog(const CapturedLog&) = delete;
-    CapturedLog& operator=(const CapturedLog&) = delete;
-
-    std::vector<std::string> lines;
-
-private:
-    LogSink previous_;
-};
+using ::testsupport::CapturedLog;
+using ::testsupport::TempDir;
 
 // Stores a value of any kind through the public setters.
 inline void setValue(UserDefaults& defaults, const std::string& key, const DefaultsValue& value) {

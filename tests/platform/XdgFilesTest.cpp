@@ -16,11 +16,11 @@
 namespace platform {
 namespace {
 
-using testsupport::TempFolder;
+using testsupport::TempDir;
 
 // GLib reads the session's folders once per process, so main() points them at this folder
 // before anything asks.
-TempFolder* home = nullptr;
+TempDir* home = nullptr;
 
 TEST(XdgFiles, KeepsDocumentsAndCachesInTheApplicationsOwnFolders) {
     XdgFiles files("", "");
@@ -59,7 +59,7 @@ TEST(XdgFiles, PhotoAlbumIsInThePicturesFolderUnlessThatIsHome) {
 }
 
 TEST(XdgFiles, BundleComesFromOverrideThenEnvironmentThenBesideTheProgram) {
-    TempFolder withBundle, withoutBundle;
+    TempDir withBundle, withoutBundle;
     ASSERT_TRUE(Files::makeFolders(withBundle.file("bundle")));
     const struct {
         const char* label;
@@ -113,7 +113,7 @@ TEST(XdgFiles, RelativeBaseFoldersAreIgnoredForTheDefaultsUnderHome) {
 }
 
 TEST(XdgFiles, ABundleWithoutContentIsSaidOnceWithWhereItLooked) {
-    TempFolder good, empty;
+    TempDir good, empty;
     ASSERT_TRUE(Files::writeFileAtomically(good.file("manifest.txt"), "a.png\n", 6));
     ASSERT_TRUE(Files::writeFileAtomically(empty.file("manifest.txt"), "", 0));
     unsetenv("DRESSUP_BUNDLE");
@@ -180,7 +180,7 @@ TEST(XdgFiles, TemporaryFilesOfKilledSavesAreRemovedAtTheStart) {
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    platform::testsupport::TempFolder home;
+    platform::testsupport::TempDir home;
     setenv("HOME", home.path().c_str(), 1);
     setenv("XDG_DATA_HOME", home.file("data").c_str(), 1);
     setenv("XDG_CACHE_HOME", home.file("cache").c_str(), 1);

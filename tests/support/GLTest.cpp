@@ -23,17 +23,6 @@ engine::Image readTexture(const engine::Texture2D& texture) {
     return image;
 }
 
-TempDir::TempDir() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/dressup-test-XXXXXX";
-    if (mkdtemp(pattern.data())) path_ = pattern;
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-}
-
 std::string shotPath(const std::string& name) {
     if (const char* dir = std::getenv("DRESSUP_TEST_SHOTS"); dir && *dir) {
         std::error_code ec;
@@ -62,6 +51,17 @@ void GLTest::useBuiltBundle() {
     files = std::make_unique<platform::RootedFiles>(temp.path(), bundle);
     services = std::make_unique<platform::ScopedServices>(
         platform::Services{&host->runLoop(), &notifications, &defaults, files.get(), &device});
+}
+
+void GLTest::tapView(engine::Vec2 view, int held, int after) {
+    host->touchBegan(1, view.x, view.y);
+    if (held > 0) host->step(held);
+    host->touchEnded(1, view.x, view.y);
+    if (after > 0) host->step(after);
+}
+
+void GLTest::tapWorld(engine::Vec2 world, int held, int after) {
+    tapView({world.x, director().winSize().height - world.y}, held, after);
 }
 
 void GLTest::TearDown() {

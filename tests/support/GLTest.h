@@ -6,12 +6,15 @@
 #include <memory>
 #include <string>
 
+#include "engine/Director.h"
+#include "engine/nodes/Scene.h"
 #include "engine/textures/Texture2D.h"
 #include "hosts/headless/HeadlessHost.h"
 #include "platform/app/Services.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/files/Files.h"
 #include "platform/notifications/NotificationCenter.h"
+#include "tests/support/TempDir.h"
 
 namespace testsupport {
 
@@ -22,18 +25,6 @@ engine::Image readTexture(const engine::Texture2D& texture);
 // to be looked at afterwards; otherwise into a temporary folder of the run, removed at its end.
 // Never into the working folder.
 std::string shotPath(const std::string& name);
-
-// A temporary folder, removed with everything in it when the object goes.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
 
 // A test with a current headless GL context, a director for the given device profile and the
 // platform's test doubles installed: a virtual run loop, an in-memory user defaults store and
@@ -64,6 +55,22 @@ protected:
     // temporary one.
     void useBuiltBundle();
     std::string bundleFile(const std::string& name) const { return temp.file("bundle/" + name); }
+
+    // The running scene's first child that is a `Layer`; null when there is none.
+    template <typename Layer>
+    std::shared_ptr<Layer> runningLayer() {
+        const auto& scene = director().runningScene();
+        if (!scene) return nullptr;
+        for (const auto& child : scene->children()) {
+            if (auto layer = std::dynamic_pointer_cast<Layer>(child)) return layer;
+        }
+        return nullptr;
+    }
+    // A tap of one finger at a point of the view (points, origin top left) or of the world
+    // (origin bottom left): `held` frames are stepped while the finger is down, `after` once it
+    // is lifted.
+    void tapView(engine::Vec2 view, int held = 0, int after = 0);
+    void tapWorld(engine::Vec2 world, int held = 0, int after = 0);
 
     TempDir temp;
     std::unique_ptr<hosts::HeadlessHost> host;

@@ -7,6 +7,7 @@
 #include "engine/actions/Actions.h"
 #include "platform/log/Log.h"
 #include "tests/engine/actions/ActionFixture.h"
+#include "tests/support/CapturedLog.h"
 
 namespace {
 
@@ -77,8 +78,7 @@ TEST_F(ActionManagerTest, TagsFindAndStopTheFirstMatchingAction) {
 }
 
 TEST_F(ActionManagerTest, AnActionAlreadyRunningIsNotRunAgain) {
-    std::vector<std::string> lines;
-    auto previous = platform::setLogSink([&](const std::string& l) { lines.push_back(l); });
+    testsupport::CapturedLog log;
     auto a = addNode();
     auto b = addNode();
     auto move = MoveBy::create(1, {100, 0});
@@ -86,8 +86,7 @@ TEST_F(ActionManagerTest, AnActionAlreadyRunningIsNotRunAgain) {
     b->runAction(move);
     step(0);
     step(1);
-    platform::setLogSink(previous);
-    EXPECT_EQ(lines.size(), 1u);
+    EXPECT_EQ(log.lines.size(), 1u);
     EXPECT_NEAR(a->position().x, 110, 1e-3);
     EXPECT_NEAR(b->position().x, 10, 1e-3);
     // Finished, it may run again.

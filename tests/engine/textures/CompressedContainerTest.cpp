@@ -5,6 +5,7 @@
 #include "engine/textures/formats/ResourceFormats.h"
 #include "platform/log/Log.h"
 #include "tests/engine/textures/FormatFixtures.h"
+#include "tests/support/CapturedLog.h"
 #include "tests/support/GLTest.h"
 
 namespace {
@@ -117,11 +118,10 @@ TEST(CompressedContainerTest, MissingAndMisnamedFilesGiveOneLineNamingTheFile) {
     testsupport::TempDir dir;
     // A container saved under the plain ".pvr" name is not unwrapped, so it is no PVR file.
     ASSERT_TRUE(fixtures::writeFile(dir.file("wrapped.pvr"), fixtures::ccz(kPayload)));
-    std::vector<std::string> lines;
-    platform::setLogSink([&](const std::string& l) { lines.push_back(l); });
+    testsupport::CapturedLog log;
     EXPECT_FALSE(engine::readResourceImage(dir.file("missing.pvr.ccz")));
     EXPECT_FALSE(engine::readResourceImage(dir.file("wrapped.pvr")));
-    platform::setLogSink({});
+    const auto& lines = log.lines;
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_NE(lines[0].find("missing.pvr.ccz: no such file"), std::string::npos) << lines[0];
     EXPECT_NE(lines[1].find("wrapped.pvr: not a PVR"), std::string::npos) << lines[1];

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include "platform/files/Files.h"
 #include "platform/log/Log.h"
+#include "tests/support/CapturedLog.h"
 #include "tests/support/GLTest.h"
 
 namespace {
@@ -191,10 +192,9 @@ TEST(ImageTest, HostileImagesAreRefusedWithOneLineEach) {
          "more than 100 scans"},
     };
     for (const Refusal& c : cases) {
-        std::vector<std::string> lines;
-        platform::setLogSink([&](const std::string& l) { lines.push_back(l); });
+        testsupport::CapturedLog log;
         auto image = engine::Image::decode(c.bytes.data(), c.bytes.size());
-        platform::setLogSink({});
+        const auto& lines = log.lines;
         if (c.reason == nullptr) {
             EXPECT_TRUE(image) << c.label;
             EXPECT_TRUE(lines.empty()) << c.label;
@@ -220,10 +220,9 @@ TEST(ImageTest, ALoadRefusalIsOneLineNamingTheFile) {
     const std::string folder = dir.file("folder.png");
     ASSERT_TRUE(platform::Files::makeFolders(folder));
     for (const std::string& path : {cut, big, notPng, folder, dir.file("missing.png")}) {
-        std::vector<std::string> lines;
-        platform::setLogSink([&](const std::string& l) { lines.push_back(l); });
+        testsupport::CapturedLog log;
         EXPECT_FALSE(engine::Image::load(path)) << path;
-        platform::setLogSink({});
+        const auto& lines = log.lines;
         ASSERT_EQ(lines.size(), 1u) << path;
         EXPECT_NE(lines[0].find("Refusing image " + path + ": "), std::string::npos) << lines[0];
     }

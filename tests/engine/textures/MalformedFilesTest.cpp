@@ -7,6 +7,7 @@
 #include "engine/textures/formats/ResourceFormats.h"
 #include "engine/textures/formats/SpriteSheetReader.h"
 #include "platform/log/Log.h"
+#include "tests/support/CapturedLog.h"
 #include "tests/support/GLTest.h"
 
 namespace {
@@ -24,26 +25,13 @@ bool isSheet(const std::string& name) {
     return name.ends_with(".plist");
 }
 
-class LogCapture {
-public:
-    LogCapture() {
-        platform::setLogSink([this](const std::string& l) { lines.push_back(l); });
-    }
-    ~LogCapture() { platform::setLogSink({}); }
-    bool anyNames(const std::string& text) const {
-        return std::any_of(lines.begin(), lines.end(),
-                           [&](const std::string& l) { return l.find(text) != std::string::npos; });
-    }
-    std::vector<std::string> lines;
-};
-
 TEST(MalformedFilesTest, EachIsRefusedWithALogLineNamingIt) {
     const auto names = malformedFiles();
     ASSERT_GE(names.size(), 30u);
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         const std::string path = std::string(DRESSUP_MALFORMED_FIXTURES) + "/" + name;
-        LogCapture log;
+        testsupport::CapturedLog log;
         if (isSheet(name)) {
             EXPECT_FALSE(engine::SpriteSheetReader::readFile(path));
         } else {
@@ -51,7 +39,7 @@ TEST(MalformedFilesTest, EachIsRefusedWithALogLineNamingIt) {
         }
         ASSERT_FALSE(log.lines.empty());
         // Our own readers say it in one line; the PNG decoder adds its own first.
-        EXPECT_TRUE(log.anyNames(path)) << log.lines.front();
+        EXPECT_TRUE(log.contains(path)) << log.lines.front();
         if (!name.ends_with(".png")) {
             EXPECT_EQ(log.lines.size(), 1u);
             EXPECT_NE(log.lines.back().find("Refusing"), std::string::npos) << log.lines.back();
@@ -76,13 +64,13 @@ TEST_F(MalformedFilesGLTest, TheCachesLoadNothingForThem) {
         SCOPED_TRACE(name);
         std::filesystem::copy_file(std::string(DRESSUP_MALFORMED_FIXTURES) + "/" + name,
                                    bundleFile(name));
-        LogCapture log;
+        testsupport::CapturedLog log;
         if (isSheet(name)) {
             EXPECT_FALSE(director().spriteFrameCache().addSpriteFramesWithFile(name));
         } else {
             EXPECT_FALSE(director().textureCache().addImage(name));
         }
-        EXPECT_TRUE(log.anyNames(name));
+        EXPECT_TRUE(log.contains(name));
     }
     EXPECT_EQ(director().textureCache().count(), 0u);
     EXPECT_EQ(director().spriteFrameCache().count(), 0u);

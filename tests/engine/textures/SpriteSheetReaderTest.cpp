@@ -4,6 +4,7 @@
 #include "engine/textures/formats/SpriteSheetReader.h"
 #include "platform/log/Log.h"
 #include "tests/engine/textures/FormatFixtures.h"
+#include "tests/support/CapturedLog.h"
 #include "tests/support/GLTest.h"
 
 namespace {
@@ -237,12 +238,11 @@ TEST(SpriteSheetReaderTest, ReadingAFileLogsOneLineNamingItWhenItFails) {
         fixtures::plistBytes(
             fixtures::sheet(1, {{"a.png", fixtures::frameRecord(1, 0, 0, 2, 2, 0, 0, 2, 2)}}),
             true)));
-    std::vector<std::string> lines;
-    platform::setLogSink([&](const std::string& l) { lines.push_back(l); });
+    testsupport::CapturedLog log;
     EXPECT_TRUE(SpriteSheetReader::readFile(dir.file("good.plist")));
     EXPECT_FALSE(SpriteSheetReader::readFile(dir.file("bad.plist")));
     EXPECT_FALSE(SpriteSheetReader::readFile(dir.file("absent.plist")));
-    platform::setLogSink({});
+    const auto& lines = log.lines;
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_NE(lines[0].find("bad.plist: unsupported format 9"), std::string::npos) << lines[0];
     EXPECT_NE(lines[1].find("absent.plist: no such file"), std::string::npos) << lines[1];

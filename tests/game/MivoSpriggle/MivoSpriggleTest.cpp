@@ -41,7 +41,7 @@ protected:
     MivoSpriggleTest() { QKMixpanel::resetForTests(); }
     ~MivoSpriggleTest() override { QKMixpanel::resetForTests(); }
 
-    platform::testsupport::TempFolder folder;
+    platform::testsupport::TempDir folder;
     platform::testsupport::CapturedLog log;
     platform::VirtualRunLoop runLoop;
     platform::NotificationCenter notifications;

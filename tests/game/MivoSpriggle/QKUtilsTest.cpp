@@ -62,7 +62,7 @@ protected:
         return image;
     }
 
-    platform::testsupport::TempFolder root;
+    platform::testsupport::TempDir root;
     platform::RootedFiles files{root.path(), root.file("bundle")};
     platform::ScopedServices services{platform::Services{nullptr, nullptr, nullptr, &files}};
 };

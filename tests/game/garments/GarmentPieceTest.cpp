@@ -15,6 +15,7 @@
 #include "platform/log/Log.h"
 #include "platform/sound/RecordingSoundEngine.h"
 #include "tests/game/garments/GarmentFixture.h"
+#include "tests/support/CapturedLog.h"
 
 namespace {
 
@@ -243,8 +244,7 @@ TEST_F(GarmentPieceTest, ABounceStoppedHalfWayDoesNotLeaveLaterBouncesMiscounted
 }
 
 TEST_F(GarmentPieceTest, UnsetLimitsOrAMissingCutNeitherStretchNorCrash) {
-    std::vector<std::string> lines;
-    platform::setLogSink([&](const std::string& l) { lines.push_back(l); });
+    testsupport::CapturedLog log;
     auto piece = GarmentPiece::create(catalogues().upperBodyShapes, 0, false, pattern, 0, 1.0f);
     ASSERT_TRUE(piece);
     const float scale = piece->middle()->scaleY();
@@ -253,18 +253,16 @@ TEST_F(GarmentPieceTest, UnsetLimitsOrAMissingCutNeitherStretchNorCrash) {
     piece->stretchByDistance(60);
     EXPECT_FLOAT_EQ(piece->middle()->scaleY(), scale);
     EXPECT_TRUE(sound.sources.empty());
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+    EXPECT_EQ(std::count_if(log.lines.begin(), log.lines.end(),
                             [](const std::string& l) {
                                 return l.find("cannot stretch") != std::string::npos;
                             }),
               1);
-
-    platform::setLogSink({});
 }
 
 TEST_F(GarmentPieceTest, MissingArtLeavesThosePartsBlankWithOneLinePerPiece) {
-    std::vector<std::string> lines;
-    platform::setLogSink([&](const std::string& l) { lines.push_back(l); });
+    testsupport::CapturedLog log;
+    auto& lines = log.lines;
     auto& frames = director().spriteFrameCache();
     auto blank = [](const std::shared_ptr<game::GarmentMask>& part) { return !part->texture(); };
 
@@ -324,7 +322,6 @@ TEST_F(GarmentPieceTest, MissingArtLeavesThosePartsBlankWithOneLinePerPiece) {
     EXPECT_EQ(lines.size(), 1u);
     host->stepSeconds(0.3);
     EXPECT_EQ(lines.size(), 1u) << "the mask rebuilt after the change says nothing more";
-    platform::setLogSink({});
 }
 
 TEST_F(GarmentPieceTest, HitMaskAnswersOnlyInsideItsCells) {

@@ -17,6 +17,7 @@
 #include "game/workbench/ScrollableWorkSurface.h"
 #include "platform/log/Log.h"
 #include "tests/game/shelves/ShelfFixture.h"
+#include "tests/support/CapturedLog.h"
 
 namespace {
 
@@ -33,12 +34,6 @@ protected:
         engine::installResourceFormats();
         director().spriteFrameCache().addSpriteFramesWithFile(
             game::QKFileUtils::fullName("workbench_GUI.plist"));
-        previousSink =
-            platform::setLogSink([this](const std::string& line) { logged.push_back(line); });
-    }
-    void TearDown() override {
-        platform::setLogSink(previousSink);
-        ShelfFixture::TearDown();
     }
 
     std::shared_ptr<game::Shelf> printShelf(const std::vector<std::string>& names = kNames) {
@@ -69,7 +64,8 @@ protected:
         item.dragWithTranslation(to - item.worldPosition(), to);
     }
     bool loggedLine(const std::string& text) const {
-        return std::find(logged.begin(), logged.end(), text) != logged.end();
+        return std::find(captured.lines.begin(), captured.lines.end(), text) !=
+               captured.lines.end();
     }
     bool showsFullSizeImage(const ShelfItemPattern& item) const {
         return item.fullSizeImage() && item.texture() == item.fullSizeImage()->texture();
@@ -78,8 +74,7 @@ protected:
     static inline const std::vector<std::string> kNames = {
         "pattern_trees", "pattern_leopard", "pattern_tartan", "pattern_zebra",
         "color_black",   "color_red",       "color_blue",     "color_yellow"};
-    std::vector<std::string> logged;
-    platform::LogSink previousSink;
+    testsupport::CapturedLog captured;
 };
 
 TEST_F(ShelfItemPatternTest, ASwatchStartsAtItsOwnScalesAndTapsWithABump) {

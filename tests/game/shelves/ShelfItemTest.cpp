@@ -4,6 +4,7 @@
 
 #include "platform/log/Log.h"
 #include "tests/game/shelves/ShelfFixture.h"
+#include "tests/support/CapturedLog.h"
 
 namespace {
 
@@ -11,31 +12,21 @@ using engine::Vec2;
 
 class ShelfItemTest : public testsupport::ShelfFixture {
 protected:
-    void SetUp() override {
-        ShelfFixture::SetUp();
-        previousSink =
-            platform::setLogSink([this](const std::string& line) { logged.push_back(line); });
-    }
-    void TearDown() override {
-        platform::setLogSink(previousSink);
-        ShelfFixture::TearDown();
-    }
-
     // Lifts the item with one finger on it and moves it by `by`.
     static void liftAndMove(game::ShelfItem& item, Vec2 by, int touches = 1) {
         item.dragBegan(item.worldPosition(), {}, touches);
         item.dragWithTranslation(by, item.worldPosition() + by);
     }
     bool loggedLine(const std::string& text) const {
-        return std::find(logged.begin(), logged.end(), text) != logged.end();
+        return std::find(captured.lines.begin(), captured.lines.end(), text) !=
+               captured.lines.end();
     }
     bool listed(const game::ShelfPage& page, const game::ShelfItem* item) const {
         return std::any_of(page.shelfItems().begin(), page.shelfItems().end(),
                            [&](const auto& listedItem) { return listedItem.get() == item; });
     }
 
-    std::vector<std::string> logged;
-    platform::LogSink previousSink;
+    testsupport::CapturedLog captured;
 };
 
 TEST_F(ShelfItemTest, ALiftedThumbnailGrowsIntoTheSceneLayer) {
@@ -101,7 +92,7 @@ TEST_F(ShelfItemTest, DropChain) {
         SCOPED_TRACE(c.name);
         layer->removeAllChildren();
         sound.played.clear();
-        logged.clear();
+        captured.lines.clear();
         auto shelf = c.workbench ? horizontalShelf<game::ShelfItemWorkBench>() : horizontalShelf();
         const auto& page = shelf->shelfPages()[0];
         auto item = page->shelfItems()[1];

@@ -20,7 +20,7 @@ namespace platform {
 namespace {
 
 using testsupport::CapturedLog;
-using testsupport::TempFolder;
+using testsupport::TempDir;
 
 // 2024-05-06 18:40:12 in UTC, the zone main() sets.
 constexpr std::time_t kTaken = 1715020812;
@@ -45,7 +45,7 @@ std::string contents(const std::string& path) {
 }
 
 TEST(FolderPhotoAlbum, NamesAPictureAfterTheGameAndTheTimeAndNeverReplacesOne) {
-    TempFolder home;
+    TempDir home;
     const std::string folder = home.file("Pictures/Dress Up");
     const std::string first = FolderPhotoAlbum::write(folder, kTaken, bytes("first"));
     const std::string second = FolderPhotoAlbum::write(folder, kTaken, bytes("second"));
@@ -70,7 +70,7 @@ TEST(FolderPhotoAlbum, NamesAPictureAfterTheGameAndTheTimeAndNeverReplacesOne) {
 // A picture the album cannot keep is lost, but said once with where and why, and no temporary
 // file stays behind.
 TEST(FolderPhotoAlbum, AFailedSaveIsLoggedWithThePathAndTheReason) {
-    TempFolder home;
+    TempDir home;
     ASSERT_TRUE(Files::writeFileAtomically(home.file("plain-file"), "x", 1));
     ASSERT_TRUE(Files::makeFolders(home.file("read-only")));
     ASSERT_EQ(::chmod(home.file("read-only").c_str(), 0555), 0);
@@ -123,7 +123,7 @@ PhotoAlbum::PngMaker made(const std::string& text) {
 }
 
 TEST(FolderPhotoAlbum, WritesEveryPictureHandedOverEvenWhenItGoesAtOnce) {
-    TempFolder home;
+    TempDir home;
     const std::string folder = home.file("Pictures");
     {
         FolderPhotoAlbum album(folder, [] { return kTaken; });
@@ -141,7 +141,7 @@ TEST(FolderPhotoAlbum, WritesEveryPictureHandedOverEvenWhenItGoesAtOnce) {
 }
 
 TEST(FolderPhotoAlbum, APictureThatCannotBeEncodedIsSaidAndTheNextOneSaved) {
-    TempFolder home;
+    TempDir home;
     const std::string folder = home.file("Pictures");
     CapturedLog log;
     {
@@ -156,7 +156,7 @@ TEST(FolderPhotoAlbum, APictureThatCannotBeEncodedIsSaidAndTheNextOneSaved) {
 }
 
 TEST(FolderPhotoAlbum, AnAlbumThatNeverSavedEndsAtOnce) {
-    TempFolder home;
+    TempDir home;
     { FolderPhotoAlbum album(home.file("Pictures")); }
     EXPECT_FALSE(Files::exists(home.file("Pictures")));
 }

@@ -37,7 +37,7 @@ protected:
     }
     std::string queuePath() const { return folder.file(QueueFileAnalyticsClient::kQueueFileName); }
 
-    platform::testsupport::TempFolder folder;
+    platform::testsupport::TempDir folder;
     platform::testsupport::CapturedLog log;
     platform::VirtualRunLoop runLoop;
     platform::RecordingAnalyticsTransport transport;
@@ -88,7 +88,7 @@ TEST_F(QueueFileAnalyticsClientTest, TheUserIdIsARandomIdKeptForTheInstallUnless
     again.track("App Started", nullptr);
     EXPECT_EQ(again.queuedEvents().back()["properties"]["distinct_id"], "vendor-id");
 
-    platform::testsupport::TempFolder otherInstall;
+    platform::testsupport::TempDir otherInstall;
     QueueFileAnalyticsClient other({otherInstall.path(), "", &runLoop, &transport});
     other.start({"", 60});
     EXPECT_NE(other.distinctId(), firstId);
@@ -141,7 +141,7 @@ TEST_F(QueueFileAnalyticsClientTest, NothingLeavesWithoutATokenAndAnHttpsEndpoin
         {kToken, "https:///no-host"},
     };
     for (const auto& c : cases) {
-        platform::testsupport::TempFolder install;
+        platform::testsupport::TempDir install;
         QueueFileAnalyticsClient client({install.path(), c.endpoint, &runLoop, &transport});
         client.start({c.token, 60});
         client.track("App Started", nullptr);

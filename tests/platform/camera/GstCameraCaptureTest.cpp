@@ -89,7 +89,7 @@ protected:
 
     platform::VirtualRunLoop loop;
     bool turning = false;
-    platform::testsupport::TempFolder folder;
+    platform::testsupport::TempDir folder;
 };
 
 TEST_F(CaptureTest, TheTestCameraIsACameraThatTakesAnySize) {

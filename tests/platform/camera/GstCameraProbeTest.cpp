@@ -116,7 +116,7 @@ TEST(CameraQuery, AFixedAnswerWinsOverTheProbeUntilCleared) {
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     // Only the fake providers: none of the machine's plugins, so its own cameras do not count.
-    platform::testsupport::TempFolder folder;
+    platform::testsupport::TempDir folder;
     setenv("GST_REGISTRY", folder.file("registry.bin").c_str(), 1);
     setenv("GST_PLUGIN_SYSTEM_PATH_1_0", folder.path().c_str(), 1);
     setenv("GST_PLUGIN_PATH_1_0", folder.path().c_str(), 1);

@@ -13,7 +13,7 @@ namespace {
 
 using platform::SignalCrashReporter;
 using platform::testsupport::CapturedLog;
-using platform::testsupport::TempFolder;
+using platform::testsupport::TempDir;
 
 std::string readText(const std::string& path) {
     std::ifstream in(path);
@@ -31,7 +31,7 @@ class SignalCrashReporterTest : public ::testing::TestWithParam<FatalSignal> {};
 
 TEST_P(SignalCrashReporterTest, AFatalSignalLeavesAReportWithABacktraceAndStillKills) {
     const FatalSignal& fatal = GetParam();
-    TempFolder dir;
+    TempDir dir;
     const std::string folder = dir.file("caches");
     EXPECT_EXIT(
         {
@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalCrashReporterTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SignalCrashReporterStartTest, TheNextStartTellsOfAReportOnceAndMovesItAside) {
-    TempFolder dir;
+    TempDir dir;
     const std::string report = dir.file(SignalCrashReporter::kReportName);
     const std::string previous = dir.file(SignalCrashReporter::kPreviousReportName);
     ASSERT_TRUE(platform::Files::writeFileAtomically(report, "crashed", 7));
@@ -81,7 +81,7 @@ TEST(SignalCrashReporterStartTest, TheNextStartTellsOfAReportOnceAndMovesItAside
 
 // On a full disk the handler makes the file and writes nothing into it.
 TEST(SignalCrashReporterStartTest, AnEmptyReportIsNeverPointedAt) {
-    TempFolder dir;
+    TempDir dir;
     const std::string report = dir.file(SignalCrashReporter::kReportName);
     const std::string previous = dir.file(SignalCrashReporter::kPreviousReportName);
     ASSERT_TRUE(platform::Files::writeFileAtomically(report, "", 0));
@@ -97,7 +97,7 @@ TEST(SignalCrashReporterStartTest, AnEmptyReportIsNeverPointedAt) {
 }
 
 TEST(SignalCrashReporterStartTest, AMissingFolderIsMadeAndNothingIsSaid) {
-    TempFolder dir;
+    TempDir dir;
     CapturedLog log;
     SignalCrashReporter reporter(dir.file("a/b"));
     reporter.start();

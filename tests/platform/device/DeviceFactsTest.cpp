@@ -82,7 +82,7 @@ TEST(DeviceFactsTest, UrlSchemesByTheStandardsGrammar) {
 }
 
 TEST(LinuxDeviceFactsTest, ReadsTheEnvironmentOsReleaseAndItsOwnOptions) {
-    platform::testsupport::TempFolder folder;
+    platform::testsupport::TempDir folder;
     { std::ofstream(folder.file("os-release")) << "NAME=\"Test OS\"\nVERSION_ID=\"7.1\"\n"; }
     int screens = 0;
     platform::LinuxDeviceFacts facts({"1.0",

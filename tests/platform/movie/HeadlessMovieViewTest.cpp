@@ -36,7 +36,7 @@ TEST(MovieDurationTest, TheBuiltMoviesLastAFewSecondsAndNonMoviesTellNone) {
 
 TEST(MovieDurationTest, WhatIsNoRegularFileIsRefusedWithoutWaiting) {
     using platform::testsupport::Hostile;
-    platform::testsupport::TempFolder temp;
+    platform::testsupport::TempDir temp;
     for (const Hostile kind : {Hostile::Pipe, Hostile::Folder, Hostile::Loop}) {
         const std::string path = temp.file("intromovie-" + std::to_string(int(kind)) + ".mp4");
         ASSERT_TRUE(platform::testsupport::makeHostile(path, kind));

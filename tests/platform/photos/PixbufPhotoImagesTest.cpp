@@ -19,7 +19,7 @@ namespace platform {
 namespace {
 
 using testsupport::CapturedLog;
-using testsupport::TempFolder;
+using testsupport::TempDir;
 
 using RowMaker = std::function<void(int y, std::uint8_t* rgb)>;
 
@@ -121,7 +121,7 @@ TEST(PixbufPhotoImagesTest, TurnsEachOrientationTagUpright) {
         {7, 32, 64, {kWhite, kGreen, kBlue, kRed}},  // transposed the other way
         {8, 32, 64, {kGreen, kWhite, kRed, kBlue}},  // a quarter anticlockwise
     };
-    TempFolder folder;
+    TempDir folder;
     PixbufPhotoImages images;
     for (const auto& c : cases) {
         SCOPED_TRACE("orientation " + std::to_string(c.tag));
@@ -151,7 +151,7 @@ TEST(PixbufPhotoImagesTest, ScalesTheLongerSideDownToTheLimitOnly) {
         {2000, 100, 0, 1000, 1000, 50},    // panorama
         {3000, 2000, 0, 1136, 1136, 757},  // reduced by libjpeg, then scaled
     };
-    TempFolder folder;
+    TempDir folder;
     PixbufPhotoImages images;
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " within " +
@@ -167,7 +167,7 @@ TEST(PixbufPhotoImagesTest, ScalesTheLongerSideDownToTheLimitOnly) {
 }
 
 TEST(PixbufPhotoImagesTest, ReadsPngWithItsTransparency) {
-    TempFolder folder;
+    TempDir folder;
     const std::string path = folder.file("clear.png");
     std::vector<std::uint8_t> rgba(16 * 8 * 4, 0);
     for (int i = 0; i < 16 * 4; ++i) rgba[i * 4 + 0] = 200, rgba[i * 4 + 3] = 255;  // top half
@@ -208,7 +208,7 @@ long residentNowKiB() {
 // A 48-megapixel photo (8000x6000, as phones take) is decoded at a reduced size: decoding it
 // whole would hold 144 MB of pixels alone.
 TEST(PixbufPhotoImagesTest, DecodesA48MegapixelPhotoInBoundedMemory) {
-    TempFolder folder;
+    TempDir folder;
     const std::string path = folder.file("huge.jpg");
     constexpr int kWidth = 8000, kHeight = 6000;
     writeJpeg(
@@ -244,7 +244,7 @@ TEST(PixbufPhotoImagesTest, DecodesA48MegapixelPhotoInBoundedMemory) {
 // Each file that is not a usable picture is refused with one log line naming it, before
 // any large allocation.
 TEST(PixbufPhotoImagesTest, RefusesWhatIsNotAUsablePictureWithOneLine) {
-    TempFolder folder;
+    TempDir folder;
     writeJpeg(folder.file("whole.jpg"), 320, 240, quadrants(320, 240));
     const auto jpeg = readFile(folder.file("whole.jpg"));
     std::vector<std::uint8_t> noise(200 * 200 * 4);

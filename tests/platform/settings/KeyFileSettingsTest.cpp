@@ -12,7 +12,7 @@ namespace {
 
 using platform::KeyFileSettings;
 using platform::testsupport::CapturedLog;
-using platform::testsupport::TempFolder;
+using platform::testsupport::TempDir;
 
 void writeText(const std::string& path, const std::string& text) {
     std::ofstream(path) << text;
@@ -39,7 +39,7 @@ protected:
     std::string bundle() const { return dir.file("bundle.ini"); }
     std::string user() const { return dir.file("user.ini"); }
 
-    TempFolder dir;
+    TempDir dir;
 };
 
 TEST_F(KeyFileSettingsTest, EachLayerOverridesTheOneBefore) {

@@ -14,7 +14,7 @@
 namespace {
 
 using platform::AudioDecoder;
-using platform::testsupport::TempFolder;
+using platform::testsupport::TempDir;
 
 std::vector<float> interleave(const std::vector<float>& left, const std::vector<float>& right) {
     std::vector<float> both;
@@ -81,7 +81,7 @@ protected:
     }
     std::string stereo() const { return temp_.file("stereo.wav"); }
 
-    TempFolder temp_;
+    TempDir temp_;
     std::vector<float> left_, right_;
 };
 

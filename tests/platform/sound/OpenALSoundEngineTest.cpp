@@ -19,7 +19,7 @@ namespace {
 using namespace std::chrono_literals;
 using platform::OpenALSoundEngine;
 using platform::testsupport::CapturedLog;
-using platform::testsupport::TempFolder;
+using platform::testsupport::TempDir;
 
 // The null driver mixes in real time, so sounds end only when real time has passed. A loaded
 // machine can hold the mixer up for a long while: wait for what is expected, up to a
@@ -48,7 +48,7 @@ protected:
     std::string bundle() const { return temp_.file("bundle"); }
     std::string bundleFile(const std::string& name) const { return bundle() + "/" + name; }
 
-    TempFolder temp_;
+    TempDir temp_;
     platform::RootedFiles files_{temp_.path(), temp_.file("bundle")};
     platform::ScopedServices services_{platform::Services{nullptr, nullptr, nullptr, &files_}};
     CapturedLog log_;

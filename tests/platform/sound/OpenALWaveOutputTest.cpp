@@ -17,7 +17,7 @@
 namespace {
 
 using platform::OpenALSoundEngine;
-using platform::testsupport::TempFolder;
+using platform::testsupport::TempDir;
 
 constexpr float kAmplitude = 0.8f;
 constexpr double kSilence = 1e-4;
@@ -64,7 +64,7 @@ double frequency(const std::vector<float>& samples) {
 class OpenALWaveOutputTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        folder_ = new TempFolder;
+        folder_ = new TempDir;
         std::ofstream(folder_->file("alsoft.conf"))
             << "[general]\ndrivers = wave\nchannels = stereo\nfrequency = " << kOutputRate
             << "\nsample-type = float32\nhrtf = false\n[wave]\nfile = " << outputPath() << "\n";
@@ -119,11 +119,11 @@ protected:
         return out;
     }
 
-    static TempFolder* folder_;
+    static TempDir* folder_;
     std::unique_ptr<OpenALSoundEngine> sound_ = std::make_unique<OpenALSoundEngine>();
 };
 
-TempFolder* OpenALWaveOutputTest::folder_ = nullptr;
+TempDir* OpenALWaveOutputTest::folder_ = nullptr;
 
 TEST_F(OpenALWaveOutputTest, AnEffectSoundsWithItsPitchPanAndGain) {
     struct Case {
