@@ -18,6 +18,8 @@
 #include "engine/textures/formats/ResourceFormats.h"
 #include "engine/textures/formats/SpriteSheetReader.h"
 #include "platform/log/Log.h"
+#include "tests/content/BundleFixture.h"
+#include "tests/support/CapturedLog.h"
 
 namespace {
 
@@ -26,41 +28,10 @@ namespace fs = std::filesystem;
 const std::vector<std::pair<std::string, int>> kVariants = {
     {"", 1}, {"-hd", 2}, {"-ipad", 2}, {"-hd2", 4}, {"-ipadhd", 4}};
 
-std::string bundle() {
-    const char* dir = std::getenv("DRESSUP_BUNDLE");
-    return dir ? dir : "bundle";
-}
-
-std::string withSuffix(const std::string& name, const std::string& suffix) {
-    std::size_t dot = name.find(".pvr.");
-    if (dot == std::string::npos) dot = name.rfind('.');
-    return name.substr(0, dot) + suffix + name.substr(dot);
-}
-
-struct Manifest {
-    std::set<std::string> files;
-    std::map<std::string, std::string> frames;  // frame -> sheet
-};
-
-Manifest readManifest() {
-    Manifest m;
-    std::ifstream in(fs::path(bundle()) / "manifest.txt");
-    std::string kind, name, sheet;
-    while (in >> kind >> name) {
-        if (kind == "file") m.files.insert(name);
-        if (kind == "frame" && in >> sheet) m.frames[name] = sheet;
-    }
-    return m;
-}
-
-struct LogCapture {
-    std::vector<std::string> lines;
-    platform::LogSink previous;
-    LogCapture() {
-        previous = platform::setLogSink([this](const std::string& l) { lines.push_back(l); });
-    }
-    ~LogCapture() { platform::setLogSink(previous); }
-};
+using testsupport::bundle;
+using testsupport::withSuffix;
+using testsupport::Manifest;
+using testsupport::readManifest;
 
 // A sheet and its atlas read through the engine, with no log line on the way.
 struct Loaded {
@@ -69,7 +40,7 @@ struct Loaded {
 };
 
 std::optional<Loaded> load(const std::string& plist, bool withAtlas = true) {
-    LogCapture log;
+    testsupport::CapturedLog log;
     auto sheet = engine::SpriteSheetReader::readFile((fs::path(bundle()) / plist).string());
     if (!sheet) return std::nullopt;
     if (!withAtlas)
@@ -80,9 +51,7 @@ std::optional<Loaded> load(const std::string& plist, bool withAtlas = true) {
 }
 
 const engine::SpriteSheetFrame* frameOf(const Loaded& l, const std::string& name) {
-    for (const auto& f : l.sheet.frames)
-        if (f.name == name) return &f;
-    return nullptr;
+    return testsupport::findFrame(l.sheet, name);
 }
 
 plist_t readPlist(const std::string& name) {

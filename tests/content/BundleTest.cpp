@@ -18,6 +18,8 @@
 #include "engine/textures/formats/ResourceFormats.h"
 #include "engine/textures/formats/SpriteSheetReader.h"
 #include "platform/log/Log.h"
+#include "tests/content/BundleFixture.h"
+#include "tests/support/CapturedLog.h"
 
 namespace {
 
@@ -38,16 +40,10 @@ const char* const kParts[] = {"Top", "Middle", "Bottom"};
 const std::vector<std::pair<std::string, int>> kVariants = {
     {"", 1}, {"-hd", 2}, {"-ipad", 2}, {"-hd2", 4}, {"-ipadhd", 4}};
 
-std::string bundle() {
-    const char* dir = std::getenv("DRESSUP_BUNDLE");
-    return dir ? dir : "bundle";
-}
-
-std::string withSuffix(const std::string& name, const std::string& suffix) {
-    std::size_t dot = name.find(".pvr.");
-    if (dot == std::string::npos) dot = name.rfind('.');
-    return name.substr(0, dot) + suffix + name.substr(dot);
-}
+using testsupport::bundle;
+using testsupport::withSuffix;
+using testsupport::Manifest;
+using testsupport::readManifest;
 
 // Every name the game's code asks the bundle for, as it writes them (without a suffix).
 struct Required {
@@ -76,32 +72,6 @@ Required requiredNames() {
     }
     return r;
 }
-
-struct Manifest {
-    std::set<std::string> files;
-    std::map<std::string, std::string> frames;  // frame -> sheet
-};
-
-Manifest readManifest() {
-    Manifest m;
-    std::ifstream in(fs::path(bundle()) / "manifest.txt");
-    std::string kind, name, sheet;
-    while (in >> kind >> name) {
-        if (kind == "file") m.files.insert(name);
-        if (kind == "frame" && in >> sheet) m.frames[name] = sheet;
-    }
-    return m;
-}
-
-// Collects log lines while alive.
-struct LogCapture {
-    std::vector<std::string> lines;
-    platform::LogSink previous;
-    LogCapture() {
-        previous = platform::setLogSink([this](const std::string& l) { lines.push_back(l); });
-    }
-    ~LogCapture() { platform::setLogSink(previous); }
-};
 
 // A frame cut from its decoded atlas back to its untrimmed size, as straight alpha RGBA.
 struct FramePixels {
@@ -189,7 +159,7 @@ TEST(BundleTest, EverySheetAndAtlasReadsWithoutALogLine) {
         if (name.size() < 6 || name.substr(name.size() - 6) != ".plist") continue;
         if (dataLists.count(name)) continue;
         ++sheets;
-        LogCapture log;
+        testsupport::CapturedLog log;
         auto loaded = loadSheet(name);
         ASSERT_TRUE(loaded) << name;
         EXPECT_TRUE(log.lines.empty()) << name << ": " << log.lines.front();
@@ -251,7 +221,7 @@ TEST(BundleTest, EmptyTextureIsATransparentPremultipliedCanvasForThePatterns) {
         ASSERT_EQ(uncompress(pvr.data(), &length, file.data() + 16, file.size() - 16), Z_OK);
         ASSERT_EQ(length, declared);
 
-        LogCapture log;
+        testsupport::CapturedLog log;
         auto image = engine::PVRReader::readFile(path.string());
         ASSERT_TRUE(image) << path;
         EXPECT_TRUE(log.lines.empty());

@@ -18,21 +18,15 @@
 #include "engine/textures/formats/SpriteSheetReader.h"
 #include "platform/log/Log.h"
 #include "platform/sound/linux/AudioDecoder.h"
+#include "tests/content/BundleFixture.h"
+#include "tests/support/CapturedLog.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string bundle() {
-    const char* dir = std::getenv("DRESSUP_BUNDLE");
-    return dir ? dir : "bundle";
-}
-
-std::string withSuffix(const std::string& name, const std::string& suffix) {
-    std::size_t dot = name.find(".pvr.");
-    if (dot == std::string::npos) dot = name.rfind('.');
-    return name.substr(0, dot) + suffix + name.substr(dot);
-}
+using testsupport::bundle;
+using testsupport::withSuffix;
 
 struct Kind {
     std::string name;
@@ -85,15 +79,6 @@ std::map<std::string, std::string> restFrames(const Kind& k) {
     return rest;
 }
 
-struct LogCapture {
-    std::vector<std::string> lines;
-    platform::LogSink previous;
-    LogCapture() {
-        previous = platform::setLogSink([this](const std::string& l) { lines.push_back(l); });
-    }
-    ~LogCapture() { platform::setLogSink(previous); }
-};
-
 struct Sheet {
     engine::SpriteSheet sheet;
     engine::Image atlas;
@@ -102,7 +87,7 @@ struct Sheet {
 
 // Reads a sheet and its atlas through the engine's readers; fails the test on a log line.
 std::unique_ptr<Sheet> readSheet(const std::string& plist) {
-    LogCapture log;
+    testsupport::CapturedLog log;
     auto sheet = engine::SpriteSheetReader::readFile((fs::path(bundle()) / plist).string());
     if (!sheet) return nullptr;
     auto atlas = engine::readResourceImage((fs::path(bundle()) / sheet->textureFileName).string());
@@ -266,7 +251,7 @@ TEST(CharacterBundleTest, VoicesAndRoomSoundsAreShortSoftAndStartAndEndInSilence
     std::map<std::string, std::size_t> lengths;
     for (const std::string& name : names) {
         std::string error;
-        LogCapture log;
+        testsupport::CapturedLog log;
         auto pcm = platform::AudioDecoder::decode((fs::path(bundle()) / name).string(), error);
         ASSERT_TRUE(pcm) << name << ": " << error;
         EXPECT_TRUE(log.lines.empty()) << name;

@@ -17,21 +17,15 @@
 #include "engine/textures/formats/SpriteSheetReader.h"
 #include "platform/log/Log.h"
 #include "platform/sound/linux/AudioDecoder.h"
+#include "tests/content/BundleFixture.h"
+#include "tests/support/CapturedLog.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string bundle() {
-    const char* dir = std::getenv("DRESSUP_BUNDLE");
-    return dir ? dir : "bundle";
-}
-
-std::string withSuffix(const std::string& name, const std::string& suffix) {
-    std::size_t dot = name.find(".pvr.");
-    if (dot == std::string::npos) dot = name.rfind('.');
-    return name.substr(0, dot) + suffix + name.substr(dot);
-}
+using testsupport::bundle;
+using testsupport::withSuffix;
 
 // Suffix and pixels per phone point.
 const std::vector<std::pair<std::string, float>> kVariants = {
@@ -84,25 +78,8 @@ const std::vector<SheetArt> kSheets = {
      {"girl_photo.png", "guy_photo.png", "Lynx_photo.png", "Sloth_photo.png"}},
 };
 
-struct LogCapture {
-    std::vector<std::string> lines;
-    platform::LogSink previous;
-    LogCapture() {
-        previous = platform::setLogSink([this](const std::string& l) { lines.push_back(l); });
-    }
-    ~LogCapture() { platform::setLogSink(previous); }
-};
-
-std::string path(const std::string& name) {
-    return (fs::path(bundle()) / name).string();
-}
-
-const engine::SpriteSheetFrame* findFrame(const engine::SpriteSheet& sheet,
-                                          const std::string& name) {
-    for (const auto& f : sheet.frames)
-        if (f.name == name) return &f;
-    return nullptr;
-}
+std::string path(const std::string& name) { return testsupport::bundlePath(name); }
+using testsupport::findFrame;
 
 // Opacity of an untrimmed frame's pixel, read from its atlas; 0 outside the trimmed picture.
 int alphaAt(const engine::SpriteSheetFrame& f, const engine::Image& atlas, int x, int y) {
@@ -118,7 +95,7 @@ TEST(SceneArtTest, EverySheetAndFrameReadsInEveryVariantWithoutALogLine) {
         std::map<std::string, engine::Size> phone;
         for (const auto& [suffix, scale] : kVariants) {
             const std::string plist = withSuffix(art.plist, suffix);
-            LogCapture log;
+            testsupport::CapturedLog log;
             auto sheet = engine::SpriteSheetReader::readFile(path(plist));
             ASSERT_TRUE(sheet) << plist;
             EXPECT_EQ(sheet->textureFileName, withSuffix(art.texture, suffix)) << plist;
@@ -144,7 +121,7 @@ TEST(SceneArtTest, FramedPictureFilesReadInEveryVariant) {
                              "mivoquilan_logo_studio.png"})
         for (const auto& [suffix, scale] : kVariants) {
             const std::string name = withSuffix(file, suffix);
-            LogCapture log;
+            testsupport::CapturedLog log;
             auto image = engine::readResourceImage(path(name));
             ASSERT_TRUE(image) << name;
             EXPECT_TRUE(log.lines.empty()) << name;
@@ -154,7 +131,7 @@ TEST(SceneArtTest, FramedPictureFilesReadInEveryVariant) {
 TEST(SceneArtTest, TitleBackgroundIsAnOpaqueJpegCoveringEveryWindow) {
     for (const auto& [suffix, scale] : kVariants) {
         const std::string name = withSuffix("title_background.jpg", suffix);
-        LogCapture log;
+        testsupport::CapturedLog log;
         auto image = engine::readResourceImage(path(name));
         ASSERT_TRUE(image) << name;
         EXPECT_TRUE(log.lines.empty()) << name;

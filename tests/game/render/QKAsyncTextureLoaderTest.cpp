@@ -98,7 +98,7 @@ TEST_F(QKAsyncTextureLoaderTest, BrokenAtlasesStillLetTheListFinish) {
     const std::string garbage = "not a property list";
     ASSERT_TRUE(platform::Files::writeFileAtomically(bundle() + "/garbled.plist", garbage.data(),
                                                      garbage.size()));
-    ASSERT_TRUE(sheetfixture::solid(4, 4, {9, 9, 9, 255}).savePNG(bundle() + "/nosheet.png"));
+    ASSERT_TRUE(testsupport::solidImage(4, 4, {9, 9, 9, 255}).savePNG(bundle() + "/nosheet.png"));
     struct Case {
         std::vector<std::string> names;
         std::vector<std::string> framesIn;

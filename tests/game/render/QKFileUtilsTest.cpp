@@ -12,29 +12,16 @@
 #include "platform/app/Services.h"
 #include "platform/files/Files.h"
 #include "platform/log/Log.h"
+#include "tests/support/CapturedLog.h"
 #include "tests/support/GLTest.h"
+#include "tests/support/PlainFrames.h"
 
 namespace {
 
 using game::CollisionInfoStruct;
 using game::QKFileUtils;
 
-class LogCapture {
-public:
-    LogCapture() {
-        platform::setLogSink([this](const std::string& l) { lines.push_back(l); });
-    }
-    ~LogCapture() { platform::setLogSink({}); }
-    std::vector<std::string> lines;
-};
-
-engine::Image solid(int w, int h, engine::Color4B c) {
-    engine::Image image;
-    image.width = w;
-    image.height = h;
-    for (int i = 0; i < w * h; ++i) image.pixels.insert(image.pixels.end(), {c.r, c.g, c.b, c.a});
-    return image;
-}
+using testsupport::solidImage;
 
 // Naming needs only the files and the device, not GL.
 class QKFileUtilsNamingTest : public ::testing::Test {
@@ -136,7 +123,7 @@ TEST(CollisionInfoStructTest, PointsAreTruncatedAndTheFirstRowAndColumnNeverCoun
 }
 
 TEST(QKFileUtilsMaskTest, MasksFollowAlphaOneCellPerPixel) {
-    auto clear = solid(4, 3, {255, 255, 255, 0});
+    auto clear = solidImage(4, 3, {255, 255, 255, 0});
     auto mask = QKFileUtils::collisionMapFromImage(clear);
     EXPECT_EQ(mask.width, 4);
     EXPECT_EQ(mask.height, 3);
@@ -150,7 +137,7 @@ TEST(QKFileUtilsMaskTest, MasksFollowAlphaOneCellPerPixel) {
     EXPECT_EQ(std::count(mask.collisionMap.begin(), mask.collisionMap.end(), 1), 2);
 
     // Pixel data shorter than the size says: the cells past it stay empty.
-    auto cut = solid(4, 3, {0, 0, 0, 255});
+    auto cut = solidImage(4, 3, {0, 0, 0, 255});
     cut.pixels.resize(5 * 4 + 2);
     mask = QKFileUtils::collisionMapFromImage(cut);
     ASSERT_EQ(mask.collisionMap.size(), 12u);
@@ -173,7 +160,7 @@ protected:
 
 TEST_P(QKFileUtilsGLTest, TexturesFromTheBundleAreNewEachTime) {
     for (const char* name : {"frame.png", "frame-hd.png", "frame-ipad.png", "frame-hd2.png"}) {
-        ASSERT_TRUE(solid(4, 2, {1, 2, 3, 255}).savePNG(bundleFile(name)));
+        ASSERT_TRUE(solidImage(4, 2, {1, 2, 3, 255}).savePNG(bundleFile(name)));
     }
     auto first = QKFileUtils::textureWithName("frame.png");
     auto second = QKFileUtils::textureWithName("frame.png");
@@ -181,7 +168,7 @@ TEST_P(QKFileUtilsGLTest, TexturesFromTheBundleAreNewEachTime) {
     EXPECT_NE(first, second);
     EXPECT_EQ(first->pixelsWide(), 4);
 
-    LogCapture log;
+    testsupport::CapturedLog log;
     EXPECT_FALSE(QKFileUtils::textureWithName("absent.png"));
     ASSERT_TRUE(platform::Files::writeFileAtomically(bundleFile("broken.png"), "not a png", 9));
     EXPECT_FALSE(QKFileUtils::textureWithName("broken.png"));
@@ -189,7 +176,7 @@ TEST_P(QKFileUtilsGLTest, TexturesFromTheBundleAreNewEachTime) {
 }
 
 TEST_P(QKFileUtilsGLTest, DocumentsFilesComeFirstForSprites) {
-    auto atlas = engine::Texture2D::fromImage(solid(8, 8, {0, 255, 0, 255}), director().glState());
+    auto atlas = engine::Texture2D::fromImage(solidImage(8, 8, {0, 255, 0, 255}), director().glState());
     auto frame = engine::SpriteFrame::create(atlas, {0, 0, 4, 4});
     director().spriteFrameCache().addSpriteFrame(frame, "latest_photo_pattern.png");
     director().spriteFrameCache().addSpriteFrame(frame, "print_dots.png");
@@ -199,7 +186,7 @@ TEST_P(QKFileUtilsGLTest, DocumentsFilesComeFirstForSprites) {
     ASSERT_TRUE(fromFrame);
     EXPECT_EQ(fromFrame->texture(), atlas);
 
-    ASSERT_TRUE(solid(6, 3, {255, 0, 0, 255}).savePNG(documentsFile("latest_photo_pattern.png")));
+    ASSERT_TRUE(solidImage(6, 3, {255, 0, 0, 255}).savePNG(documentsFile("latest_photo_pattern.png")));
     auto texture = QKFileUtils::loadTextureFromFile("latest_photo_pattern.png");
     ASSERT_TRUE(texture);
     EXPECT_EQ(texture->pixelsWide(), 6);
@@ -209,13 +196,13 @@ TEST_P(QKFileUtilsGLTest, DocumentsFilesComeFirstForSprites) {
     EXPECT_EQ(fromFile->texture()->pixelsHigh(), 3);
 
     EXPECT_EQ(QKFileUtils::spriteWithSpriteFrameName("print_dots.png")->texture(), atlas);
-    LogCapture log;
+    testsupport::CapturedLog log;
     EXPECT_FALSE(QKFileUtils::spriteWithSpriteFrameName("nothing.png"));
 }
 
 TEST_P(QKFileUtilsGLTest, SavedImagesReplaceTheDocumentsFileAndFailuresAreLogged) {
-    QKFileUtils::saveImage(solid(2, 2, {10, 20, 30, 255}), "photopattern_body.png");
-    QKFileUtils::saveImage(solid(3, 1, {40, 50, 60, 255}), "photopattern_body.png");
+    QKFileUtils::saveImage(solidImage(2, 2, {10, 20, 30, 255}), "photopattern_body.png");
+    QKFileUtils::saveImage(solidImage(3, 1, {40, 50, 60, 255}), "photopattern_body.png");
     auto back = engine::Image::loadPNG(documentsFile("photopattern_body.png"));
     ASSERT_TRUE(back);
     EXPECT_EQ(back->width, 3);
@@ -225,8 +212,8 @@ TEST_P(QKFileUtilsGLTest, SavedImagesReplaceTheDocumentsFileAndFailuresAreLogged
     // by something being there afterwards.
     const std::string blocked = documentsFile("photopattern_arms.png");
     ASSERT_TRUE(platform::Files::makeFolders(blocked + "/inside"));
-    LogCapture log;
-    QKFileUtils::saveImage(solid(2, 2, {1, 1, 1, 255}), "photopattern_arms.png");
+    testsupport::CapturedLog log;
+    QKFileUtils::saveImage(solidImage(2, 2, {1, 1, 1, 255}), "photopattern_arms.png");
     QKFileUtils::saveImage(engine::Image{}, "photopattern_pants.png");
     const auto failed = [&](const std::string& path) {
         return std::count(log.lines.begin(), log.lines.end(),
@@ -264,7 +251,7 @@ TEST_P(QKFileUtilsGLTest, NodesBecomeImagesOfOnePixelPerPoint) {
 
 TEST_P(QKFileUtilsGLTest, TheMaskOfADrawnSpriteFollowsItsArt) {
     // Left half opaque, right half clear; the sprite is 8x4 points at scale 1, 4x2 at 2.
-    engine::Image art = solid(8, 4, {0, 0, 255, 255});
+    engine::Image art = solidImage(8, 4, {0, 0, 255, 255});
     for (int y = 0; y < 4; ++y)
         for (int x = 4; x < 8; ++x) art.pixels[(y * 8 + x) * 4 + 3] = 0;
     auto texture = engine::Texture2D::fromImage(art, director().glState());

@@ -8,17 +8,12 @@
 #include "engine/base/Geometry.h"
 #include "engine/textures/Image.h"
 #include "tests/engine/textures/FormatFixtures.h"
+#include "tests/support/PlainFrames.h"
 
 // Small sprite sheets written into a test bundle: an atlas of one colour and its property list.
 namespace sheetfixture {
 
-inline engine::Image solid(int w, int h, engine::Color4B c) {
-    engine::Image image;
-    image.width = w;
-    image.height = h;
-    for (int i = 0; i < w * h; ++i) image.pixels.insert(image.pixels.end(), {c.r, c.g, c.b, c.a});
-    return image;
-}
+using testsupport::solidImage;
 
 // "<base>.png", w x h pixels of `colour`, and "<base>.plist" with each of `frames` covering
 // the whole atlas.
@@ -31,7 +26,7 @@ inline bool writeSheet(const std::string& folder, const std::string& base,
     }
     const auto slash = base.rfind('/');
     const std::string atlas = (slash == std::string::npos ? base : base.substr(slash + 1)) + ".png";
-    return solid(w, h, colour).savePNG(folder + "/" + base + ".png") &&
+    return solidImage(w, h, colour).savePNG(folder + "/" + base + ".png") &&
            fixtures::writeFile(folder + "/" + base + ".plist",
                                fixtures::plistBytes(fixtures::sheet(2, records, atlas), false));
 }

@@ -113,16 +113,6 @@ protected:
     std::shared_ptr<engine::Scene> scene;
 };
 
-template <typename Layer>
-std::shared_ptr<Layer> runningLayer(engine::Director& director) {
-    const auto& scene = director.runningScene();
-    if (!scene) return nullptr;
-    for (const auto& child : scene->children()) {
-        if (auto layer = std::dynamic_pointer_cast<Layer>(child)) return layer;
-    }
-    return nullptr;
-}
-
 // The mean colour of a square of the screen around a world point.
 inline std::array<int, 3> meanColour(const engine::Image& shot, float scale, Vec2 world, int half) {
     const int cx = int(world.x * scale), cy = int(world.y * scale);  // row 0 is the bottom

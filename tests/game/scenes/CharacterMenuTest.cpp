@@ -103,12 +103,8 @@ protected:
         StandInRoom::menu = menu;
         return menu;
     }
-    // Taps the middle of a node of the menu (its position in the menu's space).
-    void tap(const engine::Node& node) {
-        const Vec2 p = node.worldPosition();
-        host->touchBegan(1, p.x, win().height - p.y);
-        host->touchEnded(1, p.x, win().height - p.y);
-    }
+    // Taps the middle of a node of the menu.
+    void tap(const engine::Node& node) { tapWorld(node.worldPosition()); }
     std::shared_ptr<engine::MenuItemSprite> card(const CharacterMenu& menu, int tag) {
         for (const auto& c : menu.cards()) {
             if (c->tag() == tag) return c;

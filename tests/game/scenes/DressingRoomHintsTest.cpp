@@ -75,10 +75,7 @@ protected:
         return std::nullopt;
     }
     void tapAt(Vec2 view) {
-        host->touchBegan(0, view.x, view.y);
-        host->step(2);
-        host->touchEnded(0, view.x, view.y);
-        host->step(2);
+        tapView(view, 2, 2);
         elapsedFrames_ += 4;
     }
 

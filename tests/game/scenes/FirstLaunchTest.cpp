@@ -36,7 +36,6 @@ using game::DressingRoomLayer;
 using game::GameManager;
 using game::WorkBenchLayer;
 using game::WorkBenchTutorial;
-using testsupport::runningLayer;
 
 // A first launch in a process of its own: the launch count and the game state start from an
 // empty configuration folder, and the room comes through the loading screen as the character
@@ -78,13 +77,6 @@ protected:
         EXPECT_TRUE(entered);
         return room;
     }
-    void tapWorld(engine::Vec2 world) {
-        const float h = director().winSize().height;
-        host->touchBegan(0, world.x, h - world.y);
-        host->step(2);
-        host->touchEnded(0, world.x, h - world.y);
-        host->step(2);
-    }
     std::unique_ptr<platform::KeyFileUserDefaults> keyDefaults;
 };
 
@@ -125,10 +117,10 @@ TEST_F(FirstLaunch, TheDemonstrationLeadsToAUsableRoomAndComesOnce) {
         }
     }
     ASSERT_TRUE(onShirt);
-    tapWorld(*onShirt);
+    tapWorld(*onShirt, 2, 2);
     EXPECT_NE(body.currentShape(), cut);
 
-    tapWorld(room->showAccMenu()->worldPosition());
+    tapWorld(room->showAccMenu()->worldPosition(), 2, 2);
     host->stepSeconds(1);
     EXPECT_TRUE(room->hideAccMenu()->isVisible()) << "the box opened";
 
@@ -158,10 +150,10 @@ TEST_F(FirstLaunch, TheWorkbenchLessonLeadsToAUsableWorkbenchAndComesOnce) {
     ASSERT_EQ(state.numberOfVisitsToWorkbench, 0);
 
     auto enterBench = [&](const engine::Menu& menu) {
-        tapWorld(menu.children().front()->worldPosition());
+        tapWorld(menu.children().front()->worldPosition(), 2, 2);
         std::shared_ptr<WorkBenchLayer> bench;
         EXPECT_TRUE(stepUntil([&] {
-            bench = runningLayer<WorkBenchLayer>(director());
+            bench = runningLayer<WorkBenchLayer>();
             return bench && bench->tutorial();
         }));
         return bench;
@@ -201,10 +193,10 @@ TEST_F(FirstLaunch, TheWorkbenchLessonLeadsToAUsableWorkbenchAndComesOnce) {
     EXPECT_TRUE(host->screenshot(testsupport::shotPath("workbench_first_visit_usable.png")));
 
     // Back to the room and in again: no lesson, the shelf's hint instead, and touches on.
-    tapWorld(bench->backMenu()->children().front()->worldPosition());
+    tapWorld(bench->backMenu()->children().front()->worldPosition(), 2, 2);
     bench.reset();
     ASSERT_TRUE(stepUntil([&] {
-        room = runningLayer<DressingRoomLayer>(director());
+        room = runningLayer<DressingRoomLayer>();
         return room && room->character();
     }));
     host->stepSeconds(1);

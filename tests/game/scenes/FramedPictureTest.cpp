@@ -86,13 +86,6 @@ protected:
     bool figureDeaf() const {
         return !room->tapGrCharacter()->isEnabled() && !room->dragGrCharacter()->isEnabled();
     }
-    // A tap in view points (origin top left).
-    void tap(float x, float y) {
-        host->touchBegan(1, x, y);
-        host->step();
-        host->touchEnded(1, x, y);
-        host->step();
-    }
 
     platform::RecordingPhotoAlbum album;
     platform::RecordingAnalyticsClient analytics;
@@ -314,7 +307,7 @@ TEST_F(PictureTest, TheButtonComesBackWithTheFlashTheFigureOnlyAfterTheClosingFa
 
     // A tap on the back button's corner closes the picture and does nothing else.
     DressingRoomLayer::setCharacterMenuSceneMaker([] { return engine::Scene::create(); });
-    tap(20, 20);
+    tapView({20, 20}, 1, 1);
     EXPECT_FALSE(picture().photoFrame());
     EXPECT_FALSE(picture().finishedPhoto());
     EXPECT_FALSE(room->pressedMenuButton());

@@ -25,11 +25,6 @@ protected:
         run(MainMenuLayer::scene());
         return runningLayer<MainMenuLayer>();
     }
-    // A tap at a point of the window (GL coordinates).
-    void tapAt(Vec2 p) {
-        host->touchBegan(1, p.x, win().height - p.y);
-        host->touchEnded(1, p.x, win().height - p.y);
-    }
     // Once the button has grown, its only actions are the pulses, each with the pulse's tag.
     std::size_t pulses(const MainMenuLayer& title) {
         auto* button = title.playButton().get();
@@ -126,13 +121,13 @@ TEST_F(TitleTest, PlaySpinsTheButtonAwayAndFadesToTheCharacterMenuOnce) {
     auto title = start();
     wait(1.3);
     const Vec2 play = title->playButton()->position();
-    tapAt(play);
+    tapWorld(play);
     EXPECT_EQ(sound.effectsPlayed(MainMenuLayer::kDoorbell).size(), 1u);
     EXPECT_FALSE(title->playButton()->isEnabled());
     EXPECT_FALSE(title->parents()->isEnabled());
     EXPECT_EQ(sound.sources.front()->stopCount(), 1) << "the sound logo stops";
     EXPECT_EQ(pulses(*title), 0u);
-    tapAt(play);
+    tapWorld(play);
     EXPECT_EQ(sound.effectsPlayed(MainMenuLayer::kDoorbell).size(), 1u) << "a second press";
 
     wait(0.45);
@@ -152,7 +147,7 @@ TEST_F(TitleTest, TheParentsButtonFollowsItsSetting) {
     notifications.post(platform::kApplicationDidBecomeActiveNotification);
     EXPECT_TRUE(title->parents()->isVisible());
 
-    tapAt(title->parents()->position());
+    tapWorld(title->parents()->position());
     EXPECT_EQ(tracked(MainMenuLayer::kParentsClickEvent), 1);
     EXPECT_EQ(runningLayer<MainMenuLayer>(), title);
 }
@@ -186,14 +181,14 @@ TEST_F(TitleTest, TheParentsButtonGoesThroughTheGateWithOrWithoutAPage) {
         return n;
     };
 
-    tapAt(title->parents()->position());
+    tapWorld(title->parents()->position());
     ASSERT_TRUE(game::QKParentalLock::shown());
     EXPECT_EQ(tracked(MainMenuLayer::kGateEvent), 0) << "nothing until the gate ends";
     GateCard::handlers.touchOutside();
     EXPECT_FALSE(game::QKParentalLock::shown());
     EXPECT_EQ(gateEvents("no"), 1);
 
-    tapAt(title->parents()->position());
+    tapWorld(title->parents()->position());
     GateCard::text = "1990";
     GateCard::handlers.enter();
     EXPECT_FALSE(game::QKParentalLock::shown());
@@ -230,7 +225,7 @@ TEST_F(TitleTest, TakesOneFingerAtATime) {
     }
     EXPECT_EQ(tracked(MainMenuLayer::kParentsClickEvent), 1) << "the first finger's own press";
 
-    tapAt(play);
+    tapWorld(play);
     EXPECT_EQ(sound.effectsPlayed(MainMenuLayer::kDoorbell).size(), 1u);
     wait(1.5);
     ASSERT_TRUE(runningLayer<game::CharacterMenu>());

@@ -36,12 +36,6 @@ protected:
     }
     // Steps frames for `seconds` of virtual time.
     void wait(double seconds) { host->stepSeconds(seconds); }
-    template <typename Layer>
-    std::shared_ptr<Layer> runningLayer() {
-        const auto& scene = director().runningScene();
-        if (!scene || scene->children().empty()) return nullptr;
-        return std::dynamic_pointer_cast<Layer>(scene->children().front());
-    }
     int tracked(const std::string& event) const {
         int n = 0;
         for (const auto& call : analytics.calls)

@@ -300,37 +300,11 @@ protected:
 };
 
 TEST_P(DecorationRoadTest, DecorationsPlacedOnTheShirtAreWornInTheRoom) {
-    game::DressingRoomLayer::registerScene();
-    WorkBenchLayer::registerScene();
     auto& state = GameManager::sharedManager();
-    state.selectedFirstCharacter = false;
-    state.resetGame();
-    state.characterName = "girl";
-    director().runWithScene(
-        game::LoadingLayer::transitionToDressingRoomWithColor({255, 255, 255, 255}, true, false));
-    using testsupport::runningLayer;
-    ASSERT_TRUE(stepUntil([&] {
-        auto room = runningLayer<game::DressingRoomLayer>(director());
-        return room && room->character();
-    }));
-    host->stepSeconds(1);
-    const float H = director().winSize().height;
-    auto tap = [&](Vec2 world) {
-        host->touchBegan(1, world.x, H - world.y);
-        host->step(2);
-        host->touchEnded(1, world.x, H - world.y);
-        host->step(2);
-    };
-    auto room = runningLayer<game::DressingRoomLayer>(director());
-    const auto& box = *room->detailViewMenu();
-    tap(box.convertToWorldSpace(box.children().front()->position()));
-    room.reset();
-    ASSERT_TRUE(stepUntil([&] {
-        auto found = runningLayer<WorkBenchLayer>(director());
-        return found && found->shelf();
-    }));
-    host->stepSeconds(1);
-    bench = runningLayer<WorkBenchLayer>(director());
+    auto room = newGameThroughTheLoadingScreen("girl");
+    ASSERT_TRUE(room);
+    bench = tapFromRoomToBench(room);
+    ASSERT_TRUE(bench);
     const auto& board = *bench->garmentContainerShirtBody();
     auto onBoard = [&](float fx, float fy) {
         return board.convertToWorldSpace(
@@ -362,15 +336,8 @@ TEST_P(DecorationRoadTest, DecorationsPlacedOnTheShirtAreWornInTheRoom) {
     EXPECT_TRUE(host->screenshot(
         testsupport::shotPath(std::string("decorations_bench_") + GetParam() + ".png")));
 
-    const auto& back = *bench->backMenu();
-    tap(back.convertToWorldSpace(back.children().front()->position()));
-    bench.reset();
-    ASSERT_TRUE(stepUntil([&] {
-        auto again = runningLayer<game::DressingRoomLayer>(director());
-        return again && again->character();
-    }));
-    host->stepSeconds(1);
-    room = runningLayer<game::DressingRoomLayer>(director());
+    room = tapFromBenchToRoom(bench);
+    ASSERT_TRUE(room);
     ASSERT_EQ(state.decorationsBody.size(), 4u);
     const auto& piece = *room->character()->shirt()->upperBody();
     EXPECT_EQ(piece.decorations().size(), 4u);

@@ -45,7 +45,6 @@ using game::WorkBenchLayer;
 using testsupport::BenchFixture;
 using testsupport::differingPixels;
 using testsupport::meanColour;
-using testsupport::runningLayer;
 
 }  // namespace
 
@@ -306,30 +305,12 @@ TEST_F(BenchTest, ARestoredPrintLivesWhereItsSwatchLives) {
 // ---- The way there and back, by touch
 
 TEST_F(BenchTest, APrintDroppedOnTheShirtIsWornBackInTheRoom) {
-    game::DressingRoomLayer::registerScene();
-    WorkBenchLayer::registerScene();
     auto& state = GameManager::sharedManager();
-    state.selectedFirstCharacter = false;
-    state.resetGame();
-    state.characterName = "girl";
-    director().runWithScene(
-        LoadingLayer::transitionToDressingRoomWithColor({255, 255, 255, 255}, true, false));
-    ASSERT_TRUE(stepUntil([&] {
-        auto room = runningLayer<game::DressingRoomLayer>(director());
-        return room && room->character();
-    }));
-    host->stepSeconds(1);
+    auto room = newGameThroughTheLoadingScreen("girl");
+    ASSERT_TRUE(room);
     const float H = director().winSize().height;
     const float scale = director().contentScaleFactor();
     auto touch = [&](Vec2 world) { return Vec2{world.x, H - world.y}; };
-    auto tap = [&](Vec2 world) {
-        const Vec2 at = touch(world);
-        host->touchBegan(1, at.x, at.y);
-        host->step(2);
-        host->touchEnded(1, at.x, at.y);
-        host->step(2);
-    };
-    auto room = runningLayer<game::DressingRoomLayer>(director());
     const Vec2 shirtCentre = room->character()->shirt()->convertToWorldSpace(
         {room->character()->shirt()->contentSize().width / 2,
          room->character()->shirt()->contentSize().height / 2});
@@ -337,15 +318,8 @@ TEST_F(BenchTest, APrintDroppedOnTheShirtIsWornBackInTheRoom) {
     EXPECT_TRUE(host->screenshot(testsupport::shotPath("road_room_before.png")));
 
     // Into the workbench through the box at the lower left.
-    const auto& box = *room->detailViewMenu();
-    tap(box.convertToWorldSpace(box.children().front()->position()));
-    room.reset();
-    ASSERT_TRUE(stepUntil([&] {
-        auto bench = runningLayer<WorkBenchLayer>(director());
-        return bench && bench->shelf();
-    }));
-    host->stepSeconds(1);
-    auto bench = runningLayer<WorkBenchLayer>(director());
+    auto bench = tapFromRoomToBench(room);
+    ASSERT_TRUE(bench);
 
     // The leopard swatch pulled up onto the shirt's board and let go there.
     auto leopard = bench->shelf()->shelfPages()[0]->shelfItems()[4];
@@ -370,15 +344,8 @@ TEST_F(BenchTest, APrintDroppedOnTheShirtIsWornBackInTheRoom) {
     EXPECT_TRUE(host->screenshot(testsupport::shotPath("road_bench_print_dropped.png")));
 
     // Back to the room, wearing it.
-    const auto& back = *bench->backMenu();
-    tap(back.convertToWorldSpace(back.children().front()->position()));
-    bench.reset();
-    ASSERT_TRUE(stepUntil([&] {
-        auto again = runningLayer<game::DressingRoomLayer>(director());
-        return again && again->character();
-    }));
-    host->stepSeconds(1);
-    room = runningLayer<game::DressingRoomLayer>(director());
+    room = tapFromBenchToRoom(bench);
+    ASSERT_TRUE(room);
     EXPECT_EQ(state.draggablePatternShirtBody, leopard);
     const auto after = meanColour(host->readPixels(), scale, shirtCentre, 3);
     EXPECT_NE(before, after) << "the shirt looks as it did before the print";

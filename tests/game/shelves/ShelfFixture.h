@@ -15,6 +15,7 @@
 #include "game/shelves/ShelfPage.h"
 #include "platform/sound/RecordingSoundEngine.h"
 #include "tests/support/GLTest.h"
+#include "tests/support/PlainFrames.h"
 
 namespace testsupport {
 
@@ -46,15 +47,7 @@ protected:
 
     // A plain frame of one colour.
     void addFrame(const std::string& name, engine::Size size, engine::Color4B colour) {
-        engine::Image image;
-        image.width = static_cast<int>(size.width);
-        image.height = static_cast<int>(size.height);
-        for (int i = 0; i < image.width * image.height; ++i) {
-            image.pixels.insert(image.pixels.end(), {colour.r, colour.g, colour.b, colour.a});
-        }
-        auto texture = engine::Texture2D::fromImage(image, director().glState());
-        director().spriteFrameCache().addSpriteFrame(
-            engine::SpriteFrame::create(texture, {0, 0, size.width, size.height}), name);
+        addPlainFrame(director(), name, size, colour);
     }
 
     // Items with thumbnails "<prefix>0.png"... of the given size, each its own colour.

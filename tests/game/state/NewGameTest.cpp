@@ -224,7 +224,7 @@ TEST_F(NewGameTest, AStoredFabricPhotoIsOfferedAgain) {
     EXPECT_TRUE(asked.empty()) << "no stored photo";
 
     ASSERT_TRUE(platform::Files::makeFolders(files->documentsPath()));
-    ASSERT_TRUE(sheetfixture::solid(2, 2, {1, 2, 3, 255})
+    ASSERT_TRUE(testsupport::solidImage(2, 2, {1, 2, 3, 255})
                     .savePNG(files->documentsFile("latest_photo_pattern.png")));
     state.setupGame();
     ASSERT_EQ(asked.size(), 1u);

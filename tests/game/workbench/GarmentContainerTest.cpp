@@ -18,21 +18,15 @@
 #include "game/workbench/OldPattern.h"
 #include "platform/log/Log.h"
 #include "tests/game/garments/GarmentFixture.h"
+#include "tests/support/CapturedLog.h"
+#include "tests/support/PlainFrames.h"
 
 namespace {
 
 using game::GarmentContainer;
 using game::GarmentOutline;
 
-engine::Image solidImage(int width, int height, engine::Color4B colour) {
-    engine::Image image;
-    image.width = width;
-    image.height = height;
-    for (int i = 0; i < width * height; ++i) {
-        image.pixels.insert(image.pixels.end(), {colour.r, colour.g, colour.b, colour.a});
-    }
-    return image;
-}
+using testsupport::solidImage;
 
 std::uint8_t alphaAt(const engine::Image& image, int x, int y) {
     return image.pixels[(std::size_t(y) * std::size_t(image.width) + std::size_t(x)) * 4 + 3];
@@ -45,7 +39,6 @@ protected:
     void SetUp() override {
         GarmentFixture::SetUp();
         if (HasFatalFailure()) return;
-        previousSink = platform::setLogSink([this](const std::string& l) { lines.push_back(l); });
         auto& state = game::GameManager::sharedManager();
         state.reset();
         state.bodyShapeName = "top_tee";
@@ -58,25 +51,17 @@ protected:
         state.leftArmSize = state.rightArmSize = {40, 120};
         state.armsSize = {200, 130};
     }
-    void TearDown() override {
-        platform::setLogSink(previousSink);
-        GarmentFixture::TearDown();
-    }
 
     std::shared_ptr<engine::Texture2D> outlineOf(int width, int height) {
         return engine::Texture2D::fromImage(solidImage(width, height, {0, 0, 0, 255}),
                                             director().glState());
     }
-    bool logged(const std::string& part) const {
-        return std::any_of(lines.begin(), lines.end(),
-                           [&](const std::string& l) { return l.find(part) != std::string::npos; });
-    }
+    bool logged(const std::string& part) const { return captured.contains(part); }
     bool hasFrame(const std::string& name) {
         return director().spriteFrameCache().spriteFrameByName(name) != nullptr;
     }
 
-    std::vector<std::string> lines;
-    platform::LogSink previousSink;
+    testsupport::CapturedLog captured;
 };
 
 struct DeviceCase {

@@ -13,6 +13,7 @@
 #include "game/workbench/ScrollableWorkSurface.h"
 #include "platform/sound/RecordingSoundEngine.h"
 #include "tests/support/GLTest.h"
+#include "tests/support/PlainFrames.h"
 
 namespace testsupport {
 
@@ -41,13 +42,7 @@ protected:
     }
 
     void addFrame(const std::string& name, engine::Size size) {
-        engine::Image image;
-        image.width = static_cast<int>(size.width);
-        image.height = static_cast<int>(size.height);
-        image.pixels.assign(std::size_t(image.width) * std::size_t(image.height) * 4, 200);
-        auto texture = engine::Texture2D::fromImage(image, director().glState());
-        director().spriteFrameCache().addSpriteFrame(
-            engine::SpriteFrame::create(texture, {0, 0, size.width, size.height}), name);
+        addPlainFrame(director(), name, size, {200, 200, 200, 200});
     }
 
     // A surface of `count` boards on the stage, showing page 0.
