@@ -315,7 +315,7 @@ TEST(SceneArtTest, FabricCameraMasksAndTutorialsFitTheirScreens) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        LogCapture log;
+        testsupport::CapturedLog log;
         auto image = engine::readResourceImage(path(c.file));
         ASSERT_TRUE(image);
         EXPECT_TRUE(log.lines.empty());
