@@ -290,7 +290,11 @@ void CapturePhotoLayer::onEnterTransitionDidFinish() {
 
 void CapturePhotoLayer::onExit() {
     GameLayer::onExit();
-    if (camera_) camera_->stop();
+    // Off the stage the camera's view leaves the window too, whoever still holds the scene.
+    if (camera_) {
+        camera_->stop();
+        camera_->remove(false);
+    }
 }
 
 void CapturePhotoLayer::startCamera() {

@@ -18,6 +18,7 @@
 #include "game/render/UIViewWrapper.h"
 #include "game/scenes/LiveCamera.h"
 #include "game/state/GameManager.h"
+#include "game/workbench/GarmentOutline.h"
 #include "game/workbench/WorkSurfaceIndex.h"
 #include "platform/camera/CameraQuery.h"
 #include "tests/game/scenes/FakeCamera.h"
@@ -196,6 +197,7 @@ protected:
         SceneFixture::SetUp();
         if (HasFatalFailure()) return;
         platform::Services::current().capture = &capture;
+        platform::Services::current().views = &host->views();
         platform::CameraQuery::setCameraAvailable(true);
         // A later launch: no tutorial unless a test asks for one.
         defaults.setInteger("number_of_launches", 2);
@@ -224,6 +226,7 @@ protected:
         state.shirtBodyOutline.reset();
         state.selectedWorkSurface = 1;
         platform::Services::current().capture = nullptr;
+        platform::Services::current().views = nullptr;
         platform::CameraQuery::setCameraAvailable(std::nullopt);
         LoadingLayer::unregisterScene(LoadingLayer::kWorkBench);
         SceneFixture::TearDown();
@@ -412,9 +415,11 @@ TEST_F(FabricCameraFixture, TheCameraStopsWhenTheSceneIsLeftAndALateStillTouches
     layer->capturePhoto();
     ASSERT_EQ(capture.pending->size(), 1u);
     auto done = capture.pending->front();
+    ASSERT_FALSE(host->views().views().empty());
     director().runWithScene(engine::Scene::create());
     host->step(2);
     EXPECT_FALSE(cameraRunning()) << "stopped on leaving";
+    EXPECT_TRUE(host->views().views().empty()) << "the preview left the window";
     layer.reset();
     scene.reset();
     host->step(2);
@@ -436,6 +441,62 @@ TEST_F(FabricCameraFixture, TheCameraStopsWhenTheSceneIsFreedWithoutLeavingTheSt
     alone.reset();
     EXPECT_FALSE(cameraRunning());
 }
+
+// The room's real shirt outline over a camera that shows one colour, on each device: the
+// camera shows through the shirt's window and nowhere else, where the workbench is told.
+class FabricCameraScreens : public FabricCameraFixture,
+                            public ::testing::WithParamInterface<const char*> {
+protected:
+    std::string deviceName() const override { return GetParam(); }
+};
+
+TEST_P(FabricCameraScreens, TheCameraShowsThroughTheShirtsWindowOnly) {
+    auto& state = GameManager::sharedManager();
+    state.characterName = "girl";
+    state.resetGame();
+    leaveRoomForBench("girl");
+    ASSERT_TRUE(state.shirtBodyOutline);
+    const float s = director().contentScaleFactor();
+    const engine::Size outline = state.shirtBodyOutline->contentSize(s);
+    const bool tablet = director().isTablet();
+    state.photoGarmentScale = game::GarmentOutline::scaleFactorForHeight(outline.height, tablet);
+    state.selectedWorkSurface = game::WorkSurfaceShirtBody;
+
+    auto magenta = std::make_shared<platform::Picture>();
+    magenta->width = 8;
+    magenta->height = 6;
+    for (int i = 0; i < 48; ++i) magenta->bytes.insert(magenta->bytes.end(), {230, 0, 200, 255});
+    capture.live = std::make_shared<platform::LivePicture>();
+    capture.live->publish(magenta);
+
+    layer = CapturePhotoLayer::layer();
+    scene = show(layer);
+    ASSERT_TRUE(scene);
+    host->step(2);
+    const engine::Image shot = host->readWindow();
+    EXPECT_TRUE(host->screenshot(testsupport::shotPath("fabric_camera_" + deviceName() + ".png")));
+
+    const float H = director().winSize().height, W = director().winSize().width;
+    const float top = state.photoGarmentOffsetTop + (!tablet && H == 568 ? 44 : 0);
+    const float height = outline.height * state.photoGarmentScale;
+    auto at = [&](float x, float yFromTop) {
+        const std::uint8_t* p = shot.pixel(int(x * s), int(yFromTop * s));
+        return p[0] > 200 && p[1] < 40 && p[2] > 170;
+    };
+    EXPECT_TRUE(at(W / 2, top + height / 2)) << "the shirt's middle shows the camera";
+    EXPECT_FALSE(at(W / 2, top - 4)) << "above the shirt";
+    EXPECT_FALSE(at(W / 2, top + height + 4)) << "below the shirt";
+    EXPECT_FALSE(at(4, top + height / 2)) << "beside it";
+    EXPECT_FALSE(at(W / 2, H - 80 * (tablet ? 2 : 1))) << "the shutter";
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, FabricCameraScreens,
+                         ::testing::Values("phone", "phone-tall", "tablet"), [](const auto& info) {
+                             std::string name = info.param;
+                             for (char& c : name)
+                                 if (c == '-') c = '_';
+                             return name;
+                         });
 
 class FabricTutorialFixture : public FabricCameraFixture {
 protected:
@@ -499,6 +560,7 @@ TEST_F(FabricTutorialFixture, NoTutorialAfterAFabricPhotoOrWithoutItsPicture) {
     services = std::make_unique<platform::ScopedServices>(
         platform::Services{&host->runLoop(), &notifications, &defaults, files.get(), &device});
     platform::Services::current().capture = &capture;
+    platform::Services::current().views = &host->views();
     open();
     EXPECT_FALSE(layer->tutorial());
     EXPECT_TRUE(layer->camera());

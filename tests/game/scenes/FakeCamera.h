@@ -47,10 +47,13 @@ public:
         running = session->running_;
         pending = session->pending;
         view = session->previewView();
+        if (live) view->setLivePicture(live);
         return session;
     }
     bool withInput = true;
     bool offersFullHd = true;
+    // What the previews show, when set.
+    std::shared_ptr<platform::LivePicture> live;
     std::shared_ptr<bool> running;
     std::shared_ptr<std::vector<platform::CaptureSession::StillDone>> pending;
     std::shared_ptr<platform::PlatformView> view;
