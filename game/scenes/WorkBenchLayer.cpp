@@ -15,6 +15,7 @@
 #include "game/interaction/UserInteractionWorkBench.h"
 #include "game/render/QKGeometryUtils.h"
 #include "game/render/QKRenderUtils.h"
+#include "game/scenes/WorkBenchPhotos.h"
 #include "game/scenes/WorkBenchTutorial.h"
 #include "game/shelves/Shelf.h"
 #include "game/shelves/ShelfItemDecoration.h"
@@ -85,6 +86,7 @@ std::shared_ptr<WorkBenchLayer> WorkBenchLayer::initWithShirtOutline(
     layer->pantsOutline_ = std::move(pantsOutline);
     layer->armsOutline_ = std::move(armsOutline);
     layer->texturesToLoad_ = benchManifest().atlases;
+    layer->photos_ = std::make_unique<WorkBenchPhotos>(*layer);
     GameManager::sharedManager().didAlterGarment = false;
     return layer;
 }
@@ -111,6 +113,10 @@ void WorkBenchLayer::postInit() {
         static_cast<WorkSurfaceIndex>(GameManager::sharedManager().selectedWorkSurface));
     tutorial_ = std::make_unique<WorkBenchTutorial>(*this);
     if (WorkBenchTutorial::due() == WorkBenchTutorial::Kind::Lesson) tutorial_->lock();
+    // A still from the fabric camera waits to become a print.
+    if (GameManager::sharedManager().didTakePhoto ||
+        GameManager::sharedManager().patternPhotoUnedited)
+        photos_->coverPendingPhoto();
 }
 
 void WorkBenchLayer::onEnterTransitionDidFinish() {
@@ -121,6 +127,7 @@ void WorkBenchLayer::onEnterTransitionDidFinish() {
     } else if (WorkBenchTutorial::due() == WorkBenchTutorial::Kind::ShelfHint) {
         scrollShelf();
     }
+    photos_->loadPendingPhoto();
 }
 
 void WorkBenchLayer::onExit() {
@@ -131,11 +138,11 @@ void WorkBenchLayer::onExit() {
 // ---- Fabrics from the camera and the photo library
 
 void WorkBenchLayer::showCamera() {
-    platform::logDebug("Workbench", "The fabric camera is not reachable yet");
+    photos_->showCamera();
 }
 
-void WorkBenchLayer::showPhotoLibrary(ShelfItemCamera& /*item*/) {
-    platform::logDebug("Workbench", "No photo library to pick from yet");
+void WorkBenchLayer::showPhotoLibrary(ShelfItemCamera& item) {
+    photos_->showPhotoLibrary(item);
 }
 
 void WorkBenchLayer::showFirstTimeHints() {
@@ -238,6 +245,13 @@ void WorkBenchLayer::setupGUI() {
                                     ShelfItemCamera::kCamera, delegate, self);
         camera->setSoundName("detail_camera.caf");
         cameraItems.push_back(camera);
+    }
+    if (platform::Services::current().photoPicker) {
+        auto album =
+            ShelfItemCamera::create("photo_album_button.png", "photo_album_button_shadow.png",
+                                    ShelfItemCamera::kPhotoLibrary, delegate, self);
+        album->setSoundName("detail_album.caf");
+        cameraItems.push_back(album);
     }
 
     // The print pages, the camera page and the decoration pages, each tinted from its own

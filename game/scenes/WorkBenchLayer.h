@@ -31,6 +31,7 @@ class ShelfItem;
 class ShelfItemDecoration;
 class ShelfItemPattern;
 class ShelfPage;
+class WorkBenchPhotos;
 class WorkBenchTutorial;
 
 // The workbench: the worn garments lie as outlines on cutting boards, one board per page of a
@@ -89,6 +90,7 @@ public:
     // ---- Fabrics from the camera and the photo library (the camera page's buttons)
     void showCamera() override;
     void showPhotoLibrary(ShelfItemCamera& item) override;
+    WorkBenchPhotos& photos() { return *photos_; }
 
     // ---- The first visit's lesson and the shelf hint
     void showFirstTimeHints();
@@ -150,6 +152,7 @@ private:
     std::vector<std::string> texturesToLoad_;
     std::vector<std::string> texturesToUnload_;
     std::unique_ptr<WorkBenchTutorial> tutorial_;
+    std::unique_ptr<WorkBenchPhotos> photos_;
     DesignStore design_;
 };
 

@@ -4,26 +4,65 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
+#include <fstream>
+#include <optional>
+
 #include "engine/Director.h"
+#include "engine/input/GestureRecognizer.h"
+#include "engine/input/LongPressGestureRecognizer.h"
+#include "engine/input/PanGestureRecognizer.h"
+#include "engine/input/TapGestureRecognizer.h"
+#include "engine/nodes/LayerColor.h"
+#include "engine/nodes/Menu.h"
 #include "engine/textures/SpriteFrameCache.h"
 #include "engine/textures/Texture2D.h"
 #include "game/scenes/WorkBenchLayer.h"
+#include "game/scenes/WorkBenchPhotos.h"
 #include "game/shelves/Shelf.h"
 #include "game/shelves/ShelfItemCamera.h"
 #include "game/shelves/ShelfItemPhotoPattern.h"
 #include "game/shelves/ShelfPageCamera.h"
 #include "game/state/GameManager.h"
+#include "game/workbench/GarmentContainer.h"
+#include "game/workbench/OldPattern.h"
+#include "game/workbench/ScrollableWorkSurface.h"
+#include "platform/album/PhotoAlbum.h"
 #include "platform/camera/CameraQuery.h"
 #include "platform/files/Files.h"
+#include "platform/photos/PhotoPicker.h"
+#include "platform/photos/linux/PixbufPhotoImages.h"
 #include "tests/game/scenes/BenchFixture.h"
 
 namespace {
 
 using engine::Vec2;
 using game::GameManager;
+using game::LoadingLayer;
 using game::ShelfItemCamera;
 using game::ShelfItemPhotoPattern;
 using game::WorkBenchLayer;
+using game::WorkBenchPhotos;
+
+// The photo library: holds the game's request until the test answers it.
+struct HeldPicker : platform::PhotoPicker {
+    void pick(const platform::PickerAnchor& at,
+              std::function<void(std::optional<std::string>)> done) override {
+        anchor = at;
+        pending = std::move(done);
+        ++asked;
+    }
+    // Answers on the main loop, as a real picker does.
+    void answer(platform::RunLoop& loop, std::optional<std::string> path) {
+        auto done = std::move(pending);
+        pending = nullptr;
+        loop.postToMain([done, path] { done(path); });
+    }
+    platform::PickerAnchor anchor;
+    std::function<void(std::optional<std::string>)> pending;
+    int asked = 0;
+};
 
 // A picture of one colour.
 engine::Image plain(int width, int height, engine::Color4B c) {
@@ -37,13 +76,78 @@ engine::Image plain(int width, int height, engine::Color4B c) {
 
 class BenchPhotosTest : public testsupport::BenchFixture {
 protected:
+    void SetUp() override {
+        BenchFixture::SetUp();
+        if (HasFatalFailure()) return;
+        // The photo services join the fixture's.
+        platform::Services with = platform::Services::current();
+        with.photoPicker = &picker;
+        with.photos = &decoder;
+        with.album = &album;
+        services.reset();
+        services = std::make_unique<platform::ScopedServices>(with);
+    }
     void TearDown() override {
-        GameManager::sharedManager().latestPhotoPattern.reset();
+        WorkBenchPhotos::waitForWrites();
+        host->step(2);
+        auto& state = GameManager::sharedManager();
+        state.latestPhotoPattern.reset();
+        state.patternPhotoUnedited.reset();
+        state.didTakePhoto = false;
+        state.photoGarmentOffsetTop = 0;
         BenchFixture::TearDown();
     }
     std::shared_ptr<game::ShelfPageCamera> cameraPage() const {
         return bench->shelf()->cameraPage();
     }
+    std::shared_ptr<ShelfItemCamera> albumButton() const {
+        for (const auto& item : cameraPage()->shelfItems()) {
+            auto button = std::dynamic_pointer_cast<ShelfItemCamera>(item);
+            if (button && button->inputSrc() == ShelfItemCamera::kPhotoLibrary) return button;
+        }
+        return nullptr;
+    }
+    // A picture file in the temporary folder.
+    std::string pictureFile(const std::string& name, int width, int height,
+                            engine::Color4B c = {20, 200, 40, 255}) {
+        const std::string path = temp.file(name);
+        EXPECT_TRUE(plain(width, height, c).savePNG(path));
+        return path;
+    }
+    // Opens the library from the album button and answers it.
+    void pick(std::optional<std::string> path) {
+        auto album = albumButton();
+        ASSERT_TRUE(album);
+        album->tap();
+        host->stepSeconds(0.4);
+        ASSERT_TRUE(picker.pending) << "the library never opened";
+        picker.answer(host->runLoop(), std::move(path));
+        host->stepSeconds(1);
+    }
+    game::GarmentContainer& board() const {
+        return *bench->scrollableWorkSurface()->currentContainer();
+    }
+    std::shared_ptr<ShelfItemPhotoPattern> boardPrint() const {
+        return std::dynamic_pointer_cast<ShelfItemPhotoPattern>(board().draggablePattern());
+    }
+    // What the veil and the guard leave of the scene: everything answers touches again.
+    void expectSceneAsItWas() {
+        EXPECT_FALSE(bench->photos().pauseLayer());
+        EXPECT_FALSE(bench->pressedMenuButton());
+        EXPECT_TRUE(bench->backMenu()->isEnabled());
+        for (engine::GestureRecognizer* r : {(engine::GestureRecognizer*)bench->tapGr().get(),
+                                             (engine::GestureRecognizer*)bench->dragGr().get(),
+                                             (engine::GestureRecognizer*)bench->longPressGr().get(),
+                                             bench->rotationGr().get(), bench->pinchGr().get()}) {
+            ASSERT_TRUE(r);
+            EXPECT_TRUE(r->isEnabled());
+        }
+        EXPECT_FALSE(director().isPaused());
+    }
+
+    HeldPicker picker;
+    platform::PixbufPhotoImages decoder;
+    platform::RecordingPhotoAlbum album;
 };
 
 TEST_F(BenchPhotosTest, TheCameraButtonShowsOnlyWhereThereIsACamera) {
@@ -55,7 +159,10 @@ TEST_F(BenchPhotosTest, TheCameraButtonShowsOnlyWhereThereIsACamera) {
         open();
         ASSERT_FALSE(HasFatalFailure());
         const auto& items = cameraPage()->shelfItems();
-        ASSERT_EQ(items.size(), camera ? 1u : 0u);
+        ASSERT_EQ(items.size(), camera ? 2u : 1u);
+        EXPECT_EQ(items.back(), albumButton());
+        EXPECT_EQ(albumButton()->thumbName(), "photo_album_button.png");
+        EXPECT_EQ(albumButton()->soundName(), "detail_album.caf");
         if (camera) {
             auto button = std::dynamic_pointer_cast<ShelfItemCamera>(items[0]);
             ASSERT_TRUE(button);
@@ -85,8 +192,8 @@ TEST_F(BenchPhotosTest, ANewGameOffersTheStoredPhotoPrintAgain) {
     open();
     ASSERT_FALSE(HasFatalFailure());
     const auto& items = cameraPage()->shelfItems();
-    ASSERT_EQ(items.size(), 2u);
-    EXPECT_EQ(items[1], stored);
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[2], stored);
     EXPECT_EQ(stored->gameLayer(), bench);
     EXPECT_TRUE(stored->shadow());
     EXPECT_EQ(stored->position(), stored->homePosition());
@@ -98,6 +205,280 @@ TEST_F(BenchPhotosTest, ANewGameOffersTheStoredPhotoPrintAgain) {
     const engine::Image full = testsupport::readTexture(*stored->fullSizeImage()->texture());
     EXPECT_EQ(full.width, 64);
     EXPECT_EQ(full.pixel(10, 10)[1], 200);
+}
+
+// ---- The photo library
+
+// Each board keeps its own photo file, written before the latest photo's file; the picture is
+// fitted to the screen, never beyond it, whatever its shape.
+TEST_F(BenchPhotosTest, APickedPhotoBecomesTheBoardsPrintAndIsKeptInItsFiles) {
+    struct Case {
+        game::WorkSurfaceIndex board;
+        int width, height;
+        const char* file;
+    };
+    const Case cases[] = {{game::WorkSurfaceShirtArms, 3000, 2000, "photopattern_arms.png"},
+                          {game::WorkSurfaceShirtBody, 100, 80, "photopattern_body.png"},
+                          {game::WorkSurfacePants, 4000, 300, "photopattern_pants.png"},
+                          {game::WorkSurfaceShirtBody, 200, 5000, "photopattern_body.png"}};
+    newGame("girl", true);
+    ASSERT_FALSE(HasFatalFailure());
+    open();
+    ASSERT_FALSE(HasFatalFailure());
+    const engine::Size win = director().winSize();
+    const float scale = director().contentScaleFactor();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file + std::string(" ") + std::to_string(c.width) + "x" +
+                     std::to_string(c.height));
+        bench->scrollableWorkSurface()->selectContainer(c.board);
+        pick(pictureFile("picked.png", c.width, c.height));
+        ASSERT_FALSE(HasFatalFailure());
+        auto print = boardPrint();
+        ASSERT_TRUE(print);
+        EXPECT_EQ(print->textureName(), c.file);
+        EXPECT_TRUE(board().hasLooseItem(print.get()));
+        EXPECT_EQ(print->parent(), board().oldPattern().get());
+        auto twin = GameManager::sharedManager().latestPhotoPattern;
+        ASSERT_TRUE(twin);
+        EXPECT_EQ(twin->page(), cameraPage());
+        EXPECT_EQ(print->homePosition(), twin->homePosition());
+        const auto& texture = print->fullSizeImage()->texture();
+        EXPECT_LE(texture->pixelsWide(), int(win.width * scale));
+        EXPECT_LE(texture->pixelsHigh(), int(win.height * scale));
+        if (c.width <= win.width * scale && c.height <= win.height * scale) {
+            EXPECT_EQ(texture->pixelsWide(), c.width) << "a small picture keeps its size";
+        }
+        expectSceneAsItWas();
+
+        WorkBenchPhotos::waitForWrites();
+        host->step(2);
+        struct stat boardFile {
+        }, latestFile{};
+        ASSERT_EQ(stat(files->documentsFile(c.file).c_str(), &boardFile), 0);
+        ASSERT_EQ(stat(files->documentsFile("latest_photo_pattern.png").c_str(), &latestFile), 0);
+        EXPECT_LE(boardFile.st_mtim.tv_sec * 1000000000L + boardFile.st_mtim.tv_nsec,
+                  latestFile.st_mtim.tv_sec * 1000000000L + latestFile.st_mtim.tv_nsec);
+        auto written = engine::Image::loadPNG(files->documentsFile(c.file));
+        ASSERT_TRUE(written);
+        EXPECT_EQ(written->width, texture->pixelsWide());
+        EXPECT_EQ(written->height, texture->pixelsHigh());
+        EXPECT_FALSE(ShelfItemPhotoPattern::photoBeingWritten(c.file));
+    }
+}
+
+TEST_F(BenchPhotosTest, ASecondPhotoTakesTheFirstsSwatchPlaceAndBakesItsPrint) {
+    newGame("girl", true);
+    ASSERT_FALSE(HasFatalFailure());
+    open();
+    ASSERT_FALSE(HasFatalFailure());
+    pick(pictureFile("red.png", 300, 300, {230, 20, 20, 255}));
+    ASSERT_FALSE(HasFatalFailure());
+    auto first = boardPrint();
+    ASSERT_TRUE(first);
+    auto firstTwin = GameManager::sharedManager().latestPhotoPattern;
+    const auto before = testsupport::readTexture(*board().oldPatternTexture());
+
+    pick(pictureFile("blue.png", 300, 300, {30, 40, 220, 255}));
+    ASSERT_FALSE(HasFatalFailure());
+    auto second = boardPrint();
+    ASSERT_TRUE(second);
+    EXPECT_NE(second, first);
+    EXPECT_FALSE(board().hasLooseItem(first.get()));
+    EXPECT_FALSE(first->parent()) << "the first print left the board";
+    const auto after = testsupport::readTexture(*board().oldPatternTexture());
+    int changed = 0;
+    for (std::size_t i = 0; i < after.pixels.size(); ++i) {
+        if (std::abs(int(after.pixels[i]) - int(before.pixels[i])) > 40) ++changed;
+    }
+    EXPECT_GT(changed, 100) << "the first print was baked into the garment's pattern";
+
+    int photoPrints = 0;
+    for (const auto& item : cameraPage()->shelfItems()) {
+        if (item->kind() == game::ShelfItemKind::PhotoPrint) ++photoPrints;
+    }
+    EXPECT_EQ(photoPrints, 1);
+    EXPECT_NE(GameManager::sharedManager().latestPhotoPattern, firstTwin);
+    EXPECT_FALSE(firstTwin->parent());
+}
+
+// The veil covers the whole scene and nothing under it answers a touch while the library is
+// open; a cancel, a file that is not a picture and a damaged one each give the scene back as it
+// was, moving.
+TEST_F(BenchPhotosTest, ALibraryClosedWithoutAPictureLeavesTheSceneAsItWas) {
+    newGame("girl", true);
+    ASSERT_FALSE(HasFatalFailure());
+    open();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string text = temp.file("notes.png");
+    std::ofstream(text) << "not a picture at all";
+    const std::string damaged = pictureFile("damaged.png", 200, 200);
+    {
+        std::ifstream in(damaged, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        std::ofstream(damaged, std::ios::binary | std::ios::trunc)
+            << bytes.substr(0, bytes.size() / 3);
+    }
+    for (const std::optional<std::string>& answer :
+         {std::optional<std::string>(), std::optional<std::string>(text),
+          std::optional<std::string>(damaged)}) {
+        SCOPED_TRACE(answer ? *answer : "cancel");
+        albumButton()->tap();
+        host->stepSeconds(0.4);
+        ASSERT_TRUE(picker.pending);
+        const auto& veil = bench->photos().pauseLayer();
+        ASSERT_TRUE(veil);
+        EXPECT_EQ(veil->parent(), scene.get()) << "over the whole scene";
+        EXPECT_TRUE(bench->pressedMenuButton());
+        EXPECT_FALSE(bench->backMenu()->isEnabled());
+        EXPECT_FALSE(bench->tapGr()->isEnabled());
+        EXPECT_FALSE(bench->dragGr()->isEnabled());
+        EXPECT_FALSE(bench->pinchGr()->isEnabled());
+        EXPECT_TRUE(director().isPaused()) << "a phone's picker covers a still game";
+        picker.answer(host->runLoop(), answer);
+        host->stepSeconds(1);
+        expectSceneAsItWas();
+        EXPECT_FALSE(boardPrint());
+    }
+}
+
+// A capture that gave no still leaves the camera's flag up; the library's picture is still a
+// library picture: centred on the garment, not cut as a camera square, and kept out of the album.
+TEST_F(BenchPhotosTest, ALibraryPickAfterAFailedCaptureIsNoCameraPhoto) {
+    defaults.setBool("pattern_snapshot_enabled", true);
+    auto& state = GameManager::sharedManager();
+    newGame("girl", true);
+    ASSERT_FALSE(HasFatalFailure());
+    state.didTakePhoto = true;
+    open();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_FALSE(bench->photos().pauseLayer()) << "no still waits";
+    pick(pictureFile("wide.png", 300, 200));
+    ASSERT_FALSE(HasFatalFailure());
+    auto print = boardPrint();
+    ASSERT_TRUE(print);
+    EXPECT_EQ(print->fullSizeImage()->texture()->pixelsWide(), 300) << "not cut square";
+    EXPECT_TRUE(album.pictures.empty());
+    const auto& shading = board().shadowContainer();
+    const engine::Vec2 centre =
+        board().oldPattern()->convertToNodeSpace(shading->convertToWorldSpace(
+            {shading->contentSize().width / 2, shading->contentSize().height / 2}));
+    EXPECT_NEAR(print->position().y, centre.y, 0.5f);
+    EXPECT_FALSE(state.didTakePhoto);
+}
+
+// ---- The fabric camera
+
+// The camera button saves the design and fades to the fabric camera, with the current board's
+// scale for its mask; a camera scene that cannot be reached leaves the workbench as it is.
+TEST_F(BenchPhotosTest, TheCameraButtonSavesTheDesignAndFadesToTheCamera) {
+    platform::CameraQuery::setCameraAvailable(true);
+    auto& state = GameManager::sharedManager();
+    for (bool reachable : {false, true}) {
+        SCOPED_TRACE(reachable ? "camera scene registered" : "no camera scene");
+        if (reachable) {
+            LoadingLayer::registerScene(LoadingLayer::kPhotoPattern, [](const LoadingLayer::SceneRequest&) {
+                return std::static_pointer_cast<engine::Node>(WorkBenchLayer::layer());
+            });
+        }
+        newGame("girl", true);
+        ASSERT_FALSE(HasFatalFailure());
+        state.selectedShelfPage = 0;
+        state.photoGarmentScale = 0;
+        open();
+        ASSERT_FALSE(HasFatalFailure());
+        bench->shelf()->selectPage(3, false);
+        auto camera = std::dynamic_pointer_cast<ShelfItemCamera>(cameraPage()->shelfItems()[0]);
+        ASSERT_TRUE(camera);
+        const auto running = director().runningScene();
+        camera->tap();
+        host->stepSeconds(0.4);
+        EXPECT_EQ(bench->pressedMenuButton(), reachable);
+        EXPECT_EQ(director().runningScene() != running, reachable) << "a fade began";
+        if (reachable) {
+            EXPECT_EQ(state.selectedShelfPage, 3);
+            EXPECT_FLOAT_EQ(state.photoGarmentScale,
+                            bench->garmentContainerShirtBody()->scaleFactor());
+            EXPECT_TRUE(state.shirtBodyOutline) << "the outlines stay for the camera's mask";
+            EXPECT_TRUE(bench->texturesToUnload().empty());
+        }
+        close();
+    }
+    LoadingLayer::unregisterScene(LoadingLayer::kPhotoPattern);
+}
+
+// ---- The fabric camera's still
+
+TEST_F(BenchPhotosTest, TheCamerasStillBecomesASquarePrintUnderItsWindow) {
+    defaults.setBool("pattern_snapshot_enabled", true);
+    auto& state = GameManager::sharedManager();
+    newGame("girl", true);
+    ASSERT_FALSE(HasFatalFailure());
+    auto still = std::make_shared<engine::Image>(plain(480, 640, {20, 200, 40, 255}));
+    state.patternPhotoUnedited = still;
+    state.didTakePhoto = true;
+    state.photoGarmentOffsetTop = 30;
+    bench = WorkBenchLayer::layer();
+    scene = show(bench);
+    ASSERT_TRUE(scene);
+    EXPECT_TRUE(bench->photos().pauseLayer()) << "the veil waits with the still";
+    EXPECT_EQ(bench->photos().pauseLayer()->parent(), bench.get());
+    host->stepSeconds(1);
+    auto print = boardPrint();
+    ASSERT_TRUE(print);
+    const float scale = director().contentScaleFactor();
+    const int side = int(director().winSize().width * scale);
+    EXPECT_EQ(print->fullSizeImage()->texture()->pixelsWide(), side);
+    EXPECT_EQ(print->fullSizeImage()->texture()->pixelsHigh(), side);
+    const auto& pattern = *board().oldPattern();
+    EXPECT_NEAR(print->position().y,
+                pattern.contentSize().height - print->contentSize().height * print->scaleY() / 2 +
+                    30 / pattern.scaleX(),
+                0.5f);
+    EXPECT_FALSE(state.didTakePhoto);
+    EXPECT_EQ(state.photoGarmentOffsetTop, 0);
+    ASSERT_EQ(album.pictures.size(), 1u) << "the square goes to the album too";
+    expectSceneAsItWas();
+    WorkBenchPhotos::waitForWrites();
+    host->step(2);
+    EXPECT_FALSE(state.patternPhotoUnedited) << "written, the still is forgotten";
+}
+
+// The write forgets the camera's still only if it is still the one it wrote: a newer still that
+// arrived meanwhile waits for its own turn.
+TEST_F(BenchPhotosTest, AWriteForgetsOnlyTheStillItWrote) {
+    auto& state = GameManager::sharedManager();
+    newGame("girl", true);
+    ASSERT_FALSE(HasFatalFailure());
+    open();
+    ASSERT_FALSE(HasFatalFailure());
+    for (bool newer : {false, true}) {
+        SCOPED_TRACE(newer ? "a newer still came" : "the same still");
+        auto still = std::make_shared<engine::Image>(plain(64, 64, {20, 200, 40, 255}));
+        state.patternPhotoUnedited = still;
+        bench->photos().loadUneditedPhotoStepTwo(still, WorkBenchPhotos::Source::Camera);
+        auto later = std::make_shared<engine::Image>(plain(8, 8, {0, 0, 0, 255}));
+        if (newer) state.patternPhotoUnedited = later;
+        WorkBenchPhotos::waitForWrites();
+        host->step(2);
+        EXPECT_EQ(state.patternPhotoUnedited, newer ? later : nullptr);
+    }
+}
+
+// A copy of the photo print made before its file is written shows the photo all the same.
+TEST_F(BenchPhotosTest, ACopyMadeWhileTheFileIsWrittenShowsThePhoto) {
+    newGame("girl", true);
+    ASSERT_FALSE(HasFatalFailure());
+    open();
+    ASSERT_FALSE(HasFatalFailure());
+    auto still = std::make_shared<engine::Image>(plain(64, 64, {20, 200, 40, 255}));
+    bench->photos().loadUneditedPhotoStepTwo(still, WorkBenchPhotos::Source::Library);
+    // The main loop has not run since: as far as the game knows, the file is not there yet.
+    auto twin = GameManager::sharedManager().latestPhotoPattern;
+    ASSERT_TRUE(twin);
+    cameraPage()->removeFromList(twin.get());
+    auto copy = std::static_pointer_cast<ShelfItemPhotoPattern>(twin->createIdenticalItem());
+    ASSERT_TRUE(copy && copy->fullSizeImage());
+    EXPECT_EQ(copy->fullSizeImage()->texture(), twin->fullSizeImage()->texture());
 }
 
 }  // namespace

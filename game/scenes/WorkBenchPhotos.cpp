@@ -1,0 +1,499 @@
+#include "game/scenes/WorkBenchPhotos.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "engine/Director.h"
+#include "engine/actions/Actions.h"
+#include "engine/gl/GL.h"
+#include "engine/input/LongPressGestureRecognizer.h"
+#include "engine/input/PanGestureRecognizer.h"
+#include "engine/input/PinchGestureRecognizer.h"
+#include "engine/input/RotationGestureRecognizer.h"
+#include "engine/input/TapGestureRecognizer.h"
+#include "engine/nodes/LayerColor.h"
+#include "engine/nodes/Menu.h"
+#include "engine/textures/Texture2D.h"
+#include "game/MivoSpriggle/QKMixpanel.h"
+#include "game/app/CameraSettings.h"
+#include "game/app/LoadingLayer.h"
+#include "game/interaction/UserInteraction.h"
+#include "game/render/Rotate.h"
+#include "game/scenes/WorkBenchLayer.h"
+#include "game/shelves/Shelf.h"
+#include "game/shelves/ShelfItemCamera.h"
+#include "game/shelves/ShelfItemPhotoPattern.h"
+#include "game/shelves/ShelfPageCamera.h"
+#include "game/state/GameManager.h"
+#include "game/workbench/GarmentContainer.h"
+#include "game/workbench/OldPattern.h"
+#include "game/workbench/PhotoFabric.h"
+#include "game/workbench/ScrollableWorkSurface.h"
+#include "game/workbench/WorkSurfaceIndex.h"
+#include "platform/album/PhotoAlbum.h"
+#include "platform/app/Services.h"
+#include "platform/camera/CameraQuery.h"
+#include "platform/defaults/UserDefaults.h"
+#include "platform/files/Files.h"
+#include "platform/log/Log.h"
+#include "platform/photos/PhotoImages.h"
+#include "platform/photos/PhotoPicker.h"
+#include "platform/runloop/RunLoop.h"
+
+namespace game {
+
+namespace {
+
+constexpr const char* kDomain = "Workbench";
+constexpr float kPopScale = 1.25f;
+constexpr float kPopTime = 0.3f;
+// The picker's popover points at the album button from this far above its centre.
+constexpr float kPopoverLift = 35;
+
+// Background writes still running, for waitForWrites.
+struct Writes {
+    std::mutex mutex;
+    std::condition_variable done;
+    int running = 0;
+};
+Writes& writes() {
+    static Writes w;
+    return w;
+}
+
+platform::Photo toPhoto(const engine::Image& image) {
+    return {image.width, image.height, image.pixels};
+}
+
+engine::Image toImage(platform::Photo photo) {
+    engine::Image image;
+    image.width = photo.width;
+    image.height = photo.height;
+    image.pixels = std::move(photo.rgba);
+    return image;
+}
+
+engine::Image crop(const engine::Image& image, int x, int y, int width, int height) {
+    x = std::clamp(x, 0, image.width);
+    y = std::clamp(y, 0, image.height);
+    width = std::clamp(width, 0, image.width - x);
+    height = std::clamp(height, 0, image.height - y);
+    engine::Image out;
+    out.width = width;
+    out.height = height;
+    out.pixels.resize(std::size_t(width) * std::size_t(height) * 4);
+    for (int row = 0; row < height; ++row) {
+        std::memcpy(&out.pixels[std::size_t(row) * std::size_t(width) * 4], image.pixel(x, y + row),
+                    std::size_t(width) * 4);
+    }
+    return out;
+}
+
+int maxTextureSide() {
+    GLint side = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
+    return side > 0 ? side : 2048;
+}
+
+PixelSize screenPixels() {
+    auto* director = engine::Director::current();
+    const engine::Size win = engine::screenSize();
+    const float scale = director ? director->contentScaleFactor() : 1;
+    return {int(win.width * scale), int(win.height * scale)};
+}
+
+}  // namespace
+
+WorkBenchPhotos::~WorkBenchPhotos() {
+    // A modal picker froze the game: it never stays frozen for a scene that has gone.
+    resumeDirector();
+    if (pauseLayer_) pauseLayer_->removeFromParent(true);
+}
+
+std::string WorkBenchPhotos::fileForBoard(int workSurfaceIndex) {
+    switch (workSurfaceIndex) {
+        case WorkSurfaceShirtArms:
+            return "photopattern_arms.png";
+        case WorkSurfacePants:
+            return "photopattern_pants.png";
+        default:
+            return "photopattern_body.png";
+    }
+}
+
+// ---- The camera
+
+void WorkBenchPhotos::showCamera() {
+    std::weak_ptr<WorkBenchLayer> weak =
+        std::static_pointer_cast<WorkBenchLayer>(layer_.shared_from_this());
+    CameraSettings::create()->canAccessCameraExecute([weak] {
+        auto layer = weak.lock();
+        if (!layer || !platform::CameraQuery::cameraAvailable() || layer->pressedMenuButton())
+            return;
+        if (!LoadingLayer::canReach(LoadingLayer::kPhotoPattern)) {
+            platform::logDebug(kDomain, "The fabric camera cannot be reached yet");
+            return;
+        }
+        layer->setPressedMenuButton(true);
+        auto& state = GameManager::sharedManager();
+        const auto& board = layer->scrollableWorkSurface()->currentContainer();
+        if (board) state.photoGarmentScale = board->scaleFactor();
+        layer->cleanUpGestureRecognizers();
+        // Nothing is saved in mid-air: a print still held is let go first.
+        layer->letGoOfLiftedItems([weak] {
+            auto layer = weak.lock();
+            if (!layer) return;
+            layer->savePatterns();
+            layer->saveDecorations();
+            // The outlines stay for the camera's mask, the atlases for the way back.
+            GameManager::sharedManager().selectedShelfPage =
+                layer->shelf() ? layer->shelf()->currentPage() : 0;
+            GameLayer::fadeTo(
+                LoadingLayer::transitionToPhotoPatternWithColor({0, 0, 0, 255}, false));
+        });
+    });
+}
+
+void WorkBenchPhotos::coverPendingPhoto() {
+    auto& state = GameManager::sharedManager();
+    if (!state.patternPhotoUnedited) {
+        // A capture that gave no still leaves nothing to make a print of.
+        state.didTakePhoto = false;
+        return;
+    }
+    addPauseLayer(false, false);
+}
+
+void WorkBenchPhotos::loadPendingPhoto() {
+    auto& state = GameManager::sharedManager();
+    if (!state.patternPhotoUnedited) return;
+    std::weak_ptr<WorkBenchLayer> weak =
+        std::static_pointer_cast<WorkBenchLayer>(layer_.shared_from_this());
+    layer_.callAfter(kPendingPhotoDelay, [weak] {
+        auto layer = weak.lock();
+        auto picture = GameManager::sharedManager().patternPhotoUnedited;
+        if (!layer || !picture) return;
+        layer->photos().loadUneditedPhoto(picture, Source::Camera);
+    });
+}
+
+// ---- The photo library
+
+void WorkBenchPhotos::showPhotoLibrary(ShelfItemCamera& item) {
+    auto& services = platform::Services::current();
+    auto* director = engine::Director::current();
+    if (!services.photoPicker || !services.photos || layer_.pressedMenuButton() || !director) {
+        item.restoreThumbnail();
+        return;
+    }
+    const bool tablet = engine::isTablet();
+    addPauseLayer(true, tablet);
+    didSelectPhoto_ = false;
+    photoAlbumIcon_ = std::static_pointer_cast<ShelfItemCamera>(item.shared_from_this());
+    layer_.setPressedMenuButton(true);
+    if (layer_.backMenu()) layer_.backMenu()->setEnabled(false);
+    setTouchesEnabled(false);
+    auto& state = GameManager::sharedManager();
+    // Without a camera the album button stands for it in the shelf's first hop.
+    if (!platform::CameraQuery::cameraAvailable()) state.hasTappedOnCamera = true;
+
+    // In view coordinates (y down), just above the button's centre.
+    const engine::Vec2 at = item.worldPosition();
+    const float height = item.contentSize().height * item.scaleY();
+    const platform::PickerAnchor anchor{
+        at.x, engine::screenSize().height - at.y - height / 2 + kPopoverLift * engine::idiomUnit(),
+        1, 1};
+    if (!tablet) {
+        // Under a full-screen picker the game stands still.
+        director->pause();
+        director->stopAnimation();
+        pausedDirector_ = true;
+    }
+    pickerOpen_ = true;
+    std::weak_ptr<WorkBenchLayer> weak =
+        std::static_pointer_cast<WorkBenchLayer>(layer_.shared_from_this());
+    services.photoPicker->pick(anchor, [weak](std::optional<std::string> path) {
+        if (auto layer = weak.lock()) {
+            layer->photos().pickerAnswered(path);
+        } else if (auto* d = engine::Director::current(); d && d->isPaused()) {
+            // The scene went while the picker was open: the game must not stay frozen.
+            d->startAnimation();
+            d->resume();
+        }
+    });
+}
+
+void WorkBenchPhotos::pickerAnswered(const std::optional<std::string>& path) {
+    if (!pickerOpen_) return;
+    pickerOpen_ = false;
+    restoreAlbumIcon();
+    if (!path) {
+        platform::logDebug(kDomain, "The photo library was closed without a picture");
+        closePickerWithoutPhoto();
+        return;
+    }
+    auto* photos = platform::Services::current().photos;
+    const PixelSize screen = screenPixels();
+    std::optional<platform::Photo> decoded;
+    if (photos)
+        decoded = photos->decodeFile(*path, PhotoFabric::decodeSide(screen, maxTextureSide()));
+    if (!decoded) {
+        // The decoder said why; the workbench stays as it was.
+        closePickerWithoutPhoto();
+        return;
+    }
+    didSelectPhoto_ = true;
+    auto picture = std::make_shared<engine::Image>(toImage(std::move(*decoded)));
+    std::weak_ptr<WorkBenchLayer> weak =
+        std::static_pointer_cast<WorkBenchLayer>(layer_.shared_from_this());
+    layer_.callAfter(kPickedPhotoDelay, [weak, picture] {
+        if (auto layer = weak.lock()) layer->photos().loadUneditedPhoto(picture, Source::Library);
+    });
+}
+
+void WorkBenchPhotos::closePickerWithoutPhoto() {
+    resumeDirector();
+    if (engine::isTablet()) {
+        fadePauseLayer();
+    } else {
+        removePauseLayer();
+    }
+    // Touches come back at once, not after the veil's fade.
+    setTouchesEnabled(true);
+    layer_.setPressedMenuButton(false);
+    if (layer_.backMenu()) layer_.backMenu()->setEnabled(true);
+}
+
+void WorkBenchPhotos::restoreAlbumIcon() {
+    if (auto icon = photoAlbumIcon_.lock(); icon && engine::isTablet()) icon->restoreThumbnail();
+    photoAlbumIcon_.reset();
+}
+
+void WorkBenchPhotos::resumeDirector() {
+    if (!pausedDirector_) return;
+    pausedDirector_ = false;
+    if (auto* director = engine::Director::current()) {
+        director->startAnimation();
+        director->resume();
+    }
+}
+
+// ---- Processing
+
+void WorkBenchPhotos::loadUneditedPhoto(std::shared_ptr<engine::Image> picture, Source source) {
+    std::weak_ptr<WorkBenchLayer> weak =
+        std::static_pointer_cast<WorkBenchLayer>(layer_.shared_from_this());
+    layer_.callAfter(kStepTwoDelay, [weak, picture, source] {
+        if (auto layer = weak.lock()) layer->photos().loadUneditedPhotoStepTwo(picture, source);
+    });
+}
+
+void WorkBenchPhotos::loadUneditedPhotoStepTwo(std::shared_ptr<engine::Image> unedited,
+                                               Source source) {
+    auto& state = GameManager::sharedManager();
+    auto* director = engine::Director::current();
+    auto* photos = platform::Services::current().photos;
+    const auto& surface = layer_.scrollableWorkSurface();
+    const auto board = surface ? surface->currentContainer() : nullptr;
+    const auto& pattern = board ? board->oldPattern() : nullptr;
+    if (!unedited || !director || !pattern || !photos) {
+        platform::log("A fabric photo could not be made into a print");
+        if (source == Source::Camera) state.didTakePhoto = false;
+        closePickerWithoutPhoto();
+        return;
+    }
+
+    // 1-3: upright, then the camera's square or the library's picture fitted to the screen.
+    engine::Image picture = Rotate::rotatedImage(*unedited);
+    const PixelSize screen = screenPixels();
+    if (source == Source::Camera) {
+        QKMixpanel::trackEvent(kPhotoTakenEvent);
+        const auto cut = PhotoFabric::cameraCut({picture.width, picture.height}, screen,
+                                                engine::screenSize().height);
+        engine::Image filled =
+            toImage(photos->scaled(toPhoto(picture), cut.filled.width, cut.filled.height));
+        picture = crop(filled, cut.square.x, cut.square.y, cut.square.width, cut.square.height);
+        auto* defaults = platform::Services::current().defaults;
+        auto* album = platform::Services::current().album;
+        if (album && defaults && defaults->boolForKey("pattern_snapshot_enabled")) {
+            album->savePicture([square = picture] { return square.encodePNG(); });
+        }
+    } else {
+        const PixelSize fit =
+            PhotoFabric::libraryFit({picture.width, picture.height}, screen, maxTextureSide());
+        if (fit.width != picture.width || fit.height != picture.height) {
+            picture = toImage(photos->scaled(toPhoto(picture), fit.width, fit.height));
+        }
+    }
+
+    // 4: the board's movable print goes into the garment's pattern.
+    if (auto old = board->draggablePattern()) {
+        layer_.renderNewPatternOntoOldPatterns(*board);
+        board->removeLooseItem(old.get());
+        old->removeFromParent(false);
+        board->setDraggablePattern(nullptr);
+    }
+
+    // 5-6: the file by the board, and the picture as a texture.
+    const std::string file = fileForBoard(int(surface->selectedWorkSurface()));
+    auto texture = engine::Texture2D::fromImage(picture, director->glState());
+    if (!texture) {
+        platform::log("A fabric photo of %dx%d pixels could not be shown", picture.width,
+                      picture.height);
+        closePickerWithoutPhoto();
+        return;
+    }
+
+    // 7-9: the print on the board, its top where the camera's window was, or centred on the
+    // garment for a library picture.
+    auto self = std::static_pointer_cast<GameLayer>(layer_.shared_from_this());
+    auto print = ShelfItemPhotoPattern::create(kThumbName, kShadowName, texture, file, self);
+    print->setScale(1);
+    print->setAnchorPoint({0.5f, 0.5f});
+    print->setIsThumb(false);
+    print->setGameLayer(self);
+    print->scaleToFullSizeAnimated(false);
+    print->setScale(print->scaleX() / pattern->scaleX());
+    float y = 0;
+    if (source == Source::Camera) {
+        y = pattern->contentSize().height - print->contentSize().height * print->scaleY() / 2 +
+            state.photoGarmentOffsetTop / pattern->scaleX();
+    } else if (const auto& shading = board->shadowContainer()) {
+        const engine::Size size = shading->contentSize();
+        const engine::Vec2 centre = shading->convertToWorldSpace({size.width / 2, size.height / 2});
+        y = pattern->convertToNodeSpace(centre).y;
+    }
+    print->setPosition({pattern->contentSize().width / 2, y});
+    if (source == Source::Camera) {
+        state.didTakePhoto = false;
+        state.photoGarmentOffsetTop = 0;
+    }
+    board->setDraggablePattern(print);
+    pattern->addChild(print, 3);
+    board->addLooseItem(print, 0);
+    if (layer_.userInteraction()) layer_.userInteraction()->sortLooseItems();
+
+    // 10-11: its twin takes the camera page's photo slot.
+    auto twin = ShelfItemPhotoPattern::create(kThumbName, kShadowName, texture, file, self);
+    state.latestPhotoPattern = twin;
+    if (auto page = layer_.shelf() ? layer_.shelf()->cameraPage() : nullptr) {
+        const bool had = page->hasPhotoPattern();
+        page->removePhotoPattern();
+        page->addItem(twin, !had);
+        twin->setScale(twin->scaleX() * kPopScale);
+        twin->runAction(engine::eased(engine::ScaleTo::create(kPopTime, twin->thumbScale())));
+        print->setPage(page);
+        print->setHomePosition(twin->homePosition());
+    }
+
+    // 12-13: the game moves again.
+    resumeDirector();
+    fadePauseLayer();
+    layer_.setPressedMenuButton(false);
+
+    // 14: the files, in the background.
+    ShelfItemPhotoPattern::holdWhileWriting(file, texture);
+    ShelfItemPhotoPattern::holdWhileWriting(kLatestFile, texture);
+    loadUneditedPhotoStepThree(std::move(picture), file, texture,
+                               source == Source::Camera ? unedited : nullptr);
+}
+
+void WorkBenchPhotos::loadUneditedPhotoStepThree(engine::Image processed,
+                                                 const std::string& fileName,
+                                                 std::shared_ptr<engine::Texture2D> shown,
+                                                 std::shared_ptr<engine::Image> unedited) {
+    const auto& services = platform::Services::current();
+    platform::RunLoop* loop = services.runLoop;
+    if (!services.files || !loop) {
+        platform::log("No documents folder: the fabric photo is not kept");
+        return;
+    }
+    // Paths are chosen here; the thread touches nothing of the game.
+    const std::string boardPath = services.files->documentsFile(fileName);
+    const std::string latestPath = services.files->documentsFile(kLatestFile);
+    const engine::Texture2D* identity = shown.get();
+    {
+        std::lock_guard lock(writes().mutex);
+        ++writes().running;
+    }
+    std::thread([processed = std::move(processed), boardPath, latestPath, fileName, identity,
+                 unedited = std::move(unedited), loop]() mutable {
+        // The board's file first: a later game reads the latest one alone.
+        for (const auto& path : {boardPath, latestPath}) {
+            if (!processed.savePNG(path)) {
+                platform::log("Failed to save texture to file: %s", path.c_str());
+            }
+        }
+        processed = engine::Image();
+        loop->postToMain([fileName, identity, unedited = std::move(unedited)] {
+            ShelfItemPhotoPattern::releaseWritten(fileName, identity);
+            ShelfItemPhotoPattern::releaseWritten(kLatestFile, identity);
+            auto& state = GameManager::sharedManager();
+            // A newer still from the camera is not this write's to forget.
+            if (unedited && state.patternPhotoUnedited == unedited) {
+                state.patternPhotoUnedited.reset();
+            }
+        });
+        std::lock_guard lock(writes().mutex);
+        --writes().running;
+        writes().done.notify_all();
+    }).detach();
+}
+
+void WorkBenchPhotos::waitForWrites() {
+    std::unique_lock lock(writes().mutex);
+    writes().done.wait(lock, [] { return writes().running == 0; });
+}
+
+// ---- The veil
+
+void WorkBenchPhotos::addPauseLayer(bool overScene, bool fadeIn) {
+    if (pauseLayer_) pauseLayer_->removeFromParent(true);
+    pauseLayer_ = engine::LayerColor::create({0, 0, 0, fadeIn ? std::uint8_t(0) : kVeilOpacity});
+    engine::Node* parent = overScene && layer_.parent() ? layer_.parent() : &layer_;
+    parent->addChild(pauseLayer_, kPauseLayerZ);
+    if (fadeIn) pauseLayer_->runAction(engine::FadeTo::create(kVeilFadeInTime, kVeilOpacity));
+    setTouchesEnabled(false);
+    layer_.setPressedMenuButton(true);
+    if (layer_.backMenu()) layer_.backMenu()->setEnabled(false);
+}
+
+void WorkBenchPhotos::fadePauseLayer() {
+    if (!pauseLayer_) {
+        removePauseLayer();
+        return;
+    }
+    pauseLayer_->stopAllActions();
+    std::weak_ptr<WorkBenchLayer> weak =
+        std::static_pointer_cast<WorkBenchLayer>(layer_.shared_from_this());
+    pauseLayer_->runAction(engine::Sequence::create(engine::FadeTo::create(kVeilFadeTime, 0),
+                                                    engine::DelayTime::create(kVeilFadeTime),
+                                                    engine::CallFunc::create([weak] {
+                                                        if (auto layer = weak.lock())
+                                                            layer->photos().removePauseLayer();
+                                                    })));
+}
+
+void WorkBenchPhotos::removePauseLayer() {
+    if (pauseLayer_) {
+        pauseLayer_->removeFromParent(true);
+        pauseLayer_.reset();
+    }
+    setTouchesEnabled(true);
+    layer_.setPressedMenuButton(false);
+    if (layer_.backMenu()) layer_.backMenu()->setEnabled(true);
+}
+
+void WorkBenchPhotos::setTouchesEnabled(bool enabled) {
+    engine::GestureRecognizer* all[] = {layer_.rotationGr().get(), layer_.dragGr().get(),
+                                        layer_.tapGr().get(), layer_.pinchGr().get(),
+                                        layer_.longPressGr().get()};
+    for (engine::GestureRecognizer* recognizer : all) {
+        if (recognizer) recognizer->setEnabled(enabled);
+    }
+}
+
+}  // namespace game
