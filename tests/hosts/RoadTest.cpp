@@ -402,6 +402,72 @@ TEST_P(RoadTest, TakesACharacterPhotoWithTheTestCamera) {
     EXPECT_EQ(picture->height, side);
 }
 
+// The share of a band of two screenshots' pixels (rows y0 to y1 and columns x0 to x1, in
+// pixels from the top left) that look the same in both.
+double sameShare(const engine::Image& a, const engine::Image& b, int x0, int x1, int y0, int y1) {
+    int same = 0, all = 0;
+    for (int y = std::max(0, y0); y < std::min({y1, a.height, b.height}); ++y) {
+        for (int x = std::max(0, x0); x < std::min({x1, a.width, b.width}); ++x) {
+            const std::uint8_t* p = a.pixel(x, y);
+            const std::uint8_t* q = b.pixel(x, y);
+            bool close = true;
+            for (int c = 0; c < 3; ++c) close = close && std::abs(p[c] - q[c]) <= 40;
+            same += close;
+            ++all;
+        }
+    }
+    return all ? double(same) / all : 0;
+}
+
+// The fabric road: the album button on the workbench's camera page opens the photo library,
+// the fixture photo becomes the board's print and the camera page's swatch, and is worn in the
+// room; a second run on the same home offers that photo print again at a new game.
+TEST_P(RoadTest, PicksAFabricPhotoAndOffersItAgainAtANewGame) {
+    const Device device = GetParam();
+    testsupport::TempDir home;
+    const std::string shots = home.file("shots");
+    for (const char* road : {"fabric-", "fabric-again-"}) {
+        const std::string script =
+            std::string(DRESSUP_ROAD_DIR "/") + road + device.name + ".script";
+        const ProgramRun run =
+            runDressup(home, std::string("--headless --seed 1 --device ") + device.name +
+                                 " --scale " + std::to_string(device.scale) + " --script '" +
+                                 script + "' --screenshot-dir '" + shots + "'");
+        ASSERT_EQ(run.status, 0) << road << run.output;
+        EXPECT_EQ(faultLines(run.output), std::vector<std::string>{}) << road << run.output;
+    }
+
+    const bool tablet = std::string(device.name) == "tablet";
+    const int k = tablet ? 2 : 1;
+    const int width = (tablet ? 768 : 320) * device.scale;
+    const int height = (tablet                                     ? 1024
+                        : std::string(device.name) == "phone-tall" ? 568
+                                                                   : 480) *
+                       device.scale;
+    // The photo, fitted to the screen, is kept for the shirt's board and as the latest photo.
+    const std::string data = home.file("data") + "/com.mivoquilan.DressUp/Documents/";
+    const auto board = engine::Image::loadPNG(data + "photopattern_body.png");
+    const auto latest = engine::Image::loadPNG(data + "latest_photo_pattern.png");
+    ASSERT_TRUE(board && latest);
+    EXPECT_EQ(board->pixels, latest->pixels);
+    EXPECT_LE(board->width, width);
+    EXPECT_LE(board->height, height);
+
+    const auto before = engine::Image::loadPNG(shots + "/f1-camera-page.png");
+    const auto after = engine::Image::loadPNG(shots + "/f2-photo-print.png");
+    const auto again = engine::Image::loadPNG(shots + "/f4-offered-again.png");
+    ASSERT_TRUE(before && after && again);
+    const int s = device.scale;
+    // The shirt's board shows the photo where the old print and pattern were.
+    const int cx = width / 2, cy = height / 2 - 40 * k * s, r = 20 * k * s;
+    EXPECT_LT(sameShare(*before, *after, cx - r, cx + r, cy - r, cy + r), 0.5);
+    // The camera page's row: the swatch joined the album button, and the next game shows the
+    // same row.
+    const int rowTop = height - 150 * k * s, rowBottom = height - 60 * k * s;
+    EXPECT_LT(sameShare(*before, *after, 0, width, rowTop, rowBottom), 0.9);
+    EXPECT_GT(sameShare(*after, *again, 0, width, rowTop, rowBottom), 0.95);
+}
+
 INSTANTIATE_TEST_SUITE_P(Devices, RoadTest,
                          ::testing::Values(Device{"phone", 2}, Device{"phone-tall", 1},
                                            Device{"tablet", 1}),
