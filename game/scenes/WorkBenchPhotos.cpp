@@ -110,7 +110,6 @@ PixelSize screenPixels() {
 WorkBenchPhotos::~WorkBenchPhotos() {
     // A modal picker froze the game: it never stays frozen for a scene that has gone.
     resumeDirector();
-    if (pauseLayer_) pauseLayer_->removeFromParent(true);
 }
 
 std::string WorkBenchPhotos::fileForBoard(int workSurfaceIndex) {
