@@ -189,4 +189,16 @@ Orientation AppDelegate::preferredInterfaceOrientationForPresentation() const {
     return kOrientationPortrait;
 }
 
+namespace {
+Orientation currentOrientation = kOrientationPortrait;
+}  // namespace
+
+Orientation AppDelegate::interfaceOrientation() {
+    return currentOrientation;
+}
+
+void AppDelegate::setInterfaceOrientation(Orientation orientation) {
+    currentOrientation = orientation;
+}
+
 }  // namespace game

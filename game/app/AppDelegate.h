@@ -85,6 +85,11 @@ public:
     unsigned supportedInterfaceOrientations() const;
     Orientation preferredInterfaceOrientationForPresentation() const;
 
+    // The way the game's interface stands now: portrait unless the host turned it (a tablet
+    // held upside down). The camera scenes turn their stills by it. Main thread.
+    static Orientation interfaceOrientation();
+    static void setInterfaceOrientation(Orientation orientation);
+
 private:
     void resumedFromBackground();
 

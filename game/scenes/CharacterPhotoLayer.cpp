@@ -21,6 +21,7 @@
 #include "engine/textures/Texture2D.h"
 #include "engine/textures/TextureCache.h"
 #include "game/MivoSpriggle/QKMixpanel.h"
+#include "game/app/AppDelegate.h"
 #include "game/app/LoadingLayer.h"
 #include "game/characters/Character.h"
 #include "game/characters/Head.h"
@@ -103,6 +104,7 @@ float CharacterPhotoLayer::Layout::offsetTopFor(float height, bool tablet) {
 CharacterPhotoLayer::Layout CharacterPhotoLayer::Layout::current() {
     const PhotoScreen screen = PhotoScreen::current();
     Layout layout{screen.width, screen.height, 0, screen.contentScale, screen.tablet};
+    layout.upsideDown = AppDelegate::interfaceOrientation() == kOrientationPortraitUpsideDown;
     layout.offsetTop = offsetTopFor(layout.height, layout.tablet);
     return layout;
 }
@@ -143,7 +145,13 @@ std::optional<engine::Image> CharacterPhotoLayer::backgroundFromStill(
         const double v = (y + top + 0.5) / f - 0.5;
         for (int x = 0; x < image.width; ++x) {
             const double u = (x + left + 0.5) / f - 0.5;
-            sampler.at(u, v, &image.pixels[(std::size_t(y) * std::size_t(image.width) + x) * 4]);
+            std::uint8_t* out = &image.pixels[(std::size_t(y) * std::size_t(image.width) + x) * 4];
+            // Half a turn reads the still from its far corner.
+            if (layout.upsideDown) {
+                sampler.at(still.width - 1 - u, still.height - 1 - v, out);
+            } else {
+                sampler.at(u, v, out);
+            }
         }
     }
     return image;
@@ -481,18 +489,22 @@ void CharacterPhotoLayer::startCapture() {
         });
         return;
     }
-    // The completion keeps a copy of the layout and only a weak hold on the scene.
-    camera_.captureStill([weak, layout = layout_](std::shared_ptr<const platform::Picture> still) {
-        std::optional<engine::Image> background;
-        if (still) {
-            background = backgroundFromStill(*still, layout);
-        } else {
-            platform::logInfo(kDomain, "Character photo: the camera gave no still");
-        }
-        auto self = std::static_pointer_cast<CharacterPhotoLayer>(weak.lock());
-        if (!self || !self->isRunning()) return;
-        self->savePhoto(std::move(background));
-    });
+    // The completion keeps a copy of the layout and only a weak hold on the scene. It runs on
+    // the main loop, where it reads which way up the interface stands as the still arrives.
+    camera_.captureStill(
+        [weak, layout = layout_](std::shared_ptr<const platform::Picture> still) mutable {
+            std::optional<engine::Image> background;
+            if (still) {
+                layout.upsideDown =
+                    AppDelegate::interfaceOrientation() == kOrientationPortraitUpsideDown;
+                background = backgroundFromStill(*still, layout);
+            } else {
+                platform::logInfo(kDomain, "Character photo: the camera gave no still");
+            }
+            auto self = std::static_pointer_cast<CharacterPhotoLayer>(weak.lock());
+            if (!self || !self->isRunning()) return;
+            self->savePhoto(std::move(background));
+        });
 }
 
 void CharacterPhotoLayer::savePhoto(std::optional<engine::Image> background) {

@@ -57,8 +57,10 @@ public:
         float offsetTop = 0;
         float contentScale = 1;
         bool tablet = false;
+        // The interface stands upside down: the camera's stills come the other way up.
+        bool upsideDown = false;
 
-        // The device's, from the running director.
+        // The device's, from the running director and the interface's orientation.
         static Layout current();
         // The band above the square: 37 on a 480-point phone, 80 on a 568-point one, 44 on a
         // tablet, 0 otherwise.
@@ -83,7 +85,8 @@ public:
     };
     static Bounds boundsFor(const Layout& layout, float scaleX, float scaleY);
 
-    // The camera's still made into the photo's background: filled into the window's pixels
+    // The camera's still made into the photo's background: turned half round when the
+    // interface stands upside down, filled into the window's pixels
     // (aspect kept, the centre cut out), the band above the square cut off. What is left is
     // the width by (height - band) in pixels; it belongs with its top edge on the square's top
     // edge. Null for an empty or broken still.

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/Director.h"
+#include "engine/actions/RepeatForever.h"
+#include "engine/actions/RotateBy.h"
+#include "engine/base/Scheduler.h"
 #include "engine/input/PanGestureRecognizer.h"
 #include "engine/input/PinchGestureRecognizer.h"
 #include "engine/nodes/LayerColor.h"
@@ -15,6 +19,7 @@
 #include "engine/nodes/Scene.h"
 #include "engine/textures/SpriteFrameCache.h"
 #include "game/MivoSpriggle/QKMixpanel.h"
+#include "game/app/AppDelegate.h"
 #include "game/characters/Character.h"
 #include "game/characters/Head.h"
 #include "game/render/QKFileUtils.h"
@@ -131,6 +136,46 @@ TEST(CharacterPhotoStill, FilledIntoTheWindowCentredWithTheBandCutOff) {
         << "an empty still gives no background";
 }
 
+// A tablet held upside down gets its stills the other way up: half a turn puts them right, so
+// the still's top left corner ends at the photo's bottom right. Upright, nothing turns.
+TEST(CharacterPhotoStill, UpsideDownStillsAreTurnedHalfRound) {
+    platform::Picture still;
+    still.width = 320;
+    still.height = 480;
+    still.bytes.resize(std::size_t(still.width) * still.height * 4);
+    for (int y = 0; y < still.height; ++y)
+        for (int x = 0; x < still.width; ++x) {
+            std::uint8_t* p = &still.bytes[(std::size_t(y) * still.width + x) * 4];
+            const bool corner = x < 100 && y < 150;
+            p[0] = corner ? 255 : 0;
+            p[1] = corner ? 0 : 255;
+            p[3] = 255;
+        }
+    Layout layout{320, 480, 37, 1, false};
+    const auto upright = CharacterPhotoLayer::backgroundFromStill(still, layout);
+    layout.upsideDown = true;
+    const auto turned = CharacterPhotoLayer::backgroundFromStill(still, layout);
+    ASSERT_TRUE(upright && turned);
+    ASSERT_EQ(turned->width, 320);
+    ASSERT_EQ(turned->height, 480 - 37);
+    const int bottom = turned->height - 1;
+    EXPECT_TRUE(reddish(upright->pixel(5, 5)));
+    EXPECT_FALSE(reddish(upright->pixel(314, bottom - 5)));
+    EXPECT_TRUE(reddish(turned->pixel(314, bottom - 5))) << "the top left went bottom right";
+    EXPECT_FALSE(reddish(turned->pixel(5, bottom - 5))) << "half a turn, not a flip";
+    EXPECT_FALSE(reddish(turned->pixel(314, 5))) << "half a turn, not a mirror";
+    // The band comes off the turned still's top: rows 37 on of the turned picture.
+    EXPECT_TRUE(reddish(turned->pixel(314, 480 - 150 - 37 + 2)));
+    EXPECT_FALSE(reddish(turned->pixel(314, 480 - 150 - 37 - 3)));
+
+    // The scene reads the interface's way up when the still arrives.
+    EXPECT_FALSE(Layout::current().upsideDown);
+    game::AppDelegate::setInterfaceOrientation(game::kOrientationPortraitUpsideDown);
+    EXPECT_TRUE(Layout::current().upsideDown);
+    game::AppDelegate::setInterfaceOrientation(game::kOrientationPortrait);
+    EXPECT_FALSE(Layout::current().upsideDown);
+}
+
 // ---- The scene, with the figure handed on by the room
 
 class PhotoFixture : public testsupport::RoomFixture {
@@ -191,6 +236,62 @@ TEST_F(PhotoFixture, TheFigureIsAdoptedIdlingAndAwake) {
     EXPECT_FALSE(photo->tutorial());
     EXPECT_EQ(photo->texturesToLoad(),
               (std::vector<std::string>{"girl_body.plist", "girl_face.plist"}));
+}
+
+// Taken from the room while everything of it still runs (the torso breathing, the head's
+// per-frame update, an arm in mid-swing), the figure keeps only what the photo scene starts:
+// the idle tick on the figure and the head's waking (its breathing and blinks, head and below).
+TEST_F(PhotoFixture, TheAdoptedFigureRunsOnlyItsIdleTickAndItsAwakening) {
+    platform::CameraQuery::setCameraAvailable(false);
+    build("girl", false);
+    auto figure = room->character();
+    ASSERT_TRUE(figure && figure->head());
+    figure->soonStartIdleCycle();
+    figure->leftShoulder()->runAction(
+        engine::RepeatForever::create(engine::RotateBy::create(1, 30)));
+    host->step(40);
+    const engine::Scheduler& scheduler = director().scheduler();
+    auto under = [](const engine::Node* node, const engine::Node* top) {
+        for (; node; node = node->parent()) {
+            if (node == top) return true;
+        }
+        return false;
+    };
+    // Every node of the figure that has a schedule, and every one outside the head that runs
+    // an action.
+    auto busy = [&](std::vector<const engine::Node*>& scheduled,
+                    std::vector<const engine::Node*>& acting) {
+        std::function<void(const engine::Node&)> walk = [&](const engine::Node& node) {
+            if (scheduler.isScheduled(&node)) scheduled.push_back(&node);
+            if (node.numberOfRunningActions() > 0 && !under(&node, figure->head().get())) {
+                acting.push_back(&node);
+            }
+            for (const auto& child : node.children()) {
+                if (child) walk(*child);
+            }
+        };
+        walk(*figure);
+    };
+    std::vector<const engine::Node*> scheduled, acting;
+    busy(scheduled, acting);
+    ASSERT_TRUE(scheduler.isScheduled(figure->head().get())) << "the room runs the head's update";
+    ASSERT_GE(acting.size(), 2u) << "the room runs the torso's breathing and the swing";
+
+    figure->setIsInPhotoMode(true);
+    photo = CharacterPhotoLayer::layerWithCharacter(figure);
+    scene = show(photo);
+    ASSERT_TRUE(scene);
+    room.reset();
+    host->step(20);  // past the head's first breath (0.28 s), short of the first tick (0.5 s)
+
+    scheduled.clear();
+    acting.clear();
+    busy(scheduled, acting);
+    EXPECT_EQ(scheduled, (std::vector<const engine::Node*>{figure.get()}))
+        << "only the idle tick is scheduled";
+    EXPECT_TRUE(scheduler.isScheduled(figure.get(), "idleCycle"));
+    EXPECT_TRUE(acting.empty()) << acting.size() << " nodes outside the head still act";
+    EXPECT_GT(figure->head()->numberOfRunningActions(), 0u) << "the head breathes and blinks";
 }
 
 TEST_F(PhotoFixture, TheSheetsAreFoundAgainByTheirNames) {
@@ -318,6 +419,29 @@ TEST_F(PhotoFixture, TheCameraPictureSitsByItsTopEdgeInTheSquare) {
     EXPECT_TRUE(reddish(shot.pixel(3, 20)));
     EXPECT_FALSE(reddish(shot.pixel(3, 30)));
     EXPECT_GT(shot.pixel(3, 300)[1], 200) << "green down to the square's bottom";
+}
+
+// Held upside down as the still arrives, the camera's picture comes the other way up: its
+// bottom rows (red here) are turned to the top of the photo's square.
+TEST_F(PhotoFixture, AStillArrivingUpsideDownIsTurnedIntoThePhoto) {
+    openPhoto(true);
+    photo->takePhoto();
+    ASSERT_TRUE(stepUntil([&] { return !capture.pending->empty(); }));
+    platform::Picture still = markerStill(320, 480, 0);
+    for (int y = 480 - 60; y < 480; ++y)
+        for (int x = 0; x < 320; ++x) {
+            std::uint8_t* p = &still.bytes[(std::size_t(y) * 320 + x) * 4];
+            p[0] = 255;
+            p[1] = 0;
+        }
+    game::AppDelegate::setInterfaceOrientation(game::kOrientationPortraitUpsideDown);
+    capture.pending->front()(std::make_shared<platform::Picture>(still));
+    game::AppDelegate::setInterfaceOrientation(game::kOrientationPortrait);
+    ASSERT_TRUE(stepUntil([&] { return photo->lastPhoto().has_value(); }));
+    const engine::Image& shot = *photo->lastPhoto();
+    EXPECT_TRUE(reddish(shot.pixel(3, 2)));
+    EXPECT_TRUE(reddish(shot.pixel(3, 20)));
+    EXPECT_FALSE(reddish(shot.pixel(3, 30)));
 }
 
 TEST_F(PhotoFixture, NoStillFromTheCameraMakesThePhotoWithoutIt) {
