@@ -41,8 +41,8 @@ Action onRoom(DressingRoomLayer& room, std::function<void(DressingRoomLayer&)> f
 }
 
 void setBoxBackSpritesVisible(DressingRoomLayer& room, bool visible) {
-    if (!room.accessoriesBoxBack()) return;
-    for (const auto& child : room.accessoriesBoxBack()->children()) {
+    if (!room.parts().accessoriesBoxBack) return;
+    for (const auto& child : room.parts().accessoriesBoxBack->children()) {
         if (dynamic_cast<engine::Sprite*>(child.get())) child->setVisible(visible);
     }
 }
@@ -55,14 +55,14 @@ void panRoom(DressingRoomLayer& room, bool opening) {
     const float u = pad ? 2.f : 1.f;
     const float detail = pad ? -60.f - (engine::screenSize().width - 640.f) / 2
                              : -30.f - (engine::screenSize().width - 320.f) / 2;
-    if (const auto& node = room.detailViewBoxContainer()) {
+    if (const auto& node = room.parts().detailViewBoxContainer) {
         node->runAction(engine::Sequence::create(engine::DelayTime::create(opening ? 0.3f : 0.05f),
                                                  engine::MoveBy::create(0.2f, {sign * detail, 0})));
     }
     const std::pair<std::shared_ptr<engine::Node>, float> eased_moves[] = {
-        {room.backgroundBack(), 6},       {room.backgroundMiddle(), -6},
-        {room.backgroundFront(), -32},    {room.curtain(), 26},
-        {room.accessoriesBoxFront(), 16}, {room.accessoriesBoxBack(), 16}};
+        {room.parts().backgroundBack, 6},       {room.parts().backgroundMiddle, -6},
+        {room.parts().backgroundFront, -32},    {room.parts().curtain, 26},
+        {room.parts().accessoriesBoxFront, 16}, {room.parts().accessoriesBoxBack, 16}};
     for (const auto& [node, dx] : eased_moves) {
         if (!node) continue;
         auto move = engine::eased(engine::MoveBy::create(kPan, {sign * dx * u, 0}));
@@ -75,7 +75,8 @@ void panRoom(DressingRoomLayer& room, bool opening) {
 }
 
 void fadeButtons(DressingRoomLayer& room, bool in) {
-    for (const auto& menu : {room.backMenu(), room.cameraMenu(), room.screenShotMenu()}) {
+    for (const auto& menu :
+         {room.parts().backMenu, room.parts().cameraMenu, room.parts().screenShotMenu}) {
         if (!menu) continue;
         // A camera button the device cannot use stays off.
         menu->setEnabled(in && menu->isVisible());
@@ -105,7 +106,7 @@ bool firstLaunch() {
 std::vector<Action> afterRise(DressingRoomLayer& room) {
     auto enable = [](DressingRoomLayer& r) {
         if (r.shelf()) r.shelf()->setEnabled(true);
-        if (r.hideAccMenu()) r.hideAccMenu()->setEnabled(true);
+        if (r.parts().hideAccMenu) r.parts().hideAccMenu->setEnabled(true);
     };
     auto& state = GameManager::sharedManager();
     const float u = engine::idiomUnit();
@@ -140,15 +141,15 @@ std::vector<Action> afterRise(DressingRoomLayer& room) {
 void AccessoryBox::open(DressingRoomLayer& room) {
     const auto& shelf = room.shelf();
     if (!shelf || shelf->numberOfRunningActions() > 0) return;
-    if (room.screenShotMenu()) room.screenShotMenu()->stopAllActions();
-    room.showAccMenu()->setEnabled(false);
-    room.showAccMenu()->setVisible(false);
-    room.hideAccMenu()->setEnabled(false);
-    room.hideAccMenu()->setVisible(true);
+    if (room.parts().screenShotMenu) room.parts().screenShotMenu->stopAllActions();
+    room.parts().showAccMenu->setEnabled(false);
+    room.parts().showAccMenu->setVisible(false);
+    room.parts().hideAccMenu->setEnabled(false);
+    room.parts().hideAccMenu->setVisible(true);
 
     panRoom(room, true);
     fadeButtons(room, false);
-    room.showAccContainer()->runAction(engine::Sequence::create(
+    room.parts().showAccContainer->runAction(engine::Sequence::create(
         onRoom(room, [](DressingRoomLayer& r) { setBoxBackSpritesVisible(r, false); }),
         engine::ScaleTo::create(0.15f, 1, 0.9f), engine::ScaleTo::create(0.15f, 1, 1),
         onRoom(room, [](DressingRoomLayer& r) { setBoxBackSpritesVisible(r, true); })));
@@ -158,7 +159,7 @@ void AccessoryBox::open(DressingRoomLayer& room) {
                              engine::eased(engine::MoveBy::create(kSlide, {0, h}))};
     for (auto& step : afterRise(room)) rise.push_back(std::move(step));
     shelf->runAction(engine::Sequence::create(std::move(rise)));
-    if (const auto& lid = room.accessoriesLid()) {
+    if (const auto& lid = room.parts().accessoriesLid) {
         lid->runAction(
             engine::Sequence::create(engine::DelayTime::create(kSlide),
                                      engine::eased(engine::MoveBy::create(kSlide, {0, h}))));
@@ -172,20 +173,20 @@ void AccessoryBox::close(DressingRoomLayer& room) {
     if (!shelf || shelf->numberOfRunningActions() > 0) return;
     shelf->setEnabled(false);
     shelf->pageContainer()->stopAllActions();
-    room.showAccMenu()->setEnabled(false);
-    room.showAccMenu()->setVisible(true);
-    room.hideAccMenu()->setEnabled(false);
-    room.hideAccMenu()->setVisible(false);
-    if (room.detailViewMenu()) room.detailViewMenu()->setEnabled(true);
+    room.parts().showAccMenu->setEnabled(false);
+    room.parts().showAccMenu->setVisible(true);
+    room.parts().hideAccMenu->setEnabled(false);
+    room.parts().hideAccMenu->setVisible(false);
+    if (room.parts().detailViewMenu) room.parts().detailViewMenu->setEnabled(true);
 
     panRoom(room, false);
     fadeButtons(room, true);
     const float h = shelf->contentSize().height;
     shelf->runAction(engine::eased(engine::MoveBy::create(kSlide, {0, -h})));
-    if (const auto& lid = room.accessoriesLid()) {
+    if (const auto& lid = room.parts().accessoriesLid) {
         lid->runAction(engine::eased(engine::MoveBy::create(kSlide, {0, -h})));
     }
-    room.showAccContainer()->runAction(engine::Sequence::create(
+    room.parts().showAccContainer->runAction(engine::Sequence::create(
         engine::DelayTime::create(kSlide),
         onRoom(room, [](DressingRoomLayer& r) { setBoxBackSpritesVisible(r, false); }),
         engine::ScaleTo::create(0.15f, 1, 0.95f), engine::ScaleTo::create(0.15f, 1, 1),
@@ -193,7 +194,7 @@ void AccessoryBox::close(DressingRoomLayer& room) {
             setBoxBackSpritesVisible(r, true);
             // A page left between two by a stopped demonstration snaps back to its own.
             r.shelf()->selectPage(r.shelf()->currentPage(), false);
-            r.showAccMenu()->setEnabled(true);
+            r.parts().showAccMenu->setEnabled(true);
         })));
     playBoxSound("shelf_close.caf");
     followShelf(room);

@@ -260,14 +260,14 @@ void DressingRoomHints::fadeHandAway() {
     Character* figure = room_.character().get();
     if (figure && figure->head()) figure->head()->stopFollowObject();
     hand_->runAction(engine::FadeOut::create(0.3f));
-    for (const auto& recognizer : {room_.tapGrCharacter(), room_.dragGrCharacter()}) {
+    for (const auto& recognizer : {room_.parts().tapGrCharacter, room_.parts().dragGrCharacter}) {
         if (recognizer) recognizer->setEnabled(true);
     }
 }
 
 void DressingRoomHints::brightenRoom() {
     hand_->removeFromParent(true);
-    if (const auto& dimming = room_.blackLayer()) {
+    if (const auto& dimming = room_.parts().blackLayer) {
         dimming->runAction(engine::eased(engine::FadeTo::create(0.5f, 0)));
     }
 }
@@ -275,15 +275,16 @@ void DressingRoomHints::brightenRoom() {
 void DressingRoomHints::slideBoxesIn() {
     const float shift = kBoxShift * engine::idiomUnit();
     if (room_.shelf()) room_.shelf()->setVisible(false);
-    room_.detailViewBoxContainer()->runAction(
+    room_.parts().detailViewBoxContainer->runAction(
         engine::eased(engine::MoveBy::create(0.6f, {shift, 0})));
-    for (const auto& box : {room_.accessoriesBoxBack(), room_.accessoriesBoxFront()}) {
+    for (const auto& box : {room_.parts().accessoriesBoxBack, room_.parts().accessoriesBoxFront}) {
         box->runAction(engine::eased(engine::MoveBy::create(0.6f, {-shift, 0})));
     }
 }
 
 void DressingRoomHints::fadeButtonsIn() {
-    for (const auto& menu : {room_.backMenu(), room_.cameraMenu(), room_.screenShotMenu()}) {
+    for (const auto& menu :
+         {room_.parts().backMenu, room_.parts().cameraMenu, room_.parts().screenShotMenu}) {
         // The menu passes its opacity on to its items: they show at full strength under it.
         for (const auto& child : menu->children()) setOpacityDeep(*child, 255);
         menu->runAction(engine::eased(engine::FadeTo::create(0.5f, 255)));
@@ -292,13 +293,13 @@ void DressingRoomHints::fadeButtonsIn() {
 
 void DressingRoomHints::makeRoomUsable() {
     if (room_.shelf()) room_.shelf()->setVisible(true);
-    for (const auto& menu :
-         {room_.backMenu(), room_.screenShotMenu(), room_.showAccMenu(), room_.detailViewMenu()}) {
+    for (const auto& menu : {room_.parts().backMenu, room_.parts().screenShotMenu,
+                             room_.parts().showAccMenu, room_.parts().detailViewMenu}) {
         menu->setEnabled(true);
     }
     // Without a camera the photo scene's button stays hidden and must not answer touches.
-    room_.cameraMenu()->setEnabled(room_.cameraMenu()->isVisible());
-    room_.accessoriesBoxBack()->setVisible(true);
+    room_.parts().cameraMenu->setEnabled(room_.parts().cameraMenu->isVisible());
+    room_.parts().accessoriesBoxBack->setVisible(true);
     if (Character* figure = room_.character().get()) figure->soonStartIdleCycle();
     finished_ = true;
     platform::logDebug("Game", "Dressing room: the demonstration is over");

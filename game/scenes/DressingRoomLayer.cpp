@@ -391,6 +391,31 @@ void DressingRoomLayer::pressedScreenshotButton(engine::MenuItem* /*item*/) {
     framedPicture().pressedScreenshotButton();
 }
 
+DressingRoomLayer::Parts DressingRoomLayer::parts() const {
+    return {backgroundBack_,
+            backgroundMiddle_,
+            backgroundFront_,
+            curtain_,
+            accessoriesBoxFront_,
+            accessoriesBoxBack_,
+            showAccContainer_,
+            showAccMenu_,
+            hideAccMenu_,
+            accessoriesLid_,
+            boxBack_,
+            detailViewBoxContainer_,
+            detailViewBox_,
+            detailViewMenu_,
+            detailBack_,
+            detailObjects_,
+            backMenu_,
+            screenShotMenu_,
+            cameraMenu_,
+            blackLayer_,
+            tapGrCharacter_,
+            dragGrCharacter_};
+}
+
 FramedPicture& DressingRoomLayer::framedPicture() {
     if (!framedPicture_) framedPicture_ = std::make_unique<FramedPicture>(*this);
     return *framedPicture_;

@@ -98,7 +98,6 @@ public:
     // An accessory let go over the shelf: the head sees it off, or not, and its face rests.
     void shelfItemReturning(ShelfItem& item) override;
     void restoreSavedAccessories();
-    const AccessoryCatalogue& accessoriesData() const { return accessoriesData_; }
     void goToCharacterMenu(engine::MenuItem* item);
     void transitionToCharacterMenu();
     void goToWorkBench(engine::MenuItem* item);
@@ -117,41 +116,30 @@ public:
 
     // ---- Fields
     const std::shared_ptr<Character>& character() const override { return character_; }
-    const std::string& characterName() const { return characterName_; }
     const std::vector<std::string>& texturesToLoad() const { return texturesToLoad_; }
     const std::vector<std::string>& texturesToUnload() const { return texturesToUnload_; }
-    const std::shared_ptr<engine::Node>& backgroundBack() const { return backgroundBack_; }
-    const std::shared_ptr<engine::Node>& backgroundMiddle() const { return backgroundMiddle_; }
-    const std::shared_ptr<engine::Node>& backgroundFront() const { return backgroundFront_; }
-    const std::shared_ptr<engine::Sprite>& curtain() const { return curtain_; }
-    const std::shared_ptr<engine::Node>& accessoriesBoxFront() const {
-        return accessoriesBoxFront_;
-    }
-    const std::shared_ptr<engine::Node>& accessoriesBoxBack() const { return accessoriesBoxBack_; }
-    const std::shared_ptr<engine::Node>& showAccContainer() const { return showAccContainer_; }
-    const std::shared_ptr<engine::Menu>& showAccMenu() const { return showAccMenu_; }
-    const std::shared_ptr<engine::Menu>& hideAccMenu() const { return hideAccMenu_; }
-    const std::shared_ptr<engine::Sprite>& accessoriesLid() const { return accessoriesLid_; }
-    const std::shared_ptr<engine::Sprite>& accessoriesBoxBackSprite() const { return boxBack_; }
-    const std::shared_ptr<engine::Node>& detailViewBoxContainer() const {
-        return detailViewBoxContainer_;
-    }
-    const std::shared_ptr<engine::Node>& detailViewBox() const { return detailViewBox_; }
-    const std::shared_ptr<engine::Menu>& detailViewMenu() const { return detailViewMenu_; }
-    const std::shared_ptr<engine::Sprite>& detailBack() const { return detailBack_; }
-    const std::shared_ptr<engine::Sprite>& detailObjects() const { return detailObjects_; }
-    const std::shared_ptr<engine::Menu>& backMenu() const { return backMenu_; }
-    const std::shared_ptr<engine::Menu>& screenShotMenu() const { return screenShotMenu_; }
-    const std::shared_ptr<engine::Menu>& cameraMenu() const { return cameraMenu_; }
-    const std::shared_ptr<engine::LayerColor>& blackLayer() const { return blackLayer_; }
+    // The room's nodes and the figure's recognisers, for the helpers that arrange them (the
+    // accessory box, the demonstration, the framed picture) and for tests to look at.
+    struct Parts {
+        std::shared_ptr<engine::Node> backgroundBack, backgroundMiddle, backgroundFront;
+        std::shared_ptr<engine::Sprite> curtain;
+        // The accessory box: its back (with the shelf) and front, the button that opens it in
+        // its container and the one that closes it, the lid and the box's back picture.
+        std::shared_ptr<engine::Node> accessoriesBoxFront, accessoriesBoxBack, showAccContainer;
+        std::shared_ptr<engine::Menu> showAccMenu, hideAccMenu;
+        std::shared_ptr<engine::Sprite> accessoriesLid, boxBack;
+        // The workbench box at the lower left, its button and pictures.
+        std::shared_ptr<engine::Node> detailViewBoxContainer, detailViewBox;
+        std::shared_ptr<engine::Menu> detailViewMenu;
+        std::shared_ptr<engine::Sprite> detailBack, detailObjects;
+        std::shared_ptr<engine::Menu> backMenu, screenShotMenu, cameraMenu;
+        // The veil over the room while the first visit's demonstration or a picture shows.
+        std::shared_ptr<engine::LayerColor> blackLayer;
+        std::shared_ptr<engine::GestureRecognizer> tapGrCharacter, dragGrCharacter;
+    };
+    Parts parts() const;
     void setBlackLayer(std::shared_ptr<engine::LayerColor> layer) {
         blackLayer_ = std::move(layer);
-    }
-    const std::shared_ptr<engine::GestureRecognizer>& tapGrCharacter() const {
-        return tapGrCharacter_;
-    }
-    const std::shared_ptr<engine::GestureRecognizer>& dragGrCharacter() const {
-        return dragGrCharacter_;
     }
     // The demonstration once it has started.
     const DressingRoomHints* hints() const { return hints_.get(); }

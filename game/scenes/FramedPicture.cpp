@@ -75,7 +75,7 @@ float FramedPicture::pictureScale() {
 
 void FramedPicture::setFigureListening(bool listening) {
     // A way out takes the figure's recognisers away: then there is nothing to switch.
-    for (const auto& recognizer : {room_.tapGrCharacter(), room_.dragGrCharacter()}) {
+    for (const auto& recognizer : {room_.parts().tapGrCharacter, room_.parts().dragGrCharacter}) {
         if (recognizer) recognizer->setEnabled(listening);
     }
 }
@@ -83,7 +83,7 @@ void FramedPicture::setFigureListening(bool listening) {
 void FramedPicture::pressedScreenshotButton() {
     if (room_.pressedMenuButton()) return;
     room_.setPressedMenuButton(true);
-    if (const auto& menu = room_.screenShotMenu()) menu->setEnabled(false);
+    if (const auto& menu = room_.parts().screenShotMenu) menu->setEnabled(false);
     setFigureListening(false);
     takeScreenshot();
 }
@@ -105,7 +105,7 @@ void FramedPicture::takeScreenshot() {
         engine::DelayTime::create(kHold), engine::CallFunc::create([this] { showPhotoFrame(); }),
         engine::DelayTime::create(kHold), engine::FadeOut::create(kFadeOut),
         engine::CallFunc::create([this, white] {
-            if (const auto& menu = room_.screenShotMenu()) menu->setEnabled(true);
+            if (const auto& menu = room_.parts().screenShotMenu) menu->setEnabled(true);
             const auto keep = white->shared_from_this();
             white->removeFromParent(true);
             if (whiteLayer_.get() == white) whiteLayer_.reset();
@@ -125,7 +125,8 @@ std::optional<engine::Image> FramedPicture::renderPicture() {
     };
     std::vector<Kept> hidden;
     for (const std::shared_ptr<engine::Node>& node :
-         {room_.accessoriesBoxBack(), room_.accessoriesBoxFront(), room_.detailViewBoxContainer(),
+         {room_.parts().accessoriesBoxBack, room_.parts().accessoriesBoxFront,
+          room_.parts().detailViewBoxContainer,
           std::static_pointer_cast<engine::Node>(room_.shelf())}) {
         if (!node) continue;
         hidden.push_back({node, node->isVisible(), node->position()});
@@ -144,18 +145,20 @@ std::optional<engine::Image> FramedPicture::renderPicture() {
         return std::nullopt;
     }
 
-    const std::vector<std::shared_ptr<engine::Node>> layers = {
-        room_.backgroundBack(), room_.backgroundMiddle(), room_.backgroundFront()};
+    const std::vector<std::shared_ptr<engine::Node>> layers = {room_.parts().backgroundBack,
+                                                               room_.parts().backgroundMiddle,
+                                                               room_.parts().backgroundFront};
     std::vector<Kept> moved;
     for (const auto& node : layers) {
         if (!node) continue;
         moved.push_back({node, node->isVisible(), node->position()});
         node->setPosition({S / 2, S / 2});
     }
-    if (const auto& curtain = room_.curtain()) {
+    if (const auto& curtain = room_.parts().curtain) {
         moved.push_back({curtain, curtain->isVisible(), curtain->position()});
-        const engine::Size room =
-            room_.backgroundMiddle() ? room_.backgroundMiddle()->contentSize() : winSize();
+        const engine::Size room = room_.parts().backgroundMiddle
+                                      ? room_.parts().backgroundMiddle->contentSize()
+                                      : winSize();
         // Its anchor is its top right corner: that goes on the square's top right corner.
         curtain->setPosition(
             {room.width + (S - room.width) / 2, room.height + (S - room.height) / 2});
@@ -318,7 +321,7 @@ void FramedPicture::backdropFaded(const std::shared_ptr<engine::LayerColor>& bac
     if (!photoFrame_ && !whiteLayer_) setFigureListening(true);
     if (!backdrop) return;
     backdrop->removeFromParent(true);
-    if (room_.blackLayer() == backdrop) room_.setBlackLayer(nullptr);
+    if (room_.parts().blackLayer == backdrop) room_.setBlackLayer(nullptr);
 }
 
 }  // namespace game

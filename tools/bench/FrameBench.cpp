@@ -417,9 +417,10 @@ int runDevice(const platform::DeviceProfile& profile, const Options& options) {
                 scenes.push_back(std::move(s));
 
             auto* room = road.layer<game::DressingRoomLayer>();
-            if (!room || !room->detailViewMenu() || room->detailViewMenu()->children().empty())
+            if (!room || !room->parts().detailViewMenu ||
+                room->parts().detailViewMenu->children().empty())
                 return false;
-            road.tap(road.viewPoint(*room->detailViewMenu()->children().front()));
+            road.tap(road.viewPoint(*room->parts().detailViewMenu->children().front()));
             if (!road.waitForScene("WorkBench")) return false;
             road.seconds(1);
             auto* bench = road.layer<game::WorkBenchLayer>();

@@ -25,7 +25,7 @@ protected:
     }
     void launch(int number) { defaults.setInteger("number_of_launches", number); }
     game::Shelf& shelf() { return *room->shelf(); }
-    bool isOpen() { return room->hideAccMenu()->isVisible(); }
+    bool isOpen() { return room->parts().hideAccMenu->isVisible(); }
     std::size_t opened() { return sound.effectsPlayed("shelf_open.caf").size(); }
     std::size_t closed() { return sound.effectsPlayed("shelf_close.caf").size(); }
 
@@ -44,19 +44,20 @@ struct Snapshot {
 Snapshot snapshot(game::DressingRoomLayer& room) {
     Snapshot s;
     const std::vector<std::shared_ptr<engine::Node>> nodes = {
-        room.backgroundBack(),         room.backgroundMiddle(),
-        room.backgroundFront(),        room.curtain(),
-        room.accessoriesBoxFront(),    room.accessoriesBoxBack(),
-        room.detailViewBoxContainer(), room.shelf(),
-        room.shelf()->pageContainer(), room.accessoriesLid(),
-        room.showAccContainer(),       room.accessoriesBoxBackSprite()};
+        room.parts().backgroundBack,         room.parts().backgroundMiddle,
+        room.parts().backgroundFront,        room.parts().curtain,
+        room.parts().accessoriesBoxFront,    room.parts().accessoriesBoxBack,
+        room.parts().detailViewBoxContainer, room.shelf(),
+        room.shelf()->pageContainer(),       room.parts().accessoriesLid,
+        room.parts().showAccContainer,       room.parts().boxBack};
     for (const auto& node : nodes) {
         s.positions.push_back(node->position());
         s.scales.push_back({node->scaleX(), node->scaleY()});
         s.flags.push_back(node->isVisible());
     }
-    for (const auto& menu : {room.showAccMenu(), room.hideAccMenu(), room.backMenu(),
-                             room.cameraMenu(), room.screenShotMenu(), room.detailViewMenu()}) {
+    for (const auto& menu :
+         {room.parts().showAccMenu, room.parts().hideAccMenu, room.parts().backMenu,
+          room.parts().cameraMenu, room.parts().screenShotMenu, room.parts().detailViewMenu}) {
         s.flags.push_back(menu->isVisible());
         s.flags.push_back(menu->isEnabled());
         s.opacities.push_back(menu->opacity());
@@ -90,22 +91,23 @@ TEST_P(BoxDeviceTest, OpeningPansTheRoomAndClosingPutsEveryNodeBack) {
     const bool pad = director().isTablet();
     const float u = pad ? 2 : 1;
     const Snapshot start = snapshot(*room);
-    const Vec2 detail = room->detailViewBoxContainer()->position();
-    const Vec2 front = room->backgroundFront()->position();
+    const Vec2 detail = room->parts().detailViewBoxContainer->position();
+    const Vec2 front = room->parts().backgroundFront->position();
     const Vec2 shelfAt = shelf().position();
 
     room->showAccessories();
     host->stepSeconds(1.5);
     ASSERT_TRUE(isOpen());
     EXPECT_TRUE(shelf().enabled());
-    EXPECT_TRUE(room->hideAccMenu()->isEnabled());
-    EXPECT_FALSE(room->showAccMenu()->isVisible());
-    for (const auto& menu : {room->backMenu(), room->screenShotMenu()}) {
+    EXPECT_TRUE(room->parts().hideAccMenu->isEnabled());
+    EXPECT_FALSE(room->parts().showAccMenu->isVisible());
+    for (const auto& menu : {room->parts().backMenu, room->parts().screenShotMenu}) {
         EXPECT_FALSE(menu->isEnabled());
         EXPECT_EQ(menu->opacity(), 0);
     }
-    EXPECT_NEAR(room->detailViewBoxContainer()->position().x - detail.x, pad ? -124 : -30, 0.01);
-    EXPECT_NEAR(room->backgroundFront()->position().x - front.x, -32 * u, 0.01);
+    EXPECT_NEAR(room->parts().detailViewBoxContainer->position().x - detail.x, pad ? -124 : -30,
+                0.01);
+    EXPECT_NEAR(room->parts().backgroundFront->position().x - front.x, -32 * u, 0.01);
     EXPECT_NEAR(shelf().position().y - shelfAt.y, shelf().contentSize().height, 0.01);
     ASSERT_EQ(opened(), 1u);
     EXPECT_FLOAT_EQ(sound.effectsPlayed("shelf_open.caf")[0].gain, 0.7f);
@@ -139,7 +141,7 @@ TEST_F(BoxFixture, ATapWhileTheBoxMovesDoesNothing) {
     EXPECT_EQ(opened(), 1u);
     EXPECT_EQ(closed(), 1u);
     EXPECT_FALSE(isOpen());
-    EXPECT_TRUE(room->showAccMenu()->isEnabled());
+    EXPECT_TRUE(room->parts().showAccMenu->isEnabled());
 }
 
 TEST_F(BoxFixture, TheFirstLaunchGlidesToThePageTwoThenNudgesUntilTheChildPages) {

@@ -249,7 +249,7 @@ TEST_F(AccessoryFixture, ADropGoesOnTheFigureBackThroughTheShelfOrHome) {
     const auto& shelf = *room->shelf();
     ASSERT_TRUE(shelf.enabled());
     // The open box has moved the shelf's parent: points are taken in its space.
-    const auto& box = *room->accessoriesBoxBack();
+    const auto& box = *room->parts().accessoriesBoxBack;
     ASSERT_NE(box.position(),
               Vec2(host->director().winSize().width / 2, host->director().winSize().height / 2));
     const engine::Rect rect = shelf.boundingBox();
@@ -352,7 +352,7 @@ TEST_F(AccessoryFixture, TheHeadSeesAnAccessoryOffToTheShelfOrNotAndItsFaceRests
         ASSERT_FALSE(HasFatalFailure());
         openBox();
         const auto& shelf = *room->shelf();
-        const auto& box = *room->accessoriesBoxBack();
+        const auto& box = *room->parts().accessoriesBoxBack;
         const engine::Rect rect = shelf.boundingBox();
         const Vec2 inShelf = box.convertToWorldSpace(
             {rect.origin.x + rect.size.width / 2, rect.origin.y + rect.size.height / 2});
@@ -761,7 +761,7 @@ TEST_P(BoxLidTest, TheTopThumbnailOfEveryPageShowsBelowTheLid) {
     ASSERT_FALSE(HasFatalFailure());
     openBox();
     auto& shelf = *room->shelf();
-    const engine::Rect lid = visibleWorldBox(*room->accessoriesLid());
+    const engine::Rect lid = visibleWorldBox(*room->parts().accessoriesLid);
     for (std::size_t i = 0; i < shelf.shelfPages().size(); ++i) {
         shelf.selectPage(int(i), false);
         host->step(2);

@@ -163,32 +163,34 @@ TEST_P(HintsOnDevices, TheRoomIsFullyUsableAtTheEnd) {
     const float k = idiom();
     const float W = director().winSize().width, H = director().winSize().height;
     const float dw = k == 2 ? 0 : 32;
-    const float iw = room->detailViewMenu()->children().front()->contentSize().width;
-    const auto menus = {room->backMenu(), room->screenShotMenu(), room->cameraMenu(),
-                        room->showAccMenu(), room->detailViewMenu()};
+    const float iw = room->parts().detailViewMenu->children().front()->contentSize().width;
+    const auto menus = {room->parts().backMenu, room->parts().screenShotMenu,
+                        room->parts().cameraMenu, room->parts().showAccMenu,
+                        room->parts().detailViewMenu};
 
     at(17.5);
-    EXPECT_FLOAT_EQ(room->accessoriesBoxFront()->position().x, W / 2 + 200 * k);
-    EXPECT_EQ(room->blackLayer()->opacity(), 0);
-    EXPECT_EQ(room->blackLayer()->parent(), room->backgroundFront().get());
+    EXPECT_FLOAT_EQ(room->parts().accessoriesBoxFront->position().x, W / 2 + 200 * k);
+    EXPECT_EQ(room->parts().blackLayer->opacity(), 0);
+    EXPECT_EQ(room->parts().blackLayer->parent(), room->parts().backgroundFront.get());
     at(18.7);
     for (const auto& menu : menus) EXPECT_FALSE(menu->isEnabled());
     EXPECT_FALSE(room->shelf()->isVisible());
 
     at(18.85);
     for (const auto& menu : menus) EXPECT_TRUE(menu->isEnabled());
-    for (const auto& menu : {room->backMenu(), room->screenShotMenu(), room->cameraMenu()}) {
+    for (const auto& menu :
+         {room->parts().backMenu, room->parts().screenShotMenu, room->parts().cameraMenu}) {
         EXPECT_EQ(menu->opacity(), 255);
         EXPECT_EQ(menu->children().front()->opacity(), 255);
     }
-    EXPECT_FLOAT_EQ(room->detailViewBoxContainer()->position().x, iw / 2 - dw);
-    for (const auto& box : {room->accessoriesBoxBack(), room->accessoriesBoxFront()}) {
+    EXPECT_FLOAT_EQ(room->parts().detailViewBoxContainer->position().x, iw / 2 - dw);
+    for (const auto& box : {room->parts().accessoriesBoxBack, room->parts().accessoriesBoxFront}) {
         EXPECT_EQ(box->position(), Vec2(W / 2, H / 2));
         EXPECT_TRUE(box->isVisible());
     }
     EXPECT_TRUE(room->shelf()->isVisible());
-    EXPECT_TRUE(room->tapGrCharacter()->isEnabled());
-    EXPECT_TRUE(room->dragGrCharacter()->isEnabled());
+    EXPECT_TRUE(room->parts().tapGrCharacter->isEnabled());
+    EXPECT_TRUE(room->parts().dragGrCharacter->isEnabled());
     EXPECT_TRUE(figure().isAllowedToReact());
     EXPECT_TRUE(hints().finished());
 }
@@ -254,7 +256,7 @@ TEST_F(HintsFixture, EveryPieceEndsOneCutFurtherAndTheFigureWaitsItsTurn) {
 
     // A child's tap on a sleeve before the demonstration is over changes nothing.
     at(2.0);
-    EXPECT_FALSE(room->tapGrCharacter()->isEnabled());
+    EXPECT_FALSE(room->parts().tapGrCharacter->isEnabled());
     const auto onSleeve = viewPointOn(right);
     ASSERT_TRUE(onSleeve);
     tapAt(*onSleeve);
@@ -319,9 +321,9 @@ TEST_F(HintsFixture, OnlyTheFirstVisitOfAFirstLaunch) {
             enter("Lynx");
             ASSERT_FALSE(HasFatalFailure());
         }
-        EXPECT_EQ(bool(room->blackLayer()), row.demonstration);
-        EXPECT_EQ(room->backMenu()->isEnabled(), !row.demonstration);
-        EXPECT_EQ(room->tapGrCharacter()->isEnabled(), !row.demonstration);
+        EXPECT_EQ(bool(room->parts().blackLayer), row.demonstration);
+        EXPECT_EQ(room->parts().backMenu->isEnabled(), !row.demonstration);
+        EXPECT_EQ(room->parts().tapGrCharacter->isEnabled(), !row.demonstration);
         host->stepSeconds(1);
         EXPECT_EQ(bool(room->hints()), row.demonstration);
         EXPECT_EQ(figure().isAllowedToReact(), !row.demonstration);
@@ -368,7 +370,7 @@ TEST_F(HintsFixture, LeavingMidwayCancelsEveryStepStillToCome) {
     EXPECT_EQ(left.currentShape(), leftBefore);
     EXPECT_FLOAT_EQ(figureKept->shirt()->upperBody()->middle()->scaleY(), scaleMidStretch);
     EXPECT_FALSE(kept->hints()->hand()->parent());
-    EXPECT_FALSE(kept->backMenu()->isEnabled());
+    EXPECT_FALSE(kept->parts().backMenu->isEnabled());
     EXPECT_FALSE(GameManager::sharedManager().selectedFirstCharacter);
     kept.reset();
     host->stepSeconds(1);
@@ -401,8 +403,8 @@ TEST_P(HintsScreenshots, MidDemonstration) {
             EXPECT_GT(pixelsShownBy(*hints().hand()), box / 4);
         }
         if (time > DressingRoomHints::kBoxesSlide) {
-            EXPECT_GT(pixelsShownBy(*room->detailViewBoxContainer()), windowPixels() / 100);
-            EXPECT_GT(pixelsShownBy(*room->showAccContainer()), windowPixels() / 100);
+            EXPECT_GT(pixelsShownBy(*room->parts().detailViewBoxContainer), windowPixels() / 100);
+            EXPECT_GT(pixelsShownBy(*room->parts().showAccContainer), windowPixels() / 100);
         }
         elapsedFrames_ += 2 * (time < DressingRoomHints::kHandFades ? 2 : 1) +
                           (time > DressingRoomHints::kBoxesSlide ? 4 : 0);

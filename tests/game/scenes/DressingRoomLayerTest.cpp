@@ -58,60 +58,64 @@ TEST_P(RoomLayoutTest, EveryPartInItsPlace) {
 
     EXPECT_EQ(room->color(), (engine::Color3B{170, 190, 210}));
     EXPECT_EQ(testsupport::expectOpaqueArtCoversTheWindow(*room), 1) << "the wall and floor";
-    for (const auto& holder :
-         {room->backgroundBack(), room->backgroundMiddle(), room->backgroundFront(),
-          room->accessoriesBoxBack(), room->accessoriesBoxFront()}) {
+    for (const auto& holder : {room->parts().backgroundBack, room->parts().backgroundMiddle,
+                               room->parts().backgroundFront, room->parts().accessoriesBoxBack,
+                               room->parts().accessoriesBoxFront}) {
         EXPECT_EQ(holder->position(), Vec2(W / 2, H / 2));
         EXPECT_EQ(holder->contentSize(), engine::Size(W, H));
     }
-    EXPECT_EQ(room->backgroundBack()->zOrder(), 0);
-    EXPECT_EQ(room->backgroundMiddle()->zOrder(), 1);
-    EXPECT_EQ(room->backgroundFront()->zOrder(), 3);
-    EXPECT_EQ(room->curtain()->position(), Vec2(W + (pad ? 12 : 30), H));
-    EXPECT_EQ(room->curtain()->anchorPoint(), Vec2(1, 1));
+    EXPECT_EQ(room->parts().backgroundBack->zOrder(), 0);
+    EXPECT_EQ(room->parts().backgroundMiddle->zOrder(), 1);
+    EXPECT_EQ(room->parts().backgroundFront->zOrder(), 3);
+    EXPECT_EQ(room->parts().curtain->position(), Vec2(W + (pad ? 12 : 30), H));
+    EXPECT_EQ(room->parts().curtain->anchorPoint(), Vec2(1, 1));
     ASSERT_TRUE(room->character());
-    EXPECT_EQ(room->character()->parent(), room->backgroundFront().get());
+    EXPECT_EQ(room->character()->parent(), room->parts().backgroundFront.get());
     EXPECT_EQ(room->character()->zOrder(), 30);
     EXPECT_EQ(room->character()->position(), Vec2(W / 2, H / 2));
 
     auto& shelf = *room->shelf();
-    EXPECT_EQ(shelf.parent(), room->accessoriesBoxBack().get());
+    EXPECT_EQ(shelf.parent(), room->parts().accessoriesBoxBack.get());
     EXPECT_FALSE(shelf.enabled());
     EXPECT_FLOAT_EQ(shelf.position().x, (pad ? 752 : 344) - shelf.contentSize().width / 2);
     EXPECT_FLOAT_EQ(shelf.position().y, pad ? 172 : 86);
 
-    engine::Size s = itemSize(*room->backMenu());
-    EXPECT_EQ(room->backMenu()->position(), Vec2(s.width / 2 + margin, H - s.height / 2 - margin));
-    s = itemSize(*room->screenShotMenu());
+    engine::Size s = itemSize(*room->parts().backMenu);
+    EXPECT_EQ(room->parts().backMenu->position(),
+              Vec2(s.width / 2 + margin, H - s.height / 2 - margin));
+    s = itemSize(*room->parts().screenShotMenu);
     const Vec2 picture{W - s.width / 2 - margin, H - s.height / 2 - margin};
-    EXPECT_EQ(room->screenShotMenu()->position(), picture);
-    s = itemSize(*room->cameraMenu());
-    EXPECT_EQ(room->cameraMenu()->position(),
+    EXPECT_EQ(room->parts().screenShotMenu->position(), picture);
+    s = itemSize(*room->parts().cameraMenu);
+    EXPECT_EQ(room->parts().cameraMenu->position(),
               Vec2(picture.x, picture.y - s.height - (pad ? 20 : 10)));
-    for (const auto& menu : {room->backMenu(), room->screenShotMenu(), room->cameraMenu()}) {
+    for (const auto& menu :
+         {room->parts().backMenu, room->parts().screenShotMenu, room->parts().cameraMenu}) {
         EXPECT_EQ(menu->zOrder(), 50);
         EXPECT_EQ(menu->parent(), room.get());
     }
 
-    s = itemSize(*room->detailViewMenu());
-    EXPECT_EQ(room->detailViewBoxContainer()->position(), Vec2(s.width / 2 - dw, pad ? -20 : -10));
-    EXPECT_EQ(room->detailViewBox()->position(), Vec2(s.width / 2, 0));
-    const engine::Size mat = room->detailObjects()->contentSize();
-    EXPECT_EQ(room->detailObjects()->position(),
+    s = itemSize(*room->parts().detailViewMenu);
+    EXPECT_EQ(room->parts().detailViewBoxContainer->position(),
+              Vec2(s.width / 2 - dw, pad ? -20 : -10));
+    EXPECT_EQ(room->parts().detailViewBox->position(), Vec2(s.width / 2, 0));
+    const engine::Size mat = room->parts().detailObjects->contentSize();
+    EXPECT_EQ(room->parts().detailObjects->position(),
               Vec2(mat.width / 2 - (pad ? 44 : 22), mat.height / 2));
 
-    s = itemSize(*room->showAccMenu());
-    EXPECT_EQ(room->showAccContainer()->position(), Vec2(W - s.width / 2 + dw, pad ? -20 : -10));
-    EXPECT_EQ(room->accessoriesBoxBackSprite()->position(),
+    s = itemSize(*room->parts().showAccMenu);
+    EXPECT_EQ(room->parts().showAccContainer->position(),
+              Vec2(W - s.width / 2 + dw, pad ? -20 : -10));
+    EXPECT_EQ(room->parts().boxBack->position(),
               Vec2(W - s.width / 2 + dw, (pad ? -20 : -10) + s.height / 2));
-    EXPECT_EQ(room->accessoriesLid()->position(), room->showAccMenu()->position());
-    EXPECT_FALSE(room->hideAccMenu()->isVisible());
-    EXPECT_FALSE(room->hideAccMenu()->isEnabled());
+    EXPECT_EQ(room->parts().accessoriesLid->position(), room->parts().showAccMenu->position());
+    EXPECT_FALSE(room->parts().hideAccMenu->isVisible());
+    EXPECT_FALSE(room->parts().hideAccMenu->isEnabled());
 
     // No camera on this machine: the photo scene button is gone, the picture button stays.
-    EXPECT_FALSE(room->cameraMenu()->isVisible());
-    EXPECT_FALSE(room->cameraMenu()->isEnabled());
-    EXPECT_TRUE(room->screenShotMenu()->isVisible());
+    EXPECT_FALSE(room->parts().cameraMenu->isVisible());
+    EXPECT_FALSE(room->parts().cameraMenu->isEnabled());
+    EXPECT_TRUE(room->parts().screenShotMenu->isVisible());
 }
 
 // The figure stands in the room with each character: hidden, a good part of the window changes.
@@ -150,20 +154,21 @@ TEST_F(RoomTest, FirstLaunchAndLaterEntries) {
         SCOPED_TRACE(row.firstLaunch);
         build("guy", row.firstLaunch);
         ASSERT_FALSE(HasFatalFailure());
-        for (const auto& menu : {room->backMenu(), room->screenShotMenu()}) {
+        for (const auto& menu : {room->parts().backMenu, room->parts().screenShotMenu}) {
             EXPECT_EQ(menu->opacity(), row.buttonOpacity);
             EXPECT_EQ(menu->isEnabled(), row.buttonsEnabled);
         }
-        EXPECT_EQ(room->showAccMenu()->isEnabled(), row.buttonsEnabled);
-        EXPECT_EQ(room->detailViewMenu()->isEnabled(), row.buttonsEnabled);
-        const float iw = itemSize(*room->detailViewMenu()).width;
-        EXPECT_FLOAT_EQ(room->detailViewBoxContainer()->position().x, iw / 2 - 32 - row.boxShift);
-        EXPECT_FLOAT_EQ(room->accessoriesBoxBack()->position().x, 160 + row.boxShift);
-        EXPECT_FLOAT_EQ(room->accessoriesBoxFront()->position().x, 160 + row.boxShift);
-        EXPECT_EQ(bool(room->blackLayer()), row.dimmed);
-        if (room->blackLayer()) {
-            EXPECT_EQ(room->blackLayer()->zOrder(), 29);
-            EXPECT_EQ(room->blackLayer()->opacity(), 170);
+        EXPECT_EQ(room->parts().showAccMenu->isEnabled(), row.buttonsEnabled);
+        EXPECT_EQ(room->parts().detailViewMenu->isEnabled(), row.buttonsEnabled);
+        const float iw = itemSize(*room->parts().detailViewMenu).width;
+        EXPECT_FLOAT_EQ(room->parts().detailViewBoxContainer->position().x,
+                        iw / 2 - 32 - row.boxShift);
+        EXPECT_FLOAT_EQ(room->parts().accessoriesBoxBack->position().x, 160 + row.boxShift);
+        EXPECT_FLOAT_EQ(room->parts().accessoriesBoxFront->position().x, 160 + row.boxShift);
+        EXPECT_EQ(bool(room->parts().blackLayer), row.dimmed);
+        if (room->parts().blackLayer) {
+            EXPECT_EQ(room->parts().blackLayer->zOrder(), 29);
+            EXPECT_EQ(room->parts().blackLayer->opacity(), 170);
         }
         EXPECT_EQ(room->character()->shirt()->upperBody()->interactionDisabled(), row.shirtInert);
         host->stepSeconds(0.1);
@@ -246,14 +251,14 @@ TEST_F(RoomTest, EveryEndOfADragEndsTheLook) {
 TEST_F(RoomTest, FigureRecognisersWaitForTheRouter) {
     build("girl", false);
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(room->tapGrCharacter() && room->dragGrCharacter());
-    EXPECT_EQ(room->tapGrCharacter()->delegate(), room.get());
-    auto* pan = dynamic_cast<engine::PanGestureRecognizer*>(room->dragGrCharacter().get());
+    ASSERT_TRUE(room->parts().tapGrCharacter && room->parts().dragGrCharacter);
+    EXPECT_EQ(room->parts().tapGrCharacter->delegate(), room.get());
+    auto* pan = dynamic_cast<engine::PanGestureRecognizer*>(room->parts().dragGrCharacter.get());
     ASSERT_TRUE(pan);
     EXPECT_EQ(pan->maximumNumberOfTouches(), 1u);
     room->onExit();
-    EXPECT_FALSE(room->tapGrCharacter());
-    EXPECT_FALSE(room->dragGrCharacter());
+    EXPECT_FALSE(room->parts().tapGrCharacter);
+    EXPECT_FALSE(room->parts().dragGrCharacter);
     EXPECT_FALSE(room->tapGr());
 }
 
@@ -315,7 +320,7 @@ TEST_F(RoomTest, WaysOut) {
                 break;
         }
         EXPECT_EQ(room->pressedMenuButton(), row.leaves);
-        EXPECT_EQ(!room->tapGrCharacter(), row.leaves);
+        EXPECT_EQ(!room->parts().tapGrCharacter, row.leaves);
         EXPECT_EQ(bool(state.shirtBodyOutline), row.outlines);
         EXPECT_EQ(state.bodyShapeName != "untouched", row.settingsSaved);
         EXPECT_EQ(!state.shirtBodyPattern, row.patternsCleared);
@@ -369,10 +374,10 @@ TEST_F(RoomTest, AnOpenAccessoryBoxClosesBeforeTheWorkbench) {
     });
     room->showAccessories();
     ASSERT_TRUE(stepUntil([&] { return room->shelf()->numberOfRunningActions() == 0; }));
-    EXPECT_TRUE(room->hideAccMenu()->isEnabled());
+    EXPECT_TRUE(room->parts().hideAccMenu->isEnabled());
     room->goToWorkBench(nullptr);
     EXPECT_FALSE(room->pressedMenuButton());
-    EXPECT_FALSE(room->hideAccMenu()->isEnabled());
+    EXPECT_FALSE(room->parts().hideAccMenu->isEnabled());
     room->goToWorkBench(nullptr);
     EXPECT_TRUE(room->pressedMenuButton());
 }

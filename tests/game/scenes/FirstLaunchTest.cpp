@@ -90,14 +90,14 @@ TEST_F(FirstLaunch, TheDemonstrationLeadsToAUsableRoomAndComesOnce) {
 
     auto room = enterRoom();
     ASSERT_TRUE(room);
-    ASSERT_TRUE(room->blackLayer());
-    EXPECT_FALSE(room->backMenu()->isEnabled());
+    ASSERT_TRUE(room->parts().blackLayer);
+    EXPECT_FALSE(room->parts().backMenu->isEnabled());
 
     // The demonstration starts 0.6 s after the way in and ends 18.8 s later.
     host->stepSeconds(19.3);
     ASSERT_TRUE(room->hints());
     EXPECT_FALSE(room->hints()->finished());
-    EXPECT_FALSE(room->showAccMenu()->isEnabled());
+    EXPECT_FALSE(room->parts().showAccMenu->isEnabled());
     host->stepSeconds(0.2);
     EXPECT_TRUE(room->hints()->finished());
     EXPECT_FALSE(state.selectedFirstCharacter);
@@ -120,16 +120,16 @@ TEST_F(FirstLaunch, TheDemonstrationLeadsToAUsableRoomAndComesOnce) {
     tapWorld(*onShirt, 2, 2);
     EXPECT_NE(body.currentShape(), cut);
 
-    tapWorld(room->showAccMenu()->worldPosition(), 2, 2);
+    tapWorld(room->parts().showAccMenu->worldPosition(), 2, 2);
     host->stepSeconds(1);
-    EXPECT_TRUE(room->hideAccMenu()->isVisible()) << "the box opened";
+    EXPECT_TRUE(room->parts().hideAccMenu->isVisible()) << "the box opened";
 
     // Back again in the same run: the room is ready at once.
     auto again = enterRoom(room.get());
     room.reset();
     ASSERT_TRUE(again);
-    EXPECT_FALSE(again->blackLayer());
-    EXPECT_TRUE(again->backMenu()->isEnabled());
+    EXPECT_FALSE(again->parts().blackLayer);
+    EXPECT_TRUE(again->parts().backMenu->isEnabled());
     host->stepSeconds(1);
     EXPECT_FALSE(again->hints());
     EXPECT_TRUE(again->character()->isAllowedToReact());
@@ -146,7 +146,7 @@ TEST_F(FirstLaunch, TheWorkbenchLessonLeadsToAUsableWorkbenchAndComesOnce) {
     ASSERT_TRUE(room);
     // The room's demonstration, when this process has not shown it yet.
     host->stepSeconds(20);
-    ASSERT_TRUE(room->detailViewMenu()->isEnabled());
+    ASSERT_TRUE(room->parts().detailViewMenu->isEnabled());
     ASSERT_EQ(state.numberOfVisitsToWorkbench, 0);
 
     auto enterBench = [&](const engine::Menu& menu) {
@@ -158,7 +158,7 @@ TEST_F(FirstLaunch, TheWorkbenchLessonLeadsToAUsableWorkbenchAndComesOnce) {
         }));
         return bench;
     };
-    auto bench = enterBench(*room->detailViewMenu());
+    auto bench = enterBench(*room->parts().detailViewMenu);
     room.reset();
     ASSERT_TRUE(bench);
     EXPECT_EQ(state.numberOfVisitsToWorkbench, 1);
@@ -200,7 +200,7 @@ TEST_F(FirstLaunch, TheWorkbenchLessonLeadsToAUsableWorkbenchAndComesOnce) {
         return room && room->character();
     }));
     host->stepSeconds(1);
-    bench = enterBench(*room->detailViewMenu());
+    bench = enterBench(*room->parts().detailViewMenu);
     room.reset();
     ASSERT_TRUE(bench);
     EXPECT_EQ(state.numberOfVisitsToWorkbench, 2);

@@ -81,10 +81,12 @@ protected:
         return n;
     }
     bool figureListens() const {
-        return room->tapGrCharacter()->isEnabled() && room->dragGrCharacter()->isEnabled();
+        return room->parts().tapGrCharacter->isEnabled() &&
+               room->parts().dragGrCharacter->isEnabled();
     }
     bool figureDeaf() const {
-        return !room->tapGrCharacter()->isEnabled() && !room->dragGrCharacter()->isEnabled();
+        return !room->parts().tapGrCharacter->isEnabled() &&
+               !room->parts().dragGrCharacter->isEnabled();
     }
 
     platform::RecordingPhotoAlbum album;
@@ -177,9 +179,11 @@ TEST_P(RenderedPicture, ShowsTheRoomWithoutItsBoxesAndPutsEveryNodeBack) {
     };
     std::vector<Kept> kept;
     for (const std::shared_ptr<engine::Node>& node :
-         {room->backgroundBack(), room->backgroundMiddle(), room->backgroundFront(),
-          std::static_pointer_cast<engine::Node>(room->curtain()), room->accessoriesBoxBack(),
-          room->accessoriesBoxFront(), room->detailViewBoxContainer(),
+         {room->parts().backgroundBack, room->parts().backgroundMiddle,
+          room->parts().backgroundFront,
+          std::static_pointer_cast<engine::Node>(room->parts().curtain),
+          room->parts().accessoriesBoxBack, room->parts().accessoriesBoxFront,
+          room->parts().detailViewBoxContainer,
           std::static_pointer_cast<engine::Node>(room->shelf())}) {
         kept.push_back({node, node->position(), node->isVisible()});
     }
@@ -198,10 +202,11 @@ TEST_P(RenderedPicture, ShowsTheRoomWithoutItsBoxesAndPutsEveryNodeBack) {
 
     // Boxes, shelf and buttons hidden by hand: the picture is the same.
     for (const std::shared_ptr<engine::Node>& node :
-         {room->accessoriesBoxBack(), room->accessoriesBoxFront(), room->detailViewBoxContainer(),
-          std::static_pointer_cast<engine::Node>(room->backMenu()),
-          std::static_pointer_cast<engine::Node>(room->screenShotMenu()),
-          std::static_pointer_cast<engine::Node>(room->cameraMenu())}) {
+         {room->parts().accessoriesBoxBack, room->parts().accessoriesBoxFront,
+          room->parts().detailViewBoxContainer,
+          std::static_pointer_cast<engine::Node>(room->parts().backMenu),
+          std::static_pointer_cast<engine::Node>(room->parts().screenShotMenu),
+          std::static_pointer_cast<engine::Node>(room->parts().cameraMenu)}) {
         node->setVisible(false);
     }
     const auto bare = picture().renderPicture();
@@ -220,9 +225,9 @@ TEST_P(RenderedPicture, ShowsTheRoomWithoutItsBoxesAndPutsEveryNodeBack) {
     EXPECT_NEAR((figure.top + figure.bottom) / 2.0, px / 2.0, 20 * k * d.scale);
 
     // The curtain hangs from the top right corner.
-    room->curtain()->setVisible(false);
+    room->parts().curtain->setVisible(false);
     const auto noCurtain = picture().renderPicture();
-    room->curtain()->setVisible(true);
+    room->parts().curtain->setVisible(true);
     ASSERT_TRUE(noCurtain);
     const Box curtain = changed(*shot, *noCurtain);
     ASSERT_FALSE(curtain.empty());
@@ -266,8 +271,8 @@ TEST_F(PictureTest, TheSettingDecidesTheAlbumTheDisplayAndEventComeEitherWay) {
         ASSERT_TRUE(picture().photoFrame());
         EXPECT_EQ(picture().photoFrame()->parent(), room.get());
         EXPECT_EQ(picture().photoFrame()->zOrder(), FramedPicture::kDisplayZ);
-        ASSERT_TRUE(room->blackLayer());
-        EXPECT_EQ(room->blackLayer()->opacity(), FramedPicture::kBlackOpacity);
+        ASSERT_TRUE(room->parts().blackLayer);
+        EXPECT_EQ(room->parts().blackLayer->opacity(), FramedPicture::kBlackOpacity);
         ASSERT_TRUE(picture().picture());
         EXPECT_FLOAT_EQ(picture().picture()->rotation(), 0.5f);
         EXPECT_FLOAT_EQ(picture().picture()->scaleX(), 0.53f);
@@ -292,15 +297,15 @@ TEST_F(PictureTest, TheButtonComesBackWithTheFlashTheFigureOnlyAfterTheClosingFa
     const engine::Size win = director().winSize();
 
     room->pressedScreenshotButton(nullptr);
-    EXPECT_FALSE(room->screenShotMenu()->isEnabled());
+    EXPECT_FALSE(room->parts().screenShotMenu->isEnabled());
     EXPECT_FALSE(room->pressedMenuButton()) << "the other buttons work during the flash";
     EXPECT_TRUE(figureDeaf());
     ASSERT_TRUE(picture().whiteLayer());
     EXPECT_EQ(picture().whiteLayer()->zOrder(), FramedPicture::kWhiteZ);
     host->stepSeconds(0.55);
-    EXPECT_FALSE(room->screenShotMenu()->isEnabled());
+    EXPECT_FALSE(room->parts().screenShotMenu->isEnabled());
     host->stepSeconds(0.1);
-    EXPECT_TRUE(room->screenShotMenu()->isEnabled());
+    EXPECT_TRUE(room->parts().screenShotMenu->isEnabled());
     EXPECT_FALSE(picture().whiteLayer());
     EXPECT_TRUE(picture().photoFrame()) << "the frame still shows";
     EXPECT_TRUE(figureDeaf());
@@ -311,12 +316,12 @@ TEST_F(PictureTest, TheButtonComesBackWithTheFlashTheFigureOnlyAfterTheClosingFa
     EXPECT_FALSE(picture().photoFrame());
     EXPECT_FALSE(picture().finishedPhoto());
     EXPECT_FALSE(room->pressedMenuButton());
-    ASSERT_TRUE(room->blackLayer());
+    ASSERT_TRUE(room->parts().blackLayer);
     host->stepSeconds(0.25);
     EXPECT_TRUE(figureDeaf());
     host->stepSeconds(0.1);
     EXPECT_TRUE(figureListens());
-    EXPECT_FALSE(room->blackLayer());
+    EXPECT_FALSE(room->parts().blackLayer);
     EXPECT_EQ(director().runningScene(), scene);
 
     // The close button near the frame's corner closes it as well.
@@ -336,7 +341,7 @@ TEST_F(PictureTest, NothingWhileAnotherButtonIsBusy) {
     room->setPressedMenuButton(true);
     room->pressedScreenshotButton(nullptr);
     EXPECT_FALSE(picture().whiteLayer());
-    EXPECT_TRUE(room->screenShotMenu()->isEnabled());
+    EXPECT_TRUE(room->parts().screenShotMenu->isEnabled());
     EXPECT_TRUE(figureListens());
 }
 
@@ -347,24 +352,24 @@ TEST_F(PictureTest, TheClosingFadesItsOwnBackdrop) {
     ASSERT_FALSE(HasFatalFailure());
     room->pressedScreenshotButton(nullptr);
     host->stepSeconds(0.7);
-    const auto first = room->blackLayer();
+    const auto first = room->parts().blackLayer;
     ASSERT_TRUE(first);
     // The button is back while the first picture shows; a second one replaces it.
     room->pressedScreenshotButton(nullptr);
     host->stepSeconds(0.4);
-    const auto second = room->blackLayer();
+    const auto second = room->parts().blackLayer;
     ASSERT_TRUE(second);
     ASSERT_NE(second, first);
     host->stepSeconds(0.4);
     EXPECT_FALSE(first->parent()) << "the first backdrop faded away";
-    EXPECT_EQ(room->blackLayer(), second);
+    EXPECT_EQ(room->parts().blackLayer, second);
     EXPECT_EQ(second->parent(), room.get());
     EXPECT_EQ(second->opacity(), FramedPicture::kBlackOpacity);
     EXPECT_TRUE(picture().photoFrame());
     EXPECT_TRUE(figureDeaf()) << "the second picture still shows";
     picture().hidePhotoFrame();
     host->stepSeconds(0.35);
-    EXPECT_FALSE(room->blackLayer());
+    EXPECT_FALSE(room->parts().blackLayer);
     EXPECT_TRUE(figureListens());
 }
 
@@ -381,7 +386,7 @@ TEST_F(PictureTest, AWayOutDuringTheFlash) {
         host->stepSeconds(0.1);
         room->goToCharacterMenu(nullptr);
         EXPECT_TRUE(room->pressedMenuButton());
-        EXPECT_FALSE(room->tapGrCharacter());
+        EXPECT_FALSE(room->parts().tapGrCharacter);
         host->stepSeconds(0.3);
         if (closeWhileLeaving && picture().photoFrame()) picture().hidePhotoFrame();
         host->stepSeconds(2);

@@ -102,7 +102,7 @@ protected:
     // once its shelf is up.
     std::shared_ptr<game::WorkBenchLayer> tapFromRoomToBench(
         std::shared_ptr<game::DressingRoomLayer>& room) {
-        tapButton(*room->detailViewMenu());
+        tapButton(*room->parts().detailViewMenu);
         room.reset();
         return benchOnceItsShelfIsUp();
     }
