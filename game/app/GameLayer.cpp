@@ -10,6 +10,7 @@
 #include "engine/nodes/Scene.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/nodes/Transition.h"
+#include "game/app/SceneManifest.h"
 #include "game/interaction/UserInteraction.h"
 #include "game/render/QKFileUtils.h"
 #include "game/shelves/Shelf.h"
@@ -61,6 +62,7 @@ GameLayer::~GameLayer() {
     }
     removeAllChildren(true);
     unloadAllSpriteFrames();
+    if (manifest_) manifest_->unloadSounds();
 }
 
 void GameLayer::setUserInteraction(std::shared_ptr<UserInteraction> router) {
@@ -234,6 +236,11 @@ bool GameLayer::fadeTo(std::shared_ptr<engine::Scene> scene, engine::Color3B col
 
 void GameLayer::leaveTo(SceneMaker next, double delay, engine::Color3B colour) {
     callAfter(delay, [next = std::move(next), colour] { fadeTo(next ? next() : nullptr, colour); });
+}
+
+void GameLayer::useManifest(const SceneManifest& manifest) {
+    manifest_ = &manifest;
+    for (const auto& sheet : manifest.atlases) loadSpriteFrames(sheet);
 }
 
 void GameLayer::unloadAllSpriteFrames() {

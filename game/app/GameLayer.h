@@ -25,6 +25,7 @@ class TapGestureRecognizer;
 namespace game {
 
 class GarmentContainer;
+struct SceneManifest;
 class Shelf;
 class ShelfItem;
 class UserInteraction;
@@ -64,6 +65,10 @@ public:
     // Removes the frames of every sheet loaded through loadSpriteFrames, in order.
     void unloadAllSpriteFrames();
     const std::vector<std::string>& loadedSpriteFrames() const { return loadedSpriteFrames_; }
+    // Loads the manifest's sprite sheets through loadSpriteFrames and keeps the manifest: its
+    // sound effects are unloaded when the layer goes, after its sheets. Scenes keep their
+    // manifests as static data, which outlives every layer.
+    void useManifest(const SceneManifest& manifest);
     // A sprite of the cached frame of that name; null, with a log line, when there is none.
     static std::shared_ptr<engine::Sprite> frameSprite(const std::string& frameName);
     // The same, or an empty sprite in its place (with the log line), for art the scene places
@@ -142,6 +147,7 @@ private:
     std::shared_ptr<engine::PanGestureRecognizer> dragGr_;
     std::shared_ptr<engine::LongPressGestureRecognizer> longPressGr_;
     std::vector<std::string> loadedSpriteFrames_;
+    const SceneManifest* manifest_ = nullptr;
     bool pressedMenuButton_ = false;
 };
 

@@ -44,8 +44,7 @@ constexpr float kCardWait = 0.35f;
 // it (with the chosen character's voice).
 const SceneManifest& menuManifest() {
     static const SceneManifest manifest{
-        {"character_viewPhotos.plist", "character_viewBackground.plist",
-         "character_viewGUI.plist"},
+        {"character_viewPhotos.plist", "character_viewBackground.plist", "character_viewGUI.plist"},
         {CharacterMenu::kCardSlide, CharacterMenu::kButtonPress}};
     return manifest;
 }
@@ -76,7 +75,7 @@ void CharacterMenu::init() {
     // What the title screen and any scene before cached goes; sprites that still draw keep
     // their own frames and textures.
     emptyCaches();
-    for (const auto& sheet : menuManifest().atlases) loadSpriteFrames(sheet);
+    useManifest(menuManifest());
 
     const engine::Size win = engine::screenSize();
     if (auto background = frameSprite("character_viewBackground.png")) {
@@ -99,12 +98,9 @@ void CharacterMenu::init() {
 }
 
 CharacterMenu::~CharacterMenu() {
-    menuManifest().unloadSounds();
+    // The base layer lets go of the nodes, sheets and sounds; the voice and the caches are the
+    // menu's own.
     if (!voice_.empty()) platform::SoundEngine::shared().unloadEffect(voice_);
-    stopAllActions();
-    removeAllChildren(true);
-    // The sheets go with the caches; nothing is left to unload by name.
-    unloadAllSpriteFrames();
     emptyCaches();
 }
 

@@ -64,7 +64,7 @@ void MainMenuLayer::init() {
     const float u = engine::idiomUnit();
     const engine::Vec2 centre{win.width / 2, win.height / 2};
 
-    for (const auto& sheet : titleManifest().atlases) loadSpriteFrames(sheet);
+    useManifest(titleManifest());
     platform::SoundEngine::shared().setMute(!flag("sound_enabled"));
 
     const std::string backgroundFile = QKFileUtils::fullName("title_background.jpg");
@@ -98,13 +98,8 @@ void MainMenuLayer::init() {
 }
 
 MainMenuLayer::~MainMenuLayer() {
-    stopAllActions();
-    if (playButton_) playButton_->stopAllActions();
-    if (titleHolder_) titleHolder_->removeAllChildren(true);
-    removeAllChildren(true);
-    unloadAllSpriteFrames();
+    // What the title drew goes with it; the base layer lets go of its nodes, sheets and sounds.
     if (auto* director = engine::Director::current()) director->textureCache().removeAllTextures();
-    titleManifest().unloadSounds();
 }
 
 void MainMenuLayer::onEnter() {
