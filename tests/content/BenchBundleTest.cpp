@@ -25,13 +25,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::vector<std::pair<std::string, int>> kVariants = {
-    {"", 1}, {"-hd", 2}, {"-ipad", 2}, {"-hd2", 4}, {"-ipadhd", 4}};
-
 using testsupport::bundle;
-using testsupport::withSuffix;
+using testsupport::kVariants;
 using testsupport::Manifest;
 using testsupport::readManifest;
+using testsupport::withSuffix;
 
 // A sheet and its atlas read through the engine, with no log line on the way.
 struct Loaded {

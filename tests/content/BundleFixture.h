@@ -6,6 +6,8 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/textures/formats/SpriteSheetReader.h"
 
@@ -17,6 +19,10 @@ inline std::string bundle() {
     const char* dir = std::getenv("DRESSUP_BUNDLE");
     return dir ? dir : "bundle";
 }
+
+// The resolution suffixes of the bundle's art, each with its pixels per phone point.
+inline const std::vector<std::pair<std::string, int>> kVariants = {
+    {"", 1}, {"-hd", 2}, {"-ipad", 2}, {"-hd2", 4}, {"-ipadhd", 4}};
 
 // The path of a file of the bundle.
 inline std::string bundlePath(const std::string& name) {

@@ -36,14 +36,12 @@ const std::vector<std::string> kLegs = {
     "pants_baggy", "pants_bellBottoms", "pants_puff",    "pants_tight",      "pants_ruffEdges",
     "pants_wide",  "skirt_balloon",     "skirt_ruffled", "skirt_ruffledEnd", "skirt_tulip"};
 const char* const kParts[] = {"Top", "Middle", "Bottom"};
-// Suffixes of the variants, and their pixels per phone point.
-const std::vector<std::pair<std::string, int>> kVariants = {
-    {"", 1}, {"-hd", 2}, {"-ipad", 2}, {"-hd2", 4}, {"-ipadhd", 4}};
 
 using testsupport::bundle;
-using testsupport::withSuffix;
+using testsupport::kVariants;
 using testsupport::Manifest;
 using testsupport::readManifest;
+using testsupport::withSuffix;
 
 // Every name the game's code asks the bundle for, as it writes them (without a suffix).
 struct Required {

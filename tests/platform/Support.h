@@ -24,6 +24,8 @@ namespace platform::testsupport {
 
 using ::testsupport::CapturedLog;
 using ::testsupport::TempDir;
+// The name the platform tests knew it by; write TempDir.
+using TempFolder = ::testsupport::TempDir;
 
 // Stores a value of any kind through the public setters.
 inline void setValue(UserDefaults& defaults, const std::string& key, const DefaultsValue& value) {
