@@ -20,6 +20,20 @@ float TransitionScene::progress() const {
     return duration_ > 0 ? std::clamp(elapsed_ / duration_, 0.f, 1.f) : 1.f;
 }
 
+RenderTexture* TransitionScene::outSnapshot() {
+    if (snapshotTaken_) return outSnapshot_.get();
+    snapshotTaken_ = true;
+    auto* director = Director::current();
+    if (!out_ || !director) return nullptr;
+    const Size win = director->winSize();
+    outSnapshot_ = RenderTexture::create(int(win.width), int(win.height));
+    if (!outSnapshot_) return nullptr;
+    outSnapshot_->beginWithClear({0, 0, 0, 0});
+    outSnapshot_->visitNode(*out_);
+    outSnapshot_->end();
+    return outSnapshot_.get();
+}
+
 void TransitionScene::onEnter() {
     Scene::onEnter();
     if (in_) in_->onEnter();
@@ -77,8 +91,15 @@ TransitionFade::TransitionFade(float duration, std::shared_ptr<Scene> scene, Col
 void TransitionFade::visit(Renderer& renderer, const Mat4& parentTransform) {
     const float t = progress();
     // First half: the outgoing scene darkens; second half: the incoming one appears.
-    const auto& shown = t < 0.5f ? outScene() : inScene();
-    if (shown) shown->visit(renderer, parentTransform);
+    if (t < 0.5f) {
+        if (auto* snapshot = outSnapshot()) {
+            snapshot->visit(renderer, parentTransform);
+        } else if (outScene()) {
+            outScene()->visit(renderer, parentTransform);
+        }
+    } else if (inScene()) {
+        inScene()->visit(renderer, parentTransform);
+    }
     const float veil = t < 0.5f ? t * 2 : (1 - t) * 2;
     veil_->setOpacity(std::uint8_t(std::clamp(veil, 0.f, 1.f) * 255 + 0.5f));
     veil_->visit(renderer, parentTransform);
@@ -94,29 +115,13 @@ TransitionCrossFade::TransitionCrossFade(float duration, std::shared_ptr<Scene> 
     : TransitionScene(duration, std::move(scene)) {}
 
 void TransitionCrossFade::visit(Renderer& renderer, const Mat4& parentTransform) {
-    auto* director = Director::current();
-    if (!director) return;
-    const Size win = director->winSize();
-    if (!inTexture_) {
-        inTexture_ = RenderTexture::create(int(win.width), int(win.height));
-        outTexture_ = RenderTexture::create(int(win.width), int(win.height));
-    }
-    if (!inTexture_ || !outTexture_) {
-        if (inScene()) inScene()->visit(renderer, parentTransform);
-        return;
-    }
-    auto paint = [](RenderTexture& target, const std::shared_ptr<Scene>& scene) {
-        target.beginWithClear({0, 0, 0, 0});
-        if (scene) target.visitNode(*scene);
-        target.end();
-    };
-    paint(*inTexture_, inScene());
-    paint(*outTexture_, outScene());
-    // The incoming scene below, the outgoing one fading out over it.
-    inTexture_->sprite()->setOpacity(255);
-    inTexture_->visit(renderer, parentTransform);
-    outTexture_->sprite()->setOpacity(std::uint8_t((1 - progress()) * 255 + 0.5f));
-    outTexture_->visit(renderer, parentTransform);
+    // The incoming scene below, drawn live, the outgoing one fading out over it. The snapshot
+    // is taken before anything of this frame is drawn.
+    auto* snapshot = outSnapshot();
+    if (inScene()) inScene()->visit(renderer, parentTransform);
+    if (!snapshot) return;
+    snapshot->sprite()->setOpacity(std::uint8_t((1 - progress()) * 255 + 0.5f));
+    snapshot->visit(renderer, parentTransform);
 }
 
 }  // namespace engine

@@ -32,6 +32,10 @@ public:
 protected:
     TransitionScene(float duration, std::shared_ptr<Scene> in);
     float progress() const;
+    // The outgoing scene as it stood at the transition's first frame, drawn once into a
+    // texture: the scene on its way out is not drawn again every frame. Null when there is no
+    // outgoing scene or no texture could be made.
+    RenderTexture* outSnapshot();
 
 private:
     void step(float dt);
@@ -42,9 +46,12 @@ private:
     bool finished_ = false;
     std::shared_ptr<Scene> in_;
     std::shared_ptr<Scene> out_;
+    std::shared_ptr<RenderTexture> outSnapshot_;
+    bool snapshotTaken_ = false;
 };
 
-// Fades the outgoing scene to a colour (black unless told), then the incoming one in from it.
+// Fades the outgoing scene (its snapshot) to a colour (black unless told), then the incoming
+// one in from it.
 class TransitionFade : public TransitionScene {
 public:
     static std::shared_ptr<TransitionFade> create(float duration, std::shared_ptr<Scene> scene,
@@ -56,16 +63,14 @@ private:
     std::shared_ptr<LayerColor> veil_;
 };
 
-// Blends from the outgoing scene to the incoming one.
+// Blends from the outgoing scene (its snapshot) to the incoming one, which goes on moving
+// under it.
 class TransitionCrossFade : public TransitionScene {
 public:
     static std::shared_ptr<TransitionCrossFade> create(float duration,
                                                        std::shared_ptr<Scene> scene);
     TransitionCrossFade(float duration, std::shared_ptr<Scene> scene);
     void visit(Renderer& renderer, const Mat4& parentTransform) override;
-
-private:
-    std::shared_ptr<RenderTexture> inTexture_, outTexture_;
 };
 
 }  // namespace engine

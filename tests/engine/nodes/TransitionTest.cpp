@@ -37,6 +37,16 @@ private:
     Log& log_;
 };
 
+// A node that counts how often it is drawn.
+class CountingNode : public engine::Node {
+public:
+    void visit(engine::Renderer& renderer, const engine::Mat4& parentTransform) override {
+        ++visits;
+        Node::visit(renderer, parentTransform);
+    }
+    int visits = 0;
+};
+
 class TransitionTest : public testsupport::GLTest {};
 
 TEST_F(TransitionTest, IncomingEntersAtTheStartAndTheOutgoingGoesInOneStepAtTheEnd) {
@@ -106,6 +116,45 @@ TEST_F(TransitionTest, CrossFadeBlendsBothScenes) {
     const auto* p = shot.pixel(10, 10);
     EXPECT_NEAR(p[0], 128, 12);
     EXPECT_NEAR(p[2], 128, 12);
+}
+
+TEST_F(TransitionTest, TheOutgoingSceneIsDrawnOnceAndShownAsItStoodWhenTheTransitionBegan) {
+    for (const bool crossFade : {false, true}) {
+        auto first = engine::Scene::create();
+        auto red = engine::LayerColor::create({255, 0, 0, 255});
+        auto counter = std::make_shared<CountingNode>();
+        first->addChild(red);
+        first->addChild(counter);
+        auto second = engine::Scene::create();
+        auto secondCounter = std::make_shared<CountingNode>();
+        second->addChild(engine::LayerColor::create({0, 0, 255, 255}));
+        second->addChild(secondCounter);
+        director().runWithScene(first);
+        host->step();
+        const int before = counter->visits;
+        if (crossFade) {
+            director().replaceScene(engine::TransitionCrossFade::create(1.0f, second));
+        } else {
+            director().replaceScene(engine::TransitionFade::create(1.0f, second));
+        }
+        host->step();
+        // What the outgoing scene does from now on is not seen.
+        red->setColor({0, 255, 0});
+        host->stepSeconds(0.2);
+        const auto shot = host->readPixels();
+        const auto* p = shot.pixel(10, 10);
+        const char* kind = crossFade ? "cross-fade" : "fade";
+        EXPECT_EQ(counter->visits - before, 1) << kind;
+        EXPECT_LT(p[1], 10) << kind << ": the outgoing scene's later colour shows";
+        EXPECT_GT(p[0], 100) << kind << ": the outgoing scene's colour is gone";
+        if (crossFade) {
+            EXPECT_GT(secondCounter->visits, 10) << "the incoming scene is drawn every frame";
+            EXPECT_GT(p[2], 20) << "the incoming scene shows under the outgoing one";
+        }
+        host->stepSeconds(1.0);
+        EXPECT_EQ(director().runningScene(), second) << kind;
+        director().end();
+    }
 }
 
 TEST_F(TransitionTest, AScenesNameIsShownOnceItStandsAloneNotDuringItsTransition) {
