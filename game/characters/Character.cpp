@@ -59,6 +59,27 @@ std::shared_ptr<Character> Character::initWithName(
     return figure;
 }
 
+std::vector<std::string> Character::outfitAtlases() {
+    const GameManager& state = GameManager::sharedManager();
+    // An index past the catalogue (a bare arm) keeps the first cut's art.
+    auto cut = [](const std::vector<std::string>& shapes, int index) {
+        return shapes[index >= 0 && index < int(shapes.size()) ? index : 0];
+    };
+    std::vector<std::string> atlases;
+    auto add = [&](const std::string& shape, bool slim) {
+        for (auto& atlas : GarmentPiece::atlasesForShape(shape, slim)) {
+            if (std::find(atlases.begin(), atlases.end(), atlas) == atlases.end())
+                atlases.push_back(std::move(atlas));
+        }
+    };
+    add(cut(state.upperBodyShapes, state.bodyShape), false);
+    add(cut(state.armShapes, state.leftArmShape), false);
+    add(cut(state.armShapes, state.rightArmShape), false);
+    add(cut(state.pantShapes, state.pantsShape), false);
+    if (state.slimPants) add(cut(state.pantShapes, state.pantsShape), true);
+    return atlases;
+}
+
 float Character::idiom() const {
     return FaceArt::idiomScale();
 }
@@ -204,7 +225,8 @@ void Character::loadDecorations(const SavedDecorations& saved) {
             if (sleeve && piece->upper() && !piece->upper()->isVisible()) node.setOpacity(0);
             if (decoration->isFlat()) {
                 // Drawn into the piece's pattern; the record was kept above.
-                decoration->renderOntoTexture(*piece->patternWithDecorations());
+                if (const auto& canvas = piece->paintCanvas())
+                    decoration->renderOntoTexture(*canvas);
             } else {
                 piece->addChild(decoration->decorationNode().shared_from_this());
                 decoration->calculateCornersFromPoint(node.position());

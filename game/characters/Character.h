@@ -49,6 +49,8 @@ public:
         std::shared_ptr<engine::Texture2D> shirtArmsPattern,
         std::shared_ptr<engine::Texture2D> pantsPattern, const SavedDecorations& decorations = {});
     ~Character() override;
+    // The atlases of the cuts the game state's outfit wears, for loading ahead of the figure.
+    static std::vector<std::string> outfitAtlases();
 
     // ---- Accessories
     // Hangs the item (its position in world space) on the carrier of its type.

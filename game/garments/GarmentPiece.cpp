@@ -31,24 +31,18 @@ void post(const char* name, const void* sender) {
     if (auto* center = platform::Services::current().notifications) center->post(name, sender);
 }
 
-// A blank, transparent canvas of the pattern size, read fresh from the bundle each time; made
-// in memory, the size of `pattern` or else of the window, when the bundle has none.
-std::shared_ptr<engine::Texture2D> emptyPatternCanvas(const engine::Texture2D* pattern,
-                                                      std::vector<std::string>& missing) {
+// A blank, transparent canvas the size of `pattern`; without a pattern, the bundle's blank
+// texture, or else one of the window's size.
+std::shared_ptr<engine::Texture2D> blankCanvas(const engine::Texture2D* pattern) {
     auto* d = director();
+    const float scale = d->contentScaleFactor();
+    if (pattern) return QKRenderUtils::createEmptyTextureWithSize(pattern->contentSize(scale));
     const std::string name = QKFileUtils::fullName("emptyTexture.pvr.ccz");
     std::optional<engine::Image> image;
     if (!name.empty())
         image = engine::TextureCache::readImage(engine::TextureCache::fullPath(name));
-    if (!image) {
-        missing.push_back("emptyTexture.pvr.ccz");
-        const engine::Size pixels = d->winSizeInPixels();
-        image.emplace();
-        image->width = pattern ? pattern->pixelsWide() : int(pixels.width);
-        image->height = pattern ? pattern->pixelsHigh() : int(pixels.height);
-        image->pixels.assign(std::size_t(image->width) * std::size_t(image->height) * 4, 0);
-    }
-    return engine::Texture2D::fromImage(std::move(*image), d->glState());
+    if (image) return engine::Texture2D::fromImage(std::move(*image), d->glState());
+    return QKRenderUtils::createEmptyTextureWithSize(d->winSize());
 }
 
 float contentHeightTimesScale(const engine::Node& n) {
@@ -84,26 +78,20 @@ bool GarmentPiece::initWithShapes(std::vector<std::string> shapes, float /*topHe
     isAnimatingStretch_ = false;
     useShadows_ = shadows;
 
-    // Every piece draws into its own copy of the pattern, so flat decorations of one sleeve
-    // do not show on the other.
+    // The masks draw the pattern itself until something is painted on the piece: then it gets
+    // a canvas of its own (paintCanvas()).
     // Whatever art is missing, the piece is built: a part without art draws nothing.
     std::vector<std::string> missing;
     if (!pattern) missing.push_back("its pattern");
-    patternWithDecorations_ = emptyPatternCanvas(pattern.get(), missing);
-    if (pattern && patternWithDecorations_) {
-        const engine::Size patternPoints = pattern->contentSize(director()->contentScaleFactor());
-        QKRenderUtils::renderTexture(*pattern, *patternWithDecorations_, {0, 0, 1, 1},
-                                     {0, 0, patternPoints.width, patternPoints.height}, 0,
-                                     QKRenderUtils::shader(QKRenderUtils::kDefaultShader),
-                                     GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    }
+    pattern_ = std::move(pattern);
+    paintCanvas_.reset();
 
     const int k = artIndex(currentShape_);
     addSpriteFramesForShape(k, false);
     const std::string& name = shapes_[k];
     auto& frames = director()->spriteFrameCache();
     auto part = [&](const std::string& frameName) {
-        auto mask = GarmentMask::createWithPattern(patternWithDecorations_);
+        auto mask = GarmentMask::createWithPattern(pattern_);
         if (auto frame = frames.spriteFrameByName(frameName)) {
             mask->setDisplayFrame(std::move(frame));
         } else {
@@ -219,6 +207,15 @@ void GarmentPiece::addSpriteFramesForShape(int index, bool isSlim) {
     if (!parts.empty()) frames.addSpriteFramesWithFile(parts);
     const std::string shading = QKFileUtils::fullName(base + "_shadows.plist");
     if (!shading.empty()) frames.addSpriteFramesWithFile(shading);
+}
+
+std::vector<std::string> GarmentPiece::atlasesForShape(const std::string& shape, bool isSlim) {
+    const std::string base = shape + (isSlim ? "_slim" : "");
+    std::vector<std::string> atlases;
+    for (const std::string& atlas : {base + ".pvr.ccz", base + "_shadows.png"}) {
+        if (!QKFileUtils::fullName(atlas).empty()) atlases.push_back(atlas);
+    }
+    return atlases;
 }
 
 void GarmentPiece::unloadShape(int index) {
@@ -509,9 +506,28 @@ bool GarmentPiece::containsPoint(engine::Vec2 point) const {
 
 // ---- Decorations ---------------------------------------------------------------------------
 
+const std::shared_ptr<engine::Texture2D>& GarmentPiece::paintCanvas() {
+    if (paintCanvas_ || !director()) return paintCanvas_;
+    // Its own copy, so that what is painted on one sleeve does not show on the other, which
+    // wears the same pattern.
+    paintCanvas_ = blankCanvas(pattern_.get());
+    if (!paintCanvas_) return paintCanvas_;
+    if (pattern_) {
+        const engine::Size patternPoints = pattern_->contentSize(director()->contentScaleFactor());
+        QKRenderUtils::renderTexture(*pattern_, *paintCanvas_, {0, 0, 1, 1},
+                                     {0, 0, patternPoints.width, patternPoints.height}, 0,
+                                     QKRenderUtils::shader(QKRenderUtils::kDefaultShader),
+                                     GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    }
+    for (const auto& mask : {upper_, middle_, lower_}) {
+        if (mask) mask->setPattern(paintCanvas_);
+    }
+    return paintCanvas_;
+}
+
 void GarmentPiece::addFlatDecoration(std::shared_ptr<GarmentDecoration> decoration) {
-    if (!decoration || !patternWithDecorations_) return;
-    decoration->renderOntoTexture(*patternWithDecorations_);
+    if (!decoration || !paintCanvas()) return;
+    decoration->renderOntoTexture(*paintCanvas_);
     decorations_.push_back(std::move(decoration));
 }
 

@@ -54,6 +54,10 @@ public:
     virtual void animateToNextShape();
     void addSpriteFramesForShape(int index, bool isSlim);
     void unloadShape(int index);
+    // The atlases of a cut (its slim variant under a long shirt when `isSlim`) that the bundle
+    // holds, named as the loaders take them: the parts and their shadows. Loaded ahead, their
+    // sheets are not read again when the piece takes the cut.
+    static std::vector<std::string> atlasesForShape(const std::string& shape, bool isSlim);
     // Shows the cut's frame on `sprite`, or nothing when the frame is missing (false).
     bool changeTextureOnSprite(engine::Sprite* sprite, int shape, const std::string& name);
     virtual std::shared_ptr<engine::Node> fullSizeSpriteWithSize(engine::Size size);
@@ -89,9 +93,13 @@ public:
     const std::shared_ptr<engine::Sprite>& lowerShadow() const { return lowerShadow_; }
     const std::vector<std::string>& shapes() const { return shapes_; }
     int currentShape() const { return currentShape_; }
-    const std::shared_ptr<engine::Texture2D>& patternWithDecorations() const {
-        return patternWithDecorations_;
-    }
+    // The pattern the piece was made with.
+    const std::shared_ptr<engine::Texture2D>& pattern() const { return pattern_; }
+    // The texture flat decorations are painted on, made on first use as a copy of the pattern
+    // that the piece shows from then on; null when no texture can be made.
+    const std::shared_ptr<engine::Texture2D>& paintCanvas();
+    // The canvas once something was painted, null before.
+    const std::shared_ptr<engine::Texture2D>& paintCanvasIfMade() const { return paintCanvas_; }
     bool useShadows() const { return useShadows_; }
     float maxStretchDistance() const { return maxStretchDistance_; }
     void setMaxStretchDistance(float d) { maxStretchDistance_ = d; }
@@ -143,7 +151,7 @@ private:
     std::shared_ptr<engine::Sprite> upperShadow_, middleShadow_, lowerShadow_;
     std::vector<std::string> shapes_;
     int currentShape_ = 0;
-    std::shared_ptr<engine::Texture2D> patternWithDecorations_;
+    std::shared_ptr<engine::Texture2D> pattern_, paintCanvas_;
     bool useShadows_ = false;
     float maxStretchDistance_ = 0, minStretchDistance_ = 0;
     float currentHeight_ = 0, lastHeight_ = 0;

@@ -132,7 +132,10 @@ std::shared_ptr<DressingRoomLayer> DressingRoomLayer::initWithCharacter(
     layer->shirtBodyPattern_ = std::move(shirtBodyPattern);
     layer->shirtArmsPattern_ = std::move(shirtArmsPattern);
     layer->pantsPattern_ = std::move(pantsPattern);
+    // The figure's art comes in through the loading screen too: its pieces find their cuts'
+    // sheets in the caches and let go of them when they go.
     layer->texturesToLoad_ = figureAtlases(name);
+    for (const auto& atlas : Character::outfitAtlases()) layer->texturesToLoad_.push_back(atlas);
     for (const auto& atlas : roomManifest().atlases) layer->texturesToLoad_.push_back(atlas);
     return layer;
 }

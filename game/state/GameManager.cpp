@@ -1,6 +1,7 @@
 #include "game/state/GameManager.h"
 
 #include <algorithm>
+#include <map>
 
 #include "engine/Director.h"
 #include "engine/base/Random.h"
@@ -42,6 +43,24 @@ std::int32_t indexOf(const std::vector<std::string>& catalogue, const std::strin
 GameManager::PhotoPrintMaker& photoPrintMaker() {
     static GameManager::PhotoPrintMaker maker;
     return maker;
+}
+
+// A transparent texture the size of the bundle's blank pattern. The blank is decoded the first
+// time only, for its size: the patterns of every later game start from a texture made empty.
+std::shared_ptr<engine::Texture2D> blankPattern(engine::Director& director) {
+    static std::map<std::string, engine::Size> pixelSizes;
+    const std::string blank = QKFileUtils::fullName("emptyTexture.pvr.ccz");
+    if (blank.empty()) return nullptr;
+    const std::string path = engine::TextureCache::fullPath(blank);
+    if (const auto known = pixelSizes.find(path); known != pixelSizes.end()) {
+        const float scale = director.contentScaleFactor();
+        return QKRenderUtils::createEmptyTextureWithSize(
+            {known->second.width / scale, known->second.height / scale});
+    }
+    auto image = engine::TextureCache::readImage(path);
+    if (!image) return nullptr;
+    pixelSizes[path] = {float(image->width), float(image->height)};
+    return engine::Texture2D::fromImage(std::move(*image), director.glState());
 }
 
 }  // namespace
@@ -164,12 +183,7 @@ std::shared_ptr<engine::Texture2D> GameManager::colorTexture(const std::string& 
     const auto swatch = frames.spriteFrameByName(colour + ".png");
 
     // A new texture each time: every garment gets a pattern of its own to paint on.
-    const std::string blank = QKFileUtils::fullName("emptyTexture.pvr.ccz");
-    std::optional<engine::Image> image;
-    if (!blank.empty())
-        image = engine::TextureCache::readImage(engine::TextureCache::fullPath(blank));
-    auto texture =
-        image ? engine::Texture2D::fromImage(std::move(*image), director->glState()) : nullptr;
+    auto texture = blankPattern(*director);
     if (!texture) {
         platform::log("No blank pattern texture for %s", colour.c_str());
         return nullptr;

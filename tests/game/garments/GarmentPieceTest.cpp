@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/Director.h"
+#include "engine/gl/GLStateGuard.h"
+#include "engine/gl/RenderTarget.h"
 #include "engine/nodes/Scene.h"
 #include "engine/textures/SpriteFrameCache.h"
 #include "engine/textures/Texture2D.h"
@@ -45,6 +47,27 @@ public:
     std::shared_ptr<engine::Node> node_;
     float highest_;
     std::vector<float> points_;
+};
+
+// A flat decoration that paints a red square in the corner of the texture it is drawn onto.
+class PaintingDecoration : public FakeDecoration {
+public:
+    PaintingDecoration() : FakeDecoration(0) {}
+    bool isFlat() const override { return true; }
+    void renderOntoTexture(const engine::Texture2D& texture) override {
+        paintedOn = &texture;
+        auto target = engine::RenderTarget::create(texture);
+        if (!target) return;
+        engine::GLStateGuard keep;
+        target->bind();
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, 8, 8);
+        glClearColor(1, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+        texture.contentChanged();
+    }
+    const engine::Texture2D* paintedOn = nullptr;
 };
 
 class GarmentPieceTest : public testsupport::GarmentFixture {
@@ -348,6 +371,56 @@ TEST_F(GarmentPieceTest, TwoSleevesShareACatalogueWithoutPullingArtFromUnderEach
     ASSERT_EQ(right->upper()->texture(), texture);
     EXPECT_TRUE(glIsTexture(texture->name())) << "the right sleeve still draws its atlas";
     host->step();
+}
+
+TEST_F(GarmentPieceTest, APieceGetsACanvasOfItsOwnOnlyWhenSomethingIsPaintedOnIt) {
+    // Two sleeves wearing one opaque pattern.
+    engine::Image blue;
+    blue.width = 320;
+    blue.height = 480;
+    for (int i = 0; i < 320 * 480; ++i) blue.pixels.insert(blue.pixels.end(), {40, 120, 200, 255});
+    pattern = engine::Texture2D::fromImage(blue, director().glState());
+    auto left = makePiece();
+    auto right = makePiece();
+    ASSERT_TRUE(left && right);
+    auto shown = [](const GarmentPiece& piece) {
+        return std::vector<const engine::Texture2D*>{piece.upper()->pattern().get(),
+                                                     piece.middle()->pattern().get(),
+                                                     piece.lower()->pattern().get()};
+    };
+    const std::vector<const engine::Texture2D*> plain(3, pattern.get());
+    EXPECT_FALSE(left->paintCanvasIfMade()) << "nothing painted yet: no canvas";
+    EXPECT_EQ(shown(*left), plain);
+
+    auto flat = std::make_shared<PaintingDecoration>();
+    left->addFlatDecoration(flat);
+    const auto canvas = left->paintCanvasIfMade();
+    ASSERT_TRUE(canvas);
+    EXPECT_NE(canvas, pattern);
+    EXPECT_EQ(flat->paintedOn, canvas.get());
+    EXPECT_EQ(shown(*left), std::vector<const engine::Texture2D*>(3, canvas.get()));
+    EXPECT_EQ(canvas->pixelsWide(), pattern->pixelsWide());
+    EXPECT_EQ(canvas->pixelsHigh(), pattern->pixelsHigh());
+    EXPECT_EQ(shown(*right), plain) << "the other sleeve still wears the plain pattern";
+    EXPECT_FALSE(right->paintCanvasIfMade());
+
+    // The canvas is the pattern with the paint over it; the pattern itself is untouched.
+    auto read = [](const engine::Texture2D& texture) {
+        engine::GLStateGuard keep;
+        return engine::RenderTarget::create(texture)->readPixels();
+    };
+    const auto painted = read(*canvas);
+    const auto* corner = painted.pixel(2, painted.height - 3);  // rows come top first
+    EXPECT_EQ(corner[0], 255);
+    EXPECT_EQ(corner[1], 0);
+    const auto* elsewhere = painted.pixel(100, 100);
+    EXPECT_EQ(std::vector<int>(elsewhere, elsewhere + 4), (std::vector<int>{40, 120, 200, 255}))
+        << "the pattern was copied in";
+    EXPECT_EQ(read(*pattern).pixel(2, painted.height - 3)[0], 40) << "the pattern is untouched";
+
+    left->addFlatDecoration(std::make_shared<PaintingDecoration>());
+    EXPECT_EQ(left->paintCanvasIfMade(), canvas) << "made once";
+    EXPECT_EQ(left->decorations().size(), 2u);
 }
 
 TEST_F(GarmentPieceTest, RaisedDecorationsOffTheClothFallAllOfThem) {

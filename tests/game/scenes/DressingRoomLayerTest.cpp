@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/Director.h"
 #include "engine/input/GestureView.h"
@@ -260,6 +262,52 @@ TEST_F(RoomTest, FigureRecognisersWaitForTheRouter) {
     EXPECT_FALSE(room->parts().tapGrCharacter);
     EXPECT_FALSE(room->parts().dragGrCharacter);
     EXPECT_FALSE(room->tapGr());
+}
+
+// The figure's art comes in through the loading screen: building the figure reads none of it.
+TEST_F(RoomTest, TheFigureIsBuiltFromArtTheLoadingScreenLoaded) {
+    struct Row {
+        const char* outfit;
+        int body, left, right, pants;
+        bool slimPants;
+    } rows[] = {
+        {"the first cuts", 0, 0, 0, 0, false},
+        {"a bare arm and a skirt", 4, 7, 2, 9, false},
+        {"a long shirt over slim pants", 0, 3, 5, 1, true},
+    };
+    auto& state = GameManager::sharedManager();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.outfit);
+        state.characterName = "Sloth";
+        state.resetGame();
+        state.bodyShape = row.body;
+        state.leftArmShape = row.left;
+        state.rightArmShape = row.right;
+        state.pantsShape = row.pants;
+        state.slimPants = row.slimPants;
+        auto layer = DressingRoomLayer::layerWithCharacter("Sloth");
+        auto loaded = std::make_shared<testsupport::Loaded>();
+        layer->preloadTexturesWithTarget(loaded);
+        ASSERT_TRUE(stepUntil([&] { return loaded->done; }));
+        const auto before = director().textureCache().keys();
+        layer->postInit();
+        ASSERT_TRUE(layer->character());
+        std::vector<std::string> read;
+        for (const auto& key : director().textureCache().keys()) {
+            const bool figure =
+                key.find("sloth") != std::string::npos || key.find("Sloth") != std::string::npos;
+            const bool cut =
+                key.find("top_") != std::string::npos || key.find("sleeve_") != std::string::npos ||
+                key.find("pants_") != std::string::npos || key.find("skirt_") != std::string::npos;
+            if ((figure || cut) && std::find(before.begin(), before.end(), key) == before.end()) {
+                read.push_back(key);
+            }
+        }
+        EXPECT_TRUE(read.empty()) << "read while building the figure: "
+                                  << ::testing::PrintToString(read);
+        layer.reset();
+        host->step(2);
+    }
 }
 
 // ---- Ways out
