@@ -10,6 +10,7 @@
 #include "engine/nodes/Transition.h"
 #include "game/app/LoadTexturesDelegate.h"
 #include "game/render/AnimationHelper.h"
+#include "game/render/QKAsyncTextureLoader.h"
 #include "game/render/QKFileUtils.h"
 #include "game/state/GameManager.h"
 #include "platform/app/Services.h"
@@ -30,8 +31,11 @@ std::map<std::string, LoadingLayer::LayerFactory>& registry() {
     return factories;
 }
 
+constexpr const char* kLoaderAtlas = "loading.png";
+
 std::string loaderSheet() {
-    std::string sheet = QKFileUtils::fullName("loading.plist");
+    std::string sheet =
+        QKFileUtils::fullName(QKAsyncTextureLoader::sheetNameForTexture(kLoaderAtlas));
     return sheet.empty() ? "loading.plist" : sheet;
 }
 
@@ -108,9 +112,8 @@ LoadingLayer::LoadingLayer(std::string nextSceneName, engine::Color4B color)
 }
 
 LoadingLayer::~LoadingLayer() {
-    if (auto* director = engine::Director::current()) {
-        director->spriteFrameCache().removeSpriteFramesFromFile(loaderSheet());
-    }
+    // The loader's frames and its atlas: the next loading screen reads them again.
+    QKAsyncTextureLoader::unloadTextures({kLoaderAtlas});
 }
 
 void LoadingLayer::buildLoader() {

@@ -65,8 +65,8 @@ public:
                                                                engine::Color4B color,
                                                                bool showLoader);
     LoadingLayer(std::string nextSceneName, engine::Color4B color);
-    // Takes the loader's frames out of the frame cache, shown or not, and cancels every
-    // delayed step still pending.
+    // Takes the loader's frames out of the frame cache and its atlas out of the texture cache,
+    // shown or not, and cancels every delayed step still pending.
     ~LoadingLayer() override;
 
     // Once the way in has ended: the loader turns, and the loading starts.

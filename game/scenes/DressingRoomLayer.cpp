@@ -32,6 +32,7 @@
 #include "game/scenes/AccessoryBox.h"
 #include "game/scenes/DressingRoomHints.h"
 #include "game/scenes/FramedPicture.h"
+#include "game/scenes/WorkBenchLayer.h"
 #include "game/shelves/Shelf.h"
 #include "game/shelves/ShelfItemAccessory.h"
 #include "game/shelves/ShelfItemDecoration.h"
@@ -591,7 +592,13 @@ void DressingRoomLayer::goToWorkBench(engine::MenuItem* /*item*/) {
         return;
     }
     beginLeaving(detailViewMenu_.get());
-    texturesToUnload_.clear();
+    // The workbench does not show the figure: the figure's and the room's atlases go with the
+    // room and come back through the loading screen on the way back, all but those the
+    // workbench draws with too.
+    texturesToUnload_ = figureAtlases(characterName_);
+    for (const auto& atlas : roomManifest().atlasesExcept(WorkBenchLayer::manifest().atlases)) {
+        texturesToUnload_.push_back(atlas);
+    }
     disableGestures();
     // An accessory another finger still holds is let go first: worn or home, it is saved as
     // it settles.

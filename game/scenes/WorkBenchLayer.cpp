@@ -60,6 +60,10 @@ const std::vector<std::string> kKeptForTheRoom{"workbench_cuttingBoard.png", "De
 
 }  // namespace
 
+const SceneManifest& WorkBenchLayer::manifest() {
+    return benchManifest();
+}
+
 void WorkBenchLayer::registerScene() {
     LoadingLayer::registerScene(LoadingLayer::kWorkBench, [](const LoadingLayer::SceneRequest&) {
         return std::static_pointer_cast<engine::Node>(layer());

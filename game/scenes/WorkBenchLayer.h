@@ -9,6 +9,7 @@
 #include "engine/textures/formats/PropertyList.h"
 #include "game/app/GameLayer.h"
 #include "game/app/LoadTexturesDelegate.h"
+#include "game/app/SceneManifest.h"
 #include "game/render/QKAsyncTextureLoader.h"
 #include "game/shelves/BenchRoom.h"
 #include "game/shelves/ShelfItemCamera.h"
@@ -52,6 +53,8 @@ public:
 
     // Registers the workbench with the loading screen, and its photo print with the new game.
     static void registerScene();
+    // The atlases and sounds the workbench loads and lets go of.
+    static const SceneManifest& manifest();
 
     // With the game state's garment outlines.
     static std::shared_ptr<WorkBenchLayer> layer();

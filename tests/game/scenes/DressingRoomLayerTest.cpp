@@ -325,7 +325,15 @@ TEST_F(RoomTest, WaysOut) {
     } rows[] = {
         {Menu, true, false, false, false, 0, {"girl_body.png", "girl_face.pvr.ccz"}},
         {MenuMissing, false, false, false, false, 0, {}},
-        {Bench, true, true, true, true, 1, {}},
+        // The workbench does not show the figure: all but what the workbench draws with goes.
+        {Bench,
+         true,
+         true,
+         true,
+         true,
+         1,
+         {"girl_body.png", "girl_face.pvr.ccz", "background.pvr.ccz", "background_curtain.png",
+          "AccessoriesShelf.png", "main_GUI.png"}},
         {BenchMissing, false, false, false, false, 0, {}},
         {Photo,
          true,
