@@ -95,10 +95,9 @@ public:
     int currentShape() const { return currentShape_; }
     // The pattern the piece was made with.
     const std::shared_ptr<engine::Texture2D>& pattern() const { return pattern_; }
-    // The texture flat decorations are painted on, made on first use as a copy of the pattern
-    // that the piece shows from then on; null when no texture can be made.
+    // The texture flat decorations are painted on and the piece shows: a copy of the pattern
+    // of its own, made once; null when no texture can be made.
     const std::shared_ptr<engine::Texture2D>& paintCanvas();
-    // The canvas once something was painted, null before.
     const std::shared_ptr<engine::Texture2D>& paintCanvasIfMade() const { return paintCanvas_; }
     bool useShadows() const { return useShadows_; }
     float maxStretchDistance() const { return maxStretchDistance_; }

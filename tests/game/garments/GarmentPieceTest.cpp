@@ -373,7 +373,7 @@ TEST_F(GarmentPieceTest, TwoSleevesShareACatalogueWithoutPullingArtFromUnderEach
     host->step();
 }
 
-TEST_F(GarmentPieceTest, APieceGetsACanvasOfItsOwnOnlyWhenSomethingIsPaintedOnIt) {
+TEST_F(GarmentPieceTest, EachPieceShowsAndPaintsOnACanvasOfItsOwn) {
     // Two sleeves wearing one opaque pattern.
     engine::Image blue;
     blue.width = 320;
@@ -388,23 +388,20 @@ TEST_F(GarmentPieceTest, APieceGetsACanvasOfItsOwnOnlyWhenSomethingIsPaintedOnIt
                                                      piece.middle()->pattern().get(),
                                                      piece.lower()->pattern().get()};
     };
-    const std::vector<const engine::Texture2D*> plain(3, pattern.get());
-    EXPECT_FALSE(left->paintCanvasIfMade()) << "nothing painted yet: no canvas";
-    EXPECT_EQ(shown(*left), plain);
-
-    auto flat = std::make_shared<PaintingDecoration>();
-    left->addFlatDecoration(flat);
     const auto canvas = left->paintCanvasIfMade();
-    ASSERT_TRUE(canvas);
+    ASSERT_TRUE(canvas && right->paintCanvasIfMade());
     EXPECT_NE(canvas, pattern);
-    EXPECT_EQ(flat->paintedOn, canvas.get());
+    EXPECT_NE(canvas, right->paintCanvasIfMade());
     EXPECT_EQ(shown(*left), std::vector<const engine::Texture2D*>(3, canvas.get()));
     EXPECT_EQ(canvas->pixelsWide(), pattern->pixelsWide());
     EXPECT_EQ(canvas->pixelsHigh(), pattern->pixelsHigh());
-    EXPECT_EQ(shown(*right), plain) << "the other sleeve still wears the plain pattern";
-    EXPECT_FALSE(right->paintCanvasIfMade());
 
-    // The canvas is the pattern with the paint over it; the pattern itself is untouched.
+    auto flat = std::make_shared<PaintingDecoration>();
+    left->addFlatDecoration(flat);
+    EXPECT_EQ(flat->paintedOn, canvas.get());
+
+    // The canvas is the pattern with the paint over it; the other sleeve and the pattern itself
+    // are untouched.
     auto read = [](const engine::Texture2D& texture) {
         engine::GLStateGuard keep;
         return engine::RenderTarget::create(texture)->readPixels();
@@ -416,6 +413,8 @@ TEST_F(GarmentPieceTest, APieceGetsACanvasOfItsOwnOnlyWhenSomethingIsPaintedOnIt
     const auto* elsewhere = painted.pixel(100, 100);
     EXPECT_EQ(std::vector<int>(elsewhere, elsewhere + 4), (std::vector<int>{40, 120, 200, 255}))
         << "the pattern was copied in";
+    EXPECT_EQ(read(*right->paintCanvasIfMade()).pixel(2, painted.height - 3)[0], 40)
+        << "the other sleeve is untouched";
     EXPECT_EQ(read(*pattern).pixel(2, painted.height - 3)[0], 40) << "the pattern is untouched";
 
     left->addFlatDecoration(std::make_shared<PaintingDecoration>());
