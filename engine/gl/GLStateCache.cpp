@@ -19,6 +19,15 @@ void GLStateCache::bindTexture2D(int unit, GLuint texture) {
     if (unit != 0) glActiveTexture(GL_TEXTURE0);
 }
 
+void GLStateCache::bindTexture2D(int unit, GLuint texture, GLenum filter) {
+    if (unit < 0 || unit >= kMaxTextureUnits) return;
+    bindTexture2D(unit, texture);
+    if (unit != 0) glActiveTexture(GL_TEXTURE0 + unit);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GLint(filter));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GLint(filter));
+    if (unit != 0) glActiveTexture(GL_TEXTURE0);
+}
+
 void GLStateCache::blendFunc(GLenum src, GLenum dst) {
     if (blendKnown_ && src == blendSrc_ && dst == blendDst_) return;
     if (src == GL_ONE && dst == GL_ZERO) {

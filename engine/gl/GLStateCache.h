@@ -16,6 +16,9 @@ public:
 
     void useProgram(GLuint program);
     void bindTexture2D(int unit, GLuint texture);
+    // Binds `texture` to `unit` and sets its minifying and magnifying filter. Filters are not
+    // remembered: direct GL code sets them too, and GL skips a filter that is already set.
+    void bindTexture2D(int unit, GLuint texture, GLenum filter);
     // (GL_ONE, GL_ZERO) turns blending off, as that is what it computes.
     void blendFunc(GLenum src, GLenum dst);
     // Enables exactly the attribute locations whose bit is set in `mask`.

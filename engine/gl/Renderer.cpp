@@ -100,7 +100,7 @@ void Renderer::rotateZ(float degrees) {
 
 Renderer::Batch& Renderer::batchFor(Batch::Kind kind, const std::shared_ptr<GLProgram>& program,
                                     const Texture2D* texture1, const Texture2D* texture2,
-                                    BlendFunc blend) {
+                                    BlendFunc blend, GLenum filter1, GLenum filter2) {
     const GLuint name1 = texture1 ? texture1->name() : 0, name2 = texture2 ? texture2->name() : 0;
     const std::uint64_t version1 = texture1 ? texture1->contentVersion() : 0;
     const std::uint64_t version2 = texture2 ? texture2->contentVersion() : 0;
@@ -109,8 +109,9 @@ Renderer::Batch& Renderer::batchFor(Batch::Kind kind, const std::shared_ptr<GLPr
         Batch& last = queue_.batches.back();
         if (last.kind == kind && last.program == program && last.texture1 == name1 &&
             last.texture2 == name2 && last.version1 == version1 && last.version2 == version2 &&
-            last.blend == blend && last.scissor == scissor &&
-            last.projectionSerial == projectionSerial_ && last.count < kMaxQuads * 4) {
+            last.filter1 == filter1 && last.filter2 == filter2 && last.blend == blend &&
+            last.scissor == scissor && last.projectionSerial == projectionSerial_ &&
+            last.count < kMaxQuads * 4) {
             return last;
         }
     }
@@ -121,6 +122,8 @@ Renderer::Batch& Renderer::batchFor(Batch::Kind kind, const std::shared_ptr<GLPr
     batch.texture2 = name2;
     batch.version1 = version1;
     batch.version2 = version2;
+    batch.filter1 = filter1;
+    batch.filter2 = filter2;
     batch.blend = blend;
     batch.scissor = scissor;
     batch.projectionSerial = projectionSerial_;
@@ -159,13 +162,16 @@ void Renderer::drawQuad(const Mat4& transform, const V2F_C4B_T2F quad[4], const 
                                  quad[3].position};
         if (coversTarget(transform, corners)) discardQueued();
     }
-    Batch& batch = batchFor(texture ? Batch::Kind::Texture : Batch::Kind::Colour, nullptr, texture,
-                            nullptr, blend);
+    V2F_C4B_T2F placed[4];
     for (int i = 0; i < 4; ++i) {
-        V2F_C4B_T2F v = quad[i];
-        v.position = transform.transformPoint(v.position);
-        queue_.vertices.push_back(v);
+        placed[i] = quad[i];
+        placed[i].position = transform.transformPoint(quad[i].position);
     }
+    GLenum filter = GL_LINEAR;
+    if (texture && (!texture->smooth() || texelForPixel(placed, *texture))) filter = GL_NEAREST;
+    Batch& batch = batchFor(texture ? Batch::Kind::Texture : Batch::Kind::Colour, nullptr, texture,
+                            nullptr, blend, filter, GL_LINEAR);
+    queue_.vertices.insert(queue_.vertices.end(), placed, placed + 4);
     batch.count += 4;
 }
 
@@ -173,13 +179,53 @@ void Renderer::drawQuad(const Mat4& transform, const V2F_T2F_T2F quad[4],
                         const std::shared_ptr<GLProgram>& program, const Texture2D& texture1,
                         const Texture2D& texture2, BlendFunc blend) {
     if (!program) return;
-    Batch& batch = batchFor(Batch::Kind::TwoTextures, program, &texture1, &texture2, blend);
+    const auto filterOf = [](const Texture2D& t) { return t.smooth() ? GL_LINEAR : GL_NEAREST; };
+    Batch& batch = batchFor(Batch::Kind::TwoTextures, program, &texture1, &texture2, blend,
+                            filterOf(texture1), filterOf(texture2));
     for (int i = 0; i < 4; ++i) {
         V2F_T2F_T2F v = quad[i];
         v.position = transform.transformPoint(v.position);
         queue_.pairVertices.push_back(v);
     }
     batch.count += 4;
+}
+
+bool Renderer::texelForPixel(const V2F_C4B_T2F placed[4], const Texture2D& texture) const {
+    // Only the screen's size is known here; drawing into a texture stays linear.
+    if (!screenFrame_ || offscreen_ > 0 || screen_.empty()) return false;
+    // A thousandth of a pixel off moves no linear sample by a step of its weights.
+    constexpr float kSnap = 1e-3f;
+    const auto same = [](float a, float b) { return std::abs(a - b) < kSnap; };
+    const auto whole = [](float v) { return std::abs(v - std::round(v)) < kSnap; };
+    const Mat4& toClip = projection();
+    const float w = float(screen_.x1), h = float(screen_.y1);
+    const float tw = float(texture.pixelsWide()), th = float(texture.pixelsHigh());
+    Vec2 pixel[4], texel[4];
+    for (int i = 0; i < 4; ++i) {
+        const Vec2 clip = toClip.transformPoint(placed[i].position);
+        pixel[i] = {(clip.x + 1) / 2 * w, (clip.y + 1) / 2 * h};
+        texel[i] = {placed[i].u * tw, placed[i].v * th};
+        if (!whole(pixel[i].x) || !whole(pixel[i].y) || !whole(texel[i].x) || !whole(texel[i].y))
+            return false;
+    }
+    // Bottom-left, bottom-right, top-left, top-right: rows share y and columns x, or, turned
+    // a quarter, the other way round.
+    const auto upright = [&](float Vec2::*along, float Vec2::*across) {
+        return same(pixel[0].*across, pixel[1].*across) &&
+               same(pixel[2].*across, pixel[3].*across) && same(pixel[0].*along, pixel[2].*along) &&
+               same(pixel[1].*along, pixel[3].*along);
+    };
+    if (!upright(&Vec2::x, &Vec2::y) && !upright(&Vec2::y, &Vec2::x)) return false;
+    // Along each edge the texels run one a pixel, along one texture axis.
+    const auto oneToOne = [&](Vec2 pixels, Vec2 texels) {
+        const float length = std::abs(pixels.x) + std::abs(pixels.y);
+        return (same(std::abs(texels.x), length) && same(texels.y, 0)) ||
+               (same(std::abs(texels.y), length) && same(texels.x, 0));
+    };
+    return oneToOne(pixel[1] - pixel[0], texel[1] - texel[0]) &&
+           oneToOne(pixel[2] - pixel[0], texel[2] - texel[0]) &&
+           oneToOne(pixel[3] - pixel[2], texel[3] - texel[2]) &&
+           oneToOne(pixel[3] - pixel[1], texel[3] - texel[1]);
 }
 
 void Renderer::ensureBuffers() {
@@ -419,8 +465,8 @@ void Renderer::drawBatch(const Batch& batch, std::size_t pairOffset) {
     state_.blendFunc(batch.blend.src, batch.blend.dst);
 
     if (pair) {
-        state_.bindTexture2D(0, batch.texture1);
-        state_.bindTexture2D(1, batch.texture2);
+        state_.bindTexture2D(0, batch.texture1, batch.filter1);
+        state_.bindTexture2D(1, batch.texture2, batch.filter2);
         glUniform1i(program->uniformLocation("u_texture1"), 0);
         glUniform1i(program->uniformLocation("u_texture2"), 1);
         state_.enableVertexAttribs(0b111);
@@ -434,7 +480,7 @@ void Renderer::drawBatch(const Batch& batch, std::size_t pairOffset) {
     } else {
         unsigned attribs = (1u << kVertexAttribPosition) | (1u << kVertexAttribColor);
         if (textured) {
-            state_.bindTexture2D(0, batch.texture1);
+            state_.bindTexture2D(0, batch.texture1, batch.filter1);
             attribs |= 1u << kVertexAttribTexCoords;
         }
         state_.enableVertexAttribs(attribs);

@@ -49,7 +49,8 @@ struct BlendFunc {
 // (Drawing on the screen with GL directly costs the damage tracking of that frame and the next:
 // they are drawn whole.)
 // A quad drawn without blending that covers the whole target hides every quad queued before
-// it, which are then never drawn.
+// it, which are then never drawn. A smooth texture drawn on the screen texel for pixel is
+// sampled nearest (see texelForPixel).
 //
 // The screen's frame is kept whole until its end (see beginScreenFrame), so that it can be
 // compared with the frame before and only what changed drawn again.
@@ -133,6 +134,7 @@ private:
         std::shared_ptr<GLProgram> program;  // TwoTextures only
         GLuint texture1 = 0, texture2 = 0;
         std::uint64_t version1 = 0, version2 = 0;  // the textures' content stamps
+        GLenum filter1 = GL_LINEAR, filter2 = GL_LINEAR;
         BlendFunc blend;
         std::optional<PixelBox> scissor;
         unsigned projectionSerial = 0;
@@ -147,7 +149,12 @@ private:
 
     // The batch the next quad of this kind joins, a new one when the last does not match.
     Batch& batchFor(Batch::Kind kind, const std::shared_ptr<GLProgram>& program,
-                    const Texture2D* texture1, const Texture2D* texture2, BlendFunc blend);
+                    const Texture2D* texture1, const Texture2D* texture2, BlendFunc blend,
+                    GLenum filter1, GLenum filter2);
+    // Whether a quad, its corners placed on the target, lands on the screen texel for pixel:
+    // upright or turned by quarters, whole pixels on whole texels, one texel a pixel. Sampled
+    // nearest it shows the same pixels as sampled linear, for less work.
+    bool texelForPixel(const V2F_C4B_T2F placed[4], const Texture2D& texture) const;
     // Whether a quad, placed by `transform`, fills the whole target.
     bool coversTarget(const Mat4& transform, const Vec2 corners[4]) const;
     void discardQueued();

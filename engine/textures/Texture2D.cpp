@@ -89,6 +89,7 @@ void Texture2D::setAntiAliasTexParameters() {
     bindForParameters(name_);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    smooth_ = true;
     contentChanged();
 }
 
@@ -96,6 +97,7 @@ void Texture2D::setAliasTexParameters() {
     bindForParameters(name_);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    smooth_ = false;
     contentChanged();
 }
 

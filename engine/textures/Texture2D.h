@@ -36,9 +36,12 @@ public:
     // Textures alive in the process and their pixels' bytes, for memory reports.
     static std::size_t liveCount();
     static std::uint64_t liveBytes();
-    // Smooth (linear) or crisp (nearest) sampling.
+    // Smooth (linear) or crisp (nearest) sampling. A smooth texture is still sampled nearest
+    // where the renderer draws it texel for pixel on the screen, which gives the same pixels
+    // for less work.
     void setAntiAliasTexParameters();
     void setAliasTexParameters();
+    bool smooth() const { return smooth_; }
     // A stamp that changes whenever what the texture shows may have (drawn into, sampled
     // differently). Stamps come from one counter for all textures, so a texture made again
     // under a reused GL name never looks unchanged. Code that draws into a texture with GL of
@@ -55,6 +58,7 @@ private:
     // its director is gone has nothing left to delete.
     std::uint64_t director_;
     mutable std::uint64_t version_ = 0;
+    bool smooth_ = true;
 };
 
 }  // namespace engine

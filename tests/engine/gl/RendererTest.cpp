@@ -7,6 +7,7 @@
 #include "engine/gl/GLProgram.h"
 #include "engine/gl/Renderer.h"
 #include "engine/nodes/LayerColor.h"
+#include "engine/nodes/RenderTexture.h"
 #include "engine/nodes/Scene.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/textures/Texture2D.h"
@@ -226,6 +227,149 @@ TEST_F(RendererTest, OpaqueArtAndSolidColourDrawAsTheyDidBlended) {
     EXPECT_EQ(blended.pixels, unblended.pixels);
     EXPECT_EQ(blendedCalls, 3u);
     EXPECT_EQ(unblendedCalls, 2u) << "the colour layer under the background is not drawn";
+}
+
+// Sprites drawn texel for pixel on the screen are sampled nearest, which shows the very texels;
+// any other placement keeps smooth sampling.
+class SamplingTest : public RendererTest {
+protected:
+    void SetUp() override {
+        RendererTest::SetUp();
+        // A checker of dark and light texels: smooth sampling between texels gives greys.
+        engine::Image image;
+        image.width = image.height = 8;
+        for (int y = 0; y < 8; ++y) {
+            for (int x = 0; x < 8; ++x) {
+                const std::uint8_t v = (x + y) % 2 ? 200 : 40;
+                image.pixels.insert(image.pixels.end(), {v, std::uint8_t(x * 30), v, 255});
+            }
+        }
+        checker = engine::Texture2D::fromImage(image, director().glState());
+        ASSERT_TRUE(checker);
+        // Every frame drawn whole: each draws the sprites it shows.
+        director().setTracksDamage(false);
+    }
+
+    std::shared_ptr<engine::Sprite> placed(const std::shared_ptr<engine::Texture2D>& texture,
+                                           engine::Vec2 centre, float scale, float degrees) {
+        auto sprite = engine::Sprite::createWithTexture(texture);
+        sprite->setPosition(centre);
+        sprite->setScale(scale);
+        sprite->setRotation(degrees);
+        return sprite;
+    }
+
+    // Whether any pixel of the window's box [x0, x1) x [y0, y1) (points, y up) is red-and-blue
+    // other than the checker's two levels: a sample taken between texels.
+    static bool hasInBetween(const engine::Image& window, int x0, int y0, int x1, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                const int row = window.height - 1 - y;
+                const std::uint8_t r = window.pixels[(std::size_t(row) * window.width + x) * 4];
+                if (r != 40 && r != 200 && r != 0) return true;
+            }
+        }
+        return false;
+    }
+
+    GLint minFilter(const engine::Texture2D& texture) {
+        director().glState().bindTexture2D(0, texture.name());
+        GLint filter = 0;
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &filter);
+        return filter;
+    }
+
+    std::shared_ptr<engine::Texture2D> checker;
+};
+
+TEST_F(SamplingTest, OnlyTexelForPixelPlacementsAreSampledNearest) {
+    struct Case {
+        const char* name;
+        engine::Vec2 centre;
+        float scale, degrees;
+        bool crisp;
+        bool nearest;
+    };
+    const Case cases[] = {
+        {"upright on whole pixels", {100, 100}, 1, 0, false, true},
+        {"turned a quarter", {100, 100}, 1, 90, false, true},
+        {"turned half way", {100, 100}, 1, 180, false, true},
+        {"mirrored", {100, 100}, -1, 0, false, true},
+        {"half a pixel off", {100.5f, 100}, 1, 0, false, false},
+        {"a hair off", {100, 100.01f}, 1, 0, false, false},
+        {"doubled", {100, 100}, 2, 0, false, false},
+        {"halved", {100, 100}, 0.5f, 0, false, false},
+        {"tilted", {100, 100}, 1, 30, false, false},
+        {"crisp and doubled", {100, 100}, 2, 0, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.crisp) {
+            checker->setAliasTexParameters();
+        } else {
+            checker->setAntiAliasTexParameters();
+        }
+        auto scene = engine::Scene::create();
+        scene->addChild(placed(checker, c.centre, c.scale, c.degrees));
+        director().replaceScene(scene);
+        host->step();
+        EXPECT_EQ(minFilter(*checker), c.nearest ? GL_NEAREST : GL_LINEAR);
+        const engine::Image window = host->readPixels();
+        EXPECT_EQ(hasInBetween(window, 80, 80, 120, 120), !c.nearest);
+        if (c.nearest && c.scale == 1 && c.degrees == 0) {
+            // The very texels, top row first, on the pixels under the sprite.
+            const engine::Image texels = testsupport::readTexture(*checker);
+            for (int y = 0; y < 8; ++y) {
+                for (int x = 0; x < 8; ++x) {
+                    const int row = window.height - 1 - (96 + 7 - y);
+                    const auto at = (std::size_t(row) * window.width + 96 + x) * 4;
+                    const auto from = (std::size_t(y) * 8 + x) * 4;
+                    ASSERT_EQ(window.pixels[at], texels.pixels[from]) << x << "," << y;
+                    ASSERT_EQ(window.pixels[at + 1], texels.pixels[from + 1]) << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(SamplingTest, ATextureLeftNearestIsSmoothWhereverElseItIsDrawn) {
+    auto showAligned = [&] {
+        auto scene = engine::Scene::create();
+        scene->addChild(placed(checker, {40, 40}, 1, 0));
+        director().replaceScene(scene);
+        host->step();
+        ASSERT_EQ(minFilter(*checker), GL_NEAREST);
+    };
+    // One frame draws the checker texel for pixel and doubled: two batches, two filters.
+    auto scene = engine::Scene::create();
+    scene->addChild(placed(checker, {40, 40}, 1, 0));
+    scene->addChild(placed(checker, {100, 100}, 2, 0));
+    director().replaceScene(scene);
+    host->step();
+    const engine::Image window = host->readPixels();
+    EXPECT_FALSE(hasInBetween(window, 30, 30, 50, 50));
+    EXPECT_TRUE(hasInBetween(window, 80, 80, 120, 120));
+
+    // Into a texture, doubled, after the screen left it nearest.
+    showAligned();
+    auto target = engine::RenderTexture::create(40, 40);
+    ASSERT_TRUE(target);
+    auto doubled = placed(checker, {20, 20}, 2, 0);
+    target->beginWithClear({0, 0, 0, 0});
+    target->visitNode(*doubled);
+    target->end();
+    const auto drawn = target->readPixels();
+    ASSERT_TRUE(drawn);
+    EXPECT_TRUE(hasInBetween(*drawn, 0, 0, 40, 40));
+
+    // Through a two-texture program.
+    showAligned();
+    auto& renderer = director().renderer();
+    engine::V2F_T2F_T2F pair[4];
+    pairRect(0, 0, 16, 16, pair);
+    renderer.drawQuad(Mat4(), pair, programA, *checker, *green);
+    renderer.flush();
+    EXPECT_EQ(minFilter(*checker), GL_LINEAR);
 }
 
 }  // namespace
