@@ -110,6 +110,8 @@ void WorkBenchLayer::postInit() {
     setupWorkSurface();
     loadDecorationsData();
     setupGUI();
+    // The shelf's pages baked their strips: the strips' art is drawn no more.
+    QKAsyncTextureLoader::unloadTextures({"workbench_swipeBackground.pvr.ccz"});
     setupGestures();
     setupDraggablePatterns();
     loadDecorations();

@@ -5,6 +5,7 @@
 #include "engine/Director.h"
 #include "engine/nodes/Sprite.h"
 #include "game/shelves/ShelfItem.h"
+#include "game/shelves/ShelfStrip.h"
 
 namespace game {
 
@@ -58,6 +59,12 @@ void ShelfPage::initWithType(ShelfType type, std::vector<std::shared_ptr<ShelfIt
 }
 
 void ShelfPage::addBackground(engine::Vec2 centre, engine::Color3B back, engine::Color3B front) {
+    if (auto strip = ShelfStrip::create(back, front)) {
+        strip->setPosition(centre);
+        addChild(strip);
+        return;
+    }
+    // Without a render target: the strip's layers one by one.
     const char* names[] = {"swipe_background_color2.png", "swipe_background_color1.png",
                            "swipe_background_shadow.png", "swipe_background_stitches.png"};
     for (int i = 0; i < 4; ++i) {
