@@ -7,6 +7,7 @@
 #include "engine/nodes/Scene.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/textures/SpriteFrameCache.h"
+#include "engine/textures/formats/ResourceFormats.h"
 #include "game/render/QKFileUtils.h"
 #include "game/shelves/ShelfStrip.h"
 #include "tests/support/GLTest.h"
@@ -28,6 +29,7 @@ protected:
     void SetUp() override {
         GLTest::SetUp();
         useBuiltBundle();
+        engine::installResourceFormats();
         director().runWithScene(engine::Scene::create());
         host->step();
         host->makeCurrent();
