@@ -323,6 +323,7 @@ void printLargestTextures(engine::Director& director, int count) {
 
 int runDevice(const platform::DeviceProfile& profile, const Options& options) {
     const auto launched = Clock::now();
+    const double cpuStart = cpuMs();
     // The game's log lines are kept, not written while frames are timed; a failed run shows
     // them.
     std::vector<std::string> logLines;
@@ -347,14 +348,22 @@ int runDevice(const platform::DeviceProfile& profile, const Options& options) {
         return 1;
     }
     memory.push_back(memoryAt("GL context made"));
-    // Where the launch goes: the time at the end of each of its steps.
-    std::vector<std::pair<std::string, double>> launchSteps{
-        {"the GL context", ms(Clock::now() - launched)}};
+    // Where the launch goes: the wall time and the CPU time of all threads at the end of each
+    // of its steps. The CPU time follows the machine's load least.
+    struct LaunchStep {
+        std::string step;
+        double wall, cpu;
+    };
+    const double launchedCpu = cpuStart;
+    auto launchStep = [&](const char* step) -> LaunchStep {
+        return {step, ms(Clock::now() - launched), cpuMs() - launchedCpu};
+    };
+    std::vector<LaunchStep> launchSteps{launchStep("the GL context")};
     platform::HeadlessMovieView movie(host->runLoop());
     Road road(*host, movie);
     int status = 0;
     std::vector<SceneFigures> scenes;
-    double launchMs = -1, switchMs = -1, switchVirtualMs = -1;
+    double launchMs = -1, launchCpuMs = -1, switchMs = -1, switchVirtualMs = -1;
     std::map<std::string, long> resident;
     long peakKiB = 0;
     {
@@ -364,7 +373,7 @@ int runDevice(const platform::DeviceProfile& profile, const Options& options) {
         if (auto* defaults = platform::Services::current().defaults) {
             defaults->setInteger("number_of_launches", 10);
         }
-        launchSteps.emplace_back("the platform services", ms(Clock::now() - launched));
+        launchSteps.push_back(launchStep("the platform services"));
         BenchLaunch launch(*host);
         game::AppDelegate app({.host = &launch,
                                .crashReporter = &services.crashReporter(),
@@ -374,18 +383,19 @@ int runDevice(const platform::DeviceProfile& profile, const Options& options) {
         app.didFinishLaunching();
         app.didBecomeActive();
         memory.push_back(memoryAt("launched: the title built, before a frame"));
-        launchSteps.emplace_back("the launch, the title built", ms(Clock::now() - launched));
+        launchSteps.push_back(launchStep("the launch, the title built"));
 
         auto run = [&]() -> bool {
             // The intro: skipped by a tap as soon as it shows.
             road.frame();
-            launchSteps.emplace_back("the intro's first frame", ms(Clock::now() - launched));
+            launchSteps.push_back(launchStep("the intro's first frame"));
             road.tap({profile.widthPoints / 2.f, profile.heightPoints / 2.f});
             while (!drawsScene(road.director().runningScene().get(), "Title")) {
                 if (ms(Clock::now() - launched) > 60000) return false;
                 road.frame();
             }
             launchMs = ms(Clock::now() - launched);
+            launchCpuMs = cpuMs() - launchedCpu;
             if (!road.waitForScene("Title")) return false;
             road.seconds(3);  // the title drops in and the button settles
             memory.push_back(memoryAt("title"));
@@ -489,10 +499,12 @@ int runDevice(const platform::DeviceProfile& profile, const Options& options) {
                 floorCpu, floorCpu > 0 ? cpu / floorCpu : 0.0, s.drawCalls, s.quads,
                 s.screensFilled);
         }
-        std::printf("  launch to the title's first frame (movie skipped): %.0f ms, after\n",
-                    launchMs);
-        for (const auto& [step, at] : launchSteps) {
-            std::printf("    %-40s %6.0f ms\n", step.c_str(), at);
+        std::printf(
+            "  launch to the title's first frame (movie skipped): %.0f ms wall, %.0f ms CPU; "
+            "after\n",
+            launchMs, launchCpuMs);
+        for (const auto& [step, wall, cpu] : launchSteps) {
+            std::printf("    %-40s %6.0f ms wall %6.0f ms CPU\n", step.c_str(), wall, cpu);
         }
         std::printf(
             "  tap on a card to the dressing room's first frame: %.0f ms wall at 60 Hz "
