@@ -287,17 +287,30 @@ void fadeEnds(std::vector<float>& samples, int rate) {
     }
 }
 
+// Music goes out as AAC and, beside it, already decoded as FLAC ("amb_roomtone.m4a" and
+// "amb_roomtone.flac"): the game plays the FLAC, which libsndfile reads in a few milliseconds
+// where decoding the AAC would start GStreamer and libav.
 Task soundJob(const Sound& sound, const std::string& folder) {
     return {8, [&sound, &folder](JobResult& r) {
                 std::vector<float> samples = synthesize(sound, r.error);
                 if (samples.empty()) return false;
                 const bool aac = sound.name.size() > 4 &&
                                  sound.name.compare(sound.name.size() - 4, 4, ".m4a") == 0;
-                if (aac) fadeEnds(samples, sound.sampleRate);
-                if (!(aac ? writeM4a(join(folder, sound.name), samples, sound.sampleRate, r.error)
-                          : writeCaf(join(folder, sound.name), samples, sound.sampleRate, r.error)))
+                if (!aac) {
+                    if (!writeCaf(join(folder, sound.name), samples, sound.sampleRate, r.error))
+                        return false;
+                    r.lines.push_back("file " + sound.name);
+                    return true;
+                }
+                // Lossless, the decoded copy loops as the synthesis does, without AAC's padding.
+                const std::string decoded = sound.name.substr(0, sound.name.size() - 4) + ".flac";
+                if (!writeFlac(join(folder, decoded), samples, sound.sampleRate, r.error))
+                    return false;
+                fadeEnds(samples, sound.sampleRate);
+                if (!writeM4a(join(folder, sound.name), samples, sound.sampleRate, r.error))
                     return false;
                 r.lines.push_back("file " + sound.name);
+                r.lines.push_back("file " + decoded);
                 return true;
             }};
 }

@@ -188,13 +188,15 @@ bool writeSheet(const std::string& path, const std::vector<PackedFrame>& frames,
     return writeFile(path, bytes, error);
 }
 
-bool writeCaf(const std::string& path, const std::vector<float>& samples, int sampleRate,
-              std::string& error) {
+namespace {
+
+bool writeSound(const std::string& path, const std::vector<float>& samples, int sampleRate,
+                int format, std::string& error) {
     return atomically(path, error, [&](const std::string& tmp) {
         SF_INFO info{};
         info.samplerate = sampleRate;
         info.channels = 1;
-        info.format = SF_FORMAT_CAF | SF_FORMAT_PCM_16;
+        info.format = format;
         SNDFILE* file = sf_open(tmp.c_str(), SFM_WRITE, &info);
         if (!file) {
             error = "cannot write " + path + ": " + sf_strerror(nullptr);
@@ -205,6 +207,18 @@ bool writeCaf(const std::string& path, const std::vector<float>& samples, int sa
         sf_close(file);
         return ok;
     });
+}
+
+}  // namespace
+
+bool writeCaf(const std::string& path, const std::vector<float>& samples, int sampleRate,
+              std::string& error) {
+    return writeSound(path, samples, sampleRate, SF_FORMAT_CAF | SF_FORMAT_PCM_16, error);
+}
+
+bool writeFlac(const std::string& path, const std::vector<float>& samples, int sampleRate,
+               std::string& error) {
+    return writeSound(path, samples, sampleRate, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, error);
 }
 
 }  // namespace content

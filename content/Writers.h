@@ -35,4 +35,9 @@ std::string plistXml(void* plist);
 bool writeCaf(const std::string& path, const std::vector<float>& samples, int sampleRate,
               std::string& error);
 
+// Mono 16-bit samples in a FLAC file (lossless, about half the size of the PCM); samples in
+// [-1, 1].
+bool writeFlac(const std::string& path, const std::vector<float>& samples, int sampleRate,
+               std::string& error);
+
 }  // namespace content

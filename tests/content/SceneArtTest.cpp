@@ -270,7 +270,7 @@ TEST(SceneArtTest, SoundsDecodeAsTheGameDecodesThem) {
 // seam where the loop meets itself (and the encoder's padding) never clicks.
 TEST(SceneArtTest, RoomToneIsAnAacLoopThatMeetsItselfQuietly) {
     std::string error;
-    auto pcm = platform::AudioDecoder::decode(path("amb_roomtone.m4a"), error);
+    auto pcm = platform::AudioDecoder::decodeWithGStreamer(path("amb_roomtone.m4a"), error);
     ASSERT_TRUE(pcm) << error;
     const auto mono = platform::AudioDecoder::mixToMono(*pcm);
     ASSERT_GT(mono.frames(), std::size_t(mono.sampleRate) * 3);
@@ -280,6 +280,34 @@ TEST(SceneArtTest, RoomToneIsAnAacLoopThatMeetsItselfQuietly) {
     EXPECT_LT(loudest, 32767 * 9 / 10);
     for (std::size_t i : {std::size_t(0), mono.samples.size() - 1})
         EXPECT_LT(std::abs(int(mono.samples[i])), 32767 / 50) << i;
+}
+
+// The game plays the room tone from its decoded copy, read with libsndfile: small, the same
+// sound as the AAC, and a loop whose end runs on into its start without a step.
+TEST(SceneArtTest, RoomToneHasASmallDecodedCopyThatLoopsSeamlessly) {
+    const std::string copy = platform::AudioDecoder::decodedCopyName(path("amb_roomtone.m4a"));
+    ASSERT_EQ(copy, path("amb_roomtone.flac"));
+    EXPECT_LT(fs::file_size(copy), 256u * 1024) << "kept compressed";
+    std::string error;
+    const auto decoded = platform::AudioDecoder::decodeWithSndfile(copy, error);
+    ASSERT_TRUE(decoded) << error;
+    auto played = platform::AudioDecoder::decode(path("amb_roomtone.m4a"), error);
+    ASSERT_TRUE(played) << error;
+    EXPECT_EQ(played->samples, decoded->samples) << "the game reads the copy";
+    const auto aac = platform::AudioDecoder::decodeWithGStreamer(path("amb_roomtone.m4a"), error);
+    ASSERT_TRUE(aac) << error;
+    EXPECT_EQ(decoded->channels, 1);
+    EXPECT_EQ(decoded->sampleRate, aac->sampleRate);
+    // AAC pads its stream by a few thousand samples at most.
+    EXPECT_NEAR(double(decoded->frames()), double(aac->frames()), 4096.0);
+
+    const auto& s = decoded->samples;
+    int steepest = 0;
+    for (std::size_t i = 1; i < s.size(); ++i)
+        steepest = std::max(steepest, std::abs(int(s[i]) - int(s[i - 1])));
+    const int seam = std::abs(int(s.front()) - int(s.back()));
+    EXPECT_LE(seam, steepest) << "the loop's seam steps further than the sound ever does";
+    EXPECT_GT(*std::max_element(s.begin(), s.end()), 32767 / 20) << "silent";
 }
 
 TEST(SceneArtTest, IntroMoviesAreMpeg4Files) {

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "platform/files/Files.h"
+#include "platform/log/Log.h"
 
 namespace platform {
 
@@ -102,17 +103,33 @@ std::optional<PcmAudio> readSndfile(SNDFILE* file, const SF_INFO& info, std::str
     return audio;
 }
 
+bool endsWith(const std::string& text, const char* suffix) {
+    const std::size_t n = std::strlen(suffix);
+    return text.size() >= n && text.compare(text.size() - n, n, suffix) == 0;
+}
+
 bool isSndfileName(const std::string& path) {
-    for (const char* suffix : {".caf", ".wav", ".aiff"}) {
-        const std::size_t n = std::strlen(suffix);
-        if (path.size() >= n && path.compare(path.size() - n, n, suffix) == 0) return true;
+    for (const char* suffix : {".caf", ".wav", ".aiff", ".flac"}) {
+        if (endsWith(path, suffix)) return true;
     }
     return false;
 }
 
 }  // namespace
 
+std::string AudioDecoder::decodedCopyName(const std::string& path) {
+    if (!endsWith(path, ".m4a")) return {};
+    return path.substr(0, path.size() - 4) + ".flac";
+}
+
 std::optional<PcmAudio> AudioDecoder::decode(const std::string& path, std::string& error) {
+    if (const std::string copy = decodedCopyName(path); !copy.empty() && Files::exists(copy)) {
+        // A damaged copy is a fault of the bundle; the music itself may still play.
+        std::string copyError;
+        if (auto audio = decodeWithSndfile(copy, copyError)) return audio;
+        log("Sound: the decoded copy %s is unreadable (%s); decoding %s instead", copy.c_str(),
+            copyError.c_str(), path.c_str());
+    }
     // A named pipe would block libsndfile's open() for ever: only a regular file goes on.
     const int fd = Files::openRegularFile(path, error);
     if (fd < 0) return std::nullopt;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 
@@ -171,6 +172,76 @@ TEST_F(AudioDecoderTest, ADamagedEffectBlamesTheFile) {
     EXPECT_FALSE(AudioDecoder::decode(path, error));
     EXPECT_NE(error.find("damaged"), std::string::npos) << error;
     EXPECT_EQ(error.find("installed"), std::string::npos) << error;
+}
+
+// Music with a decoded copy beside it plays from the copy, without starting GStreamer; a copy
+// that cannot be read is said once and the music itself is decoded instead.
+TEST_F(AudioDecoderTest, MusicPlaysFromItsDecodedCopy) {
+    using platform::testsupport::Hostile;
+    // The "music" is a WAV file under the music's name: GStreamer reads it by its contents.
+    const std::string music = temp_.file("music.m4a");
+    ASSERT_TRUE(platform::testsupport::writeWave(music, interleave(left_, right_), 2));
+    const std::string copy = temp_.file("music.flac");
+    ASSERT_EQ(AudioDecoder::decodedCopyName(music), copy);
+    EXPECT_EQ(AudioDecoder::decodedCopyName(stereo()), "") << "libsndfile reads it itself";
+
+    enum class Copy { Good, Garbage, Pipe, None };
+    struct Case {
+        const char* what;
+        Copy copy;
+        bool fromCopy;
+        std::size_t logLines;
+    };
+    const Case cases[] = {
+        {"a good copy", Copy::Good, true, 0},
+        {"a damaged copy", Copy::Garbage, false, 1},
+        {"a pipe for a copy", Copy::Pipe, false, 1},
+        {"no copy", Copy::None, false, 0},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(copy);
+        switch (c.copy) {
+            case Copy::Good: {
+                SF_INFO info{};
+                info.samplerate = platform::testsupport::kToneRate;
+                info.channels = 1;
+                info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+                SNDFILE* file = sf_open(copy.c_str(), SFM_WRITE, &info);
+                ASSERT_TRUE(file) << sf_strerror(nullptr);
+                const auto tone = platform::testsupport::sine(660, 0.2, 0.4f);
+                sf_write_float(file, tone.data(), sf_count_t(tone.size()));
+                sf_close(file);
+                break;
+            }
+            case Copy::Garbage:
+                std::ofstream(copy, std::ios::binary) << "fLaC and then nothing sensible";
+                break;
+            case Copy::Pipe:
+                ASSERT_TRUE(platform::testsupport::makeHostile(copy, Hostile::Pipe));
+                break;
+            case Copy::None:
+                break;
+        }
+        const bool gstreamerBefore = gst_is_initialized();
+        platform::testsupport::CapturedLog log;
+        std::string error;
+        std::optional<platform::PcmAudio> audio;
+        EXPECT_TRUE(platform::testsupport::returnsWithoutWaiting(copy, [&] {
+            audio = AudioDecoder::decode(music, error);
+        })) << c.what;
+        ASSERT_TRUE(audio) << c.what << ": " << error;
+        EXPECT_EQ(log.lines.size(), c.logLines) << c.what;
+        if (c.fromCopy) {
+            EXPECT_EQ(audio->channels, 1) << c.what;
+            EXPECT_EQ(audio->frames(), std::size_t(0.2 * platform::testsupport::kToneRate));
+            if (!gstreamerBefore) {
+                EXPECT_FALSE(gst_is_initialized()) << "GStreamer was started";
+            }
+        } else {
+            EXPECT_EQ(audio->channels, 2) << c.what;
+            EXPECT_EQ(audio->frames(), left_.size()) << c.what;
+        }
+    }
 }
 
 TEST_F(AudioDecoderTest, AacWithoutADecoderSaysWhatIsMissing) {
