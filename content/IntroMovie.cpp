@@ -4,12 +4,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "content/MediaWriter.h"
 #include "content/Painter.h"
+#include "content/Writers.h"
 
 namespace content {
 
@@ -171,11 +174,21 @@ void addIntroMovie(Document& doc) {
             const int w = int(std::lround(cut.w * cut.scale)),
                       h = int(std::lround(cut.h * cut.scale));
             const std::string path = folder + "/" + cut.file;
+            const int frameCount = int(kSeconds * kFps);
             if (!writeMp4(
-                    path, w, h, kFps, int(kSeconds * kFps),
-                    [sting](int i, Bitmap& b) { sting->draw(i, b); }, error))
+                    path, w, h, kFps, frameCount, [sting](int i, Bitmap& b) { sting->draw(i, b); },
+                    error))
                 return false;
             files.push_back(cut.file);
+            // Its running time beside it, so that playing it needs no probe of the file.
+            char seconds[32];
+            std::snprintf(seconds, sizeof seconds, "%.6g\n", double(frameCount) / kFps);
+            const std::string duration = std::string(cut.file) + ".duration";
+            if (!writeFile(folder + "/" + duration,
+                           std::vector<std::uint8_t>(seconds, seconds + std::strlen(seconds)),
+                           error))
+                return false;
+            files.push_back(duration);
             return true;
         };
         doc.extras.push_back(std::move(extra));

@@ -4,6 +4,11 @@
 #include <gst/pbutils/pbutils.h>
 #include <unistd.h>
 
+#include <cmath>
+#include <cstdint>
+#include <locale>
+#include <sstream>
+
 #include "platform/files/Files.h"
 #include "platform/log/Log.h"
 
@@ -12,10 +17,42 @@ namespace platform {
 namespace {
 
 constexpr GstClockTime kDiscoverTimeout = 10 * GST_SECOND;
+// A number and a line end; anything longer is not one of ours.
+constexpr std::uint64_t kMaxWrittenBytes = 64;
+// Longer than any intro a child would sit through: a damaged file, not a running time.
+constexpr double kMaxSeconds = 600;
 
 }  // namespace
 
 std::optional<double> readMovieDuration(const std::string& path) {
+    if (auto seconds = readWrittenMovieDuration(path)) return seconds;
+    return probeMovieDuration(path);
+}
+
+std::optional<double> readWrittenMovieDuration(const std::string& path) {
+    const std::string file = path + ".duration";
+    if (!Files::exists(file)) return std::nullopt;
+    std::string reason;
+    auto bytes = Files::readFile(file, kMaxWrittenBytes, reason);
+    if (!bytes) {
+        log("Movie: cannot read the running time in %s: %s", file.c_str(), reason.c_str());
+        return std::nullopt;
+    }
+    const std::string text(bytes->begin(), bytes->end());
+    // Written in the C locale's notation, whatever the player's locale.
+    std::istringstream in(text);
+    in.imbue(std::locale::classic());
+    double seconds = 0;
+    std::string rest;
+    if (!(in >> seconds) || (in >> rest) || !std::isfinite(seconds) || seconds <= 0 ||
+        seconds > kMaxSeconds) {
+        log("Movie: %s holds no running time", file.c_str());
+        return std::nullopt;
+    }
+    return seconds;
+}
+
+std::optional<double> probeMovieDuration(const std::string& path) {
     // The discoverer's file source would block in open() on a named pipe, outside its timeout.
     std::string reason;
     const int fd = Files::openRegularFile(path, reason);
