@@ -4,7 +4,6 @@
 #include "engine/textures/formats/ResourceFormats.h"
 #include "game/app/IntroMovie.h"
 #include "game/app/SpriggleService.h"
-#include "game/render/QKRenderUtils.h"
 #include "game/scenes/CapturePhotoLayer.h"
 #include "game/scenes/CharacterMenu.h"
 #include "game/scenes/CharacterPhotoLayer.h"
@@ -97,8 +96,8 @@ void AppDelegate::didFinishLaunching() {
     viewController_->setAnimationInterval(1.0 / 60);
     // PVR images as premultiplied, and the device's resolution variants of every file.
     engine::installResourceFormats();
-    // The game's programs, before any scene draws with them.
-    QKRenderUtils::setupShaders();
+    // The game's own programs are built when a scene first draws with one (the dressing room),
+    // not here: none of them draws the title.
     DressingRoomLayer::registerScene();
     CharacterPhotoLayer::registerScene();
     WorkBenchLayer::registerScene();

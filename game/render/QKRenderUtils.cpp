@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <set>
 
 #include "engine/Director.h"
 #include "engine/gl/GLProgram.h"
@@ -87,13 +88,23 @@ std::shared_ptr<engine::GLProgram> QKRenderUtils::shader(const std::string& key)
     auto* d = director();
     if (!d) return nullptr;
     if (d->shaderCache().has(key)) return d->shaderCache().program(key);
-    // Each director gets the programs once, whatever asks first; a program that failed to
-    // build is not tried again on every draw.
-    static std::uint64_t builtFor = 0;
-    if (builtFor == d->id()) return nullptr;
-    builtFor = d->id();
-    setupShaders();
-    return d->shaderCache().program(key);
+    // Each program is built for a director when something first draws with it: the title and
+    // the menu never do, and compiling all five would hold up the first frame. A program that
+    // failed to build is not tried again on every draw.
+    static std::uint64_t triedFor = 0;
+    static std::set<std::string> tried;
+    if (triedFor != d->id()) {
+        triedFor = d->id();
+        tried.clear();
+    }
+    if (!tried.insert(key).second) return nullptr;
+    if (key == kDressingRoomMask) return initShader(key, true);
+    for (const char* single :
+         {kDefaultShader, kDressingRoomSimple, kMoveablePattern, kFlatDecorationShader}) {
+        if (key == single) return initShader(key, false);
+    }
+    platform::log("No game shader program named %s", key.c_str());
+    return nullptr;
 }
 
 void QKRenderUtils::prepareForRenderWithShader(const std::shared_ptr<engine::GLProgram>& shader,

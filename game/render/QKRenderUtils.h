@@ -41,7 +41,7 @@ public:
     // "Shaders/<key>.frag" of the bundle and caches it under `key`. Null, logged, on failure.
     static std::shared_ptr<engine::GLProgram> initShader(const std::string& key,
                                                          bool withMultipleTextures);
-    // The running director's program; the first miss for a director builds all five.
+    // The running director's program, built when first asked for.
     static std::shared_ptr<engine::GLProgram> shader(const std::string& key);
 
     static void prepareForRenderWithShader(const std::shared_ptr<engine::GLProgram>& shader,

@@ -204,14 +204,19 @@ TEST_F(QKRenderUtilsRetinaTest, EmptyTexturesRoundTheirPixelSizeDown) {
 
 }  // namespace
 
-// A director that nobody set the programs up for still draws: the first use builds them.
+// The launch sets no programs up: each is built when something first draws with it.
 class QKRenderUtilsFirstUseTest : public testsupport::GLTest {};
 
-TEST_F(QKRenderUtilsFirstUseTest, TheFirstUseOfADirectorBuildsItsPrograms) {
+TEST_F(QKRenderUtilsFirstUseTest, EachProgramIsBuiltWhenFirstAskedFor) {
     useBuiltBundle();
     host->makeCurrent();
-    ASSERT_FALSE(director().shaderCache().program(QKRenderUtils::kDressingRoomMask));
-    EXPECT_TRUE(QKRenderUtils::shader(QKRenderUtils::kDressingRoomMask));
-    EXPECT_TRUE(director().shaderCache().program(QKRenderUtils::kMoveablePattern));
+    ASSERT_FALSE(director().shaderCache().has(QKRenderUtils::kDressingRoomMask));
+    const auto mask = QKRenderUtils::shader(QKRenderUtils::kDressingRoomMask);
+    EXPECT_TRUE(mask);
+    EXPECT_EQ(QKRenderUtils::shader(QKRenderUtils::kDressingRoomMask), mask) << "built once";
+    EXPECT_FALSE(director().shaderCache().has(QKRenderUtils::kMoveablePattern))
+        << "not built before it is needed";
+    EXPECT_TRUE(QKRenderUtils::shader(QKRenderUtils::kMoveablePattern));
+    EXPECT_TRUE(director().shaderCache().has(QKRenderUtils::kMoveablePattern));
     EXPECT_FALSE(QKRenderUtils::shader("NoSuchProgram"));
 }
