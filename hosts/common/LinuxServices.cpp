@@ -7,7 +7,6 @@
 
 #include "platform/app/Identity.h"
 #include "platform/camera/CameraQuery.h"
-#include "platform/camera/linux/GstCameraProbe.h"
 
 namespace hosts {
 
@@ -54,6 +53,7 @@ LinuxServices::LinuxServices(platform::RunLoop& runLoop, const platform::DeviceP
       cameraAccess_({platform::LinuxCameraAccess::inSandbox(),
                      settings_.value(kCameraSettingsAddressSetting)}),
       capture_({cameraSource_, &runLoop}),
+      cameraMonitor_(runLoop),
       analytics_({files_.documentsPath(), settings_.value(kAnalyticsEndpointSetting), &runLoop,
                   &analyticsTransport_}),
       deviceFacts_(
@@ -67,11 +67,14 @@ LinuxServices::LinuxServices(platform::RunLoop& runLoop, const platform::DeviceP
     platform::Services::current().deviceFacts = &deviceFacts_;
     platform::Services::current().settings = &settings_;
     platform::Services::current().http = &http_;
+    // The device's own cameras are watched once the host starts the monitor, after the launch.
     if (platform::GstCameraCapture::isTestCamera(cameraSource_)) {
         platform::CameraQuery::setProbe([] { return true; });
-    } else {
-        platform::CameraQuery::setProbe(&platform::GstCameraProbe::videoSourcePresent);
     }
+}
+
+void LinuxServices::watchCameras() {
+    if (!platform::GstCameraCapture::isTestCamera(cameraSource_)) cameraMonitor_.start();
 }
 
 LinuxServices::~LinuxServices() {

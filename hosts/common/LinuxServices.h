@@ -10,6 +10,7 @@
 #include "platform/app/Services.h"
 #include "platform/attribution/linux/LinuxAttributionClient.h"
 #include "platform/camera/linux/GstCameraCapture.h"
+#include "platform/camera/linux/GstCameraMonitor.h"
 #include "platform/camera/linux/LinuxCameraAccess.h"
 #include "platform/crash/linux/SignalCrashReporter.h"
 #include "platform/defaults/linux/KeyFileUserDefaults.h"
@@ -27,7 +28,7 @@
 namespace hosts {
 
 // The platform services of a running `dressup`, and its sound engine, installed for as long
-// as this object lives, and the camera query's probe.
+// as this object lives, and the camera query's source.
 // The run loop is the host's own (GLib in the window, virtual when headless).
 class LinuxServices {
 public:
@@ -51,6 +52,10 @@ public:
     // device's own.
     const std::string& cameraSource() const { return cameraSource_; }
     platform::GstCameraCapture& capture() { return capture_; }
+    // Starts keeping the camera query current from the device's cameras as they come and go
+    // (not with a test camera, which is always there). The launch does not wait for it: call
+    // it once the first frame shows. Until its first answer there is no camera.
+    void watchCameras();
 
     // Lets the GLib main context answer what is ready, then waits (at most the transport's
     // time-out) until no request of this process is on its way.
@@ -72,6 +77,7 @@ private:
     std::string cameraSource_;
     platform::LinuxCameraAccess cameraAccess_;
     platform::GstCameraCapture capture_;
+    platform::GstCameraMonitor cameraMonitor_;
     platform::SoupAnalyticsTransport analyticsTransport_;
     platform::QueueFileAnalyticsClient analytics_;
     platform::LinuxSearchAdsClient searchAds_;

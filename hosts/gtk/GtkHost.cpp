@@ -119,6 +119,7 @@ GtkHost::~GtkHost() {
     game::QKWebViewController::setViewMaker({});
     forgetWheelFingers();
     if (clockTimer_) g_source_remove(clockTimer_);
+    if (afterFirstFrame_) g_source_remove(afterFirstFrame_);
     if (memoryMonitor_) {
         g_signal_handlers_disconnect_by_data(memoryMonitor_, this);
         g_object_unref(memoryMonitor_);
@@ -135,6 +136,7 @@ int GtkHost::run(const char* argv0) {
     runLoop_ = std::make_unique<platform::GLibRunLoop>();
     runLoop_->setBeforeCallback([this] { makeCurrent(); });
     movie_ = std::make_unique<GtkMovieView>([this] { makeCurrent(); });
+    movie_->holdUntilFirstFrame();
     views_ = std::make_unique<GtkPlatformViews>();
     alerts_ = std::make_unique<GtkAlerts>([this] { makeCurrent(); });
     photoPicker_ = std::make_unique<GtkPhotoPicker>(*runLoop_, options_.profile.isTablet,
@@ -368,7 +370,25 @@ int GtkHost::onRender(GtkWidget* /*area*/, void* /*context*/, void* data) {
     const int factor = gtk_widget_get_scale_factor(self->area_);
     self->screen_->present(GLuint(window), gtk_widget_get_width(self->area_) * factor,
                            gtk_widget_get_height(self->area_) * factor);
+    if (!self->firstFrameShown_) {
+        self->firstFrameShown_ = true;
+        // Not while GTK draws: the movie's layer may change.
+        self->afterFirstFrame_ = g_idle_add_once(
+            [](void* data) {
+                auto* host = static_cast<GtkHost*>(data);
+                host->afterFirstFrame_ = 0;
+                host->afterFirstFrame();
+            },
+            self);
+    }
     return TRUE;
+}
+
+void GtkHost::afterFirstFrame() {
+    // What the launch does not wait for: the intro's film and the cameras.
+    makeCurrent();
+    movie_->firstFrameShown();
+    services_->watchCameras();
 }
 
 void GtkHost::placeMovie(int width, int height) {

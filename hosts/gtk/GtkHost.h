@@ -64,6 +64,8 @@ private:
     void removeDirectorView() override;
 
     void makeCurrent();
+    // Starts what waited for the window's first frame.
+    void afterFirstFrame();
     // The movie covers the game's screen in a GL area `width` x `height` logical pixels.
     void placeMovie(int width, int height);
     int touchId(GdkEventSequence* sequence);
@@ -109,6 +111,8 @@ private:
     // The wall clock's lead over the monotonic clock, microseconds: a jump is a time change.
     long long clockOffset_ = 0;
     unsigned clockTimer_ = 0;
+    bool firstFrameShown_ = false;
+    unsigned afterFirstFrame_ = 0;
 };
 
 }  // namespace hosts

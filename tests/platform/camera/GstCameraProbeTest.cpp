@@ -4,10 +4,15 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/camera/CameraQuery.h"
+#include "platform/camera/linux/GstCameraMonitor.h"
+#include "platform/runloop/VirtualRunLoop.h"
 #include "tests/platform/Support.h"
 
 namespace {
@@ -92,6 +97,116 @@ TEST(GstCameraProbe, FindsAVideoSourceAndNothingElse) {
         pluggedIn() = c.plugged;
         EXPECT_EQ(platform::GstCameraProbe::videoSourcePresent(), c.camera) << c.plugged.size();
     }
+}
+
+// Cameras that come and go while the monitor watches: the provider reports each as it is
+// plugged in or out, as GStreamer's own do from the system's device events.
+struct HotplugCameras {
+    GstDeviceProvider parent;
+};
+struct HotplugCamerasClass {
+    GstDeviceProviderClass parent;
+};
+G_DEFINE_TYPE(HotplugCameras, hotplug_cameras, GST_TYPE_DEVICE_PROVIDER)
+
+GstDeviceProvider*& runningHotplug() {
+    static GstDeviceProvider* provider = nullptr;
+    return provider;
+}
+
+void plugCamera() {
+    GstCaps* caps = gst_caps_new_empty_simple("video/x-raw");
+    auto* device = GST_DEVICE(g_object_new(fake_device_get_type(), "display-name", "Hotplug",
+                                           "device-class", "Video/Source", "caps", caps, nullptr));
+    gst_caps_unref(caps);
+    gst_device_provider_device_add(runningHotplug(), device);
+}
+
+void hotplug_cameras_class_init(HotplugCamerasClass* klass) {
+    auto* provider = GST_DEVICE_PROVIDER_CLASS(klass);
+    provider->start = [](GstDeviceProvider* p) -> gboolean {
+        runningHotplug() = p;
+        // One camera is plugged in before the game starts.
+        plugCamera();
+        return TRUE;
+    };
+    provider->stop = [](GstDeviceProvider*) { runningHotplug() = nullptr; };
+    gst_device_provider_class_set_static_metadata(provider, "Hotplug cameras", "Video/Source",
+                                                  "Cameras for tests", "tests");
+}
+void hotplug_cameras_init(HotplugCameras*) {}
+
+TEST(GstCameraMonitor, KeepsTheAnswerCurrentAsCamerasComeAndGo) {
+    ASSERT_TRUE(gst_device_provider_register(nullptr, "hotplugcameras", GST_RANK_PRIMARY,
+                                             hotplug_cameras_get_type()));
+    platform::VirtualRunLoop runLoop;
+    // The probe is not asked while the monitor has an answer.
+    int probes = 0;
+    platform::CameraQuery::setProbe([&] {
+        ++probes;
+        return false;
+    });
+    // Waits (a few seconds at most, on a loaded machine) for the monitor's answer.
+    auto answers = [&](bool expected) {
+        for (int i = 0; i < 2000; ++i) {
+            runLoop.runPending();
+            probes = 0;
+            const bool available = platform::CameraQuery::cameraAvailable();
+            if (probes == 0 && available == expected) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    };
+    {
+        platform::GstCameraMonitor monitor(runLoop);
+        EXPECT_FALSE(monitor.started());
+        monitor.start();
+        monitor.start();
+        ASSERT_TRUE(answers(true)) << "the camera plugged in before the start";
+        ASSERT_TRUE(runningHotplug());
+        plugCamera();
+        ASSERT_TRUE(answers(true));
+        GList* all = gst_device_provider_get_devices(runningHotplug());
+        for (GList* d = all; d; d = d->next) {
+            gst_device_provider_device_remove(runningHotplug(), GST_DEVICE(d->data));
+        }
+        g_list_free_full(all, gst_object_unref);
+        EXPECT_TRUE(answers(false)) << "both unplugged";
+        plugCamera();
+        EXPECT_TRUE(answers(true)) << "plugged in again";
+    }
+    EXPECT_FALSE(runningHotplug()) << "the monitor stopped watching";
+    runLoop.runPending();
+    probes = 0;
+    platform::CameraQuery::cameraAvailable();
+    EXPECT_EQ(probes, 1) << "gone, the monitor leaves the answer to the probe again";
+    platform::CameraQuery::setProbe({});
+}
+
+// A fixed answer wins over the monitor's, and the monitor's over the probe.
+TEST(CameraQuery, AnswersComeFromTheFixedAnswerThenTheMonitorThenTheProbe) {
+    struct Case {
+        std::optional<bool> fixed, detected;
+        bool probe, expected;
+    };
+    const Case cases[] = {
+        {true, false, false, true},
+        {false, true, true, false},
+        {std::nullopt, true, false, true},
+        {std::nullopt, false, true, false},
+        {std::nullopt, std::nullopt, true, true},
+        {std::nullopt, std::nullopt, false, false},
+    };
+    for (const Case& c : cases) {
+        platform::CameraQuery::setCameraAvailable(c.fixed);
+        platform::CameraQuery::setDetected(c.detected);
+        platform::CameraQuery::setProbe([probe = c.probe] { return probe; });
+        EXPECT_EQ(platform::CameraQuery::cameraAvailable(), c.expected)
+            << c.fixed.value_or(2) << c.detected.value_or(2) << c.probe;
+    }
+    platform::CameraQuery::setCameraAvailable(std::nullopt);
+    platform::CameraQuery::setDetected(std::nullopt);
+    platform::CameraQuery::setProbe({});
 }
 
 TEST(CameraQuery, AFixedAnswerWinsOverTheProbeUntilCleared) {
