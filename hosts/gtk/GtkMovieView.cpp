@@ -67,22 +67,10 @@ bool GtkMovieView::play(const std::string& path, Listener* listener) {
         return false;
     }
     installWhiteBackground();
-    stream_ = gtk_media_file_new_for_filename(path.c_str());
-    if (!stream_) {
-        platform::log("Movie: cannot open %s", path.c_str());
-        return false;
-    }
-    // A stream can fail while it is made (without a media backend GTK's stand-in does), before
-    // anyone listens for its error: nothing would ever report it.
-    if (const GError* error = gtk_media_stream_get_error(stream_)) {
-        platform::log("Movie: cannot play %s: %s", path.c_str(), error->message);
-        g_object_unref(stream_);
-        stream_ = nullptr;
-        return false;
-    }
+    if (!held_ && !openStream(path)) return false;
     layer_ = GTK_WIDGET(g_object_ref_sink(gtk_fixed_new()));
     // White behind the picture only: beside a letterboxed game the window's bars show.
-    picture_ = gtk_picture_new_for_paintable(GDK_PAINTABLE(stream_));
+    picture_ = gtk_picture_new();
     gtk_picture_set_content_fit(GTK_PICTURE(picture_), GTK_CONTENT_FIT_COVER);
     gtk_picture_set_can_shrink(GTK_PICTURE(picture_), TRUE);
     gtk_widget_add_css_class(picture_, kMovieClass);
@@ -97,19 +85,59 @@ bool GtkMovieView::play(const std::string& path, Listener* listener) {
     g_signal_connect(click, "cancel", G_CALLBACK(onCancel), this);
     gtk_widget_add_controller(layer_, GTK_EVENT_CONTROLLER(click));
 
-    g_signal_connect(stream_, "notify::ended", G_CALLBACK(onStreamChanged), this);
-    g_signal_connect(stream_, "notify::error", G_CALLBACK(onStreamChanged), this);
     gtk_overlay_add_overlay(GTK_OVERLAY(overlay_), layer_);
     listener_ = listener;
     touchedDown_ = false;
-    gtk_media_stream_play(stream_);
+    if (held_) {
+        waiting_ = path;
+        platform::logDebug("Host", "Movie: %s waits for the window's first frame", path.c_str());
+        return true;
+    }
+    startStream();
     platform::logDebug("Host", "Movie: playing %s", path.c_str());
     return true;
+}
+
+bool GtkMovieView::openStream(const std::string& path) {
+    stream_ = gtk_media_file_new_for_filename(path.c_str());
+    if (!stream_) {
+        platform::log("Movie: cannot open %s", path.c_str());
+        return false;
+    }
+    // A stream can fail while it is made (without a media backend GTK's stand-in does), before
+    // anyone listens for its error: nothing would ever report it.
+    if (const GError* error = gtk_media_stream_get_error(stream_)) {
+        platform::log("Movie: cannot play %s: %s", path.c_str(), error->message);
+        g_object_unref(stream_);
+        stream_ = nullptr;
+        return false;
+    }
+    return true;
+}
+
+void GtkMovieView::startStream() {
+    gtk_picture_set_paintable(GTK_PICTURE(picture_), GDK_PAINTABLE(stream_));
+    g_signal_connect(stream_, "notify::ended", G_CALLBACK(onStreamChanged), this);
+    g_signal_connect(stream_, "notify::error", G_CALLBACK(onStreamChanged), this);
+    gtk_media_stream_play(stream_);
+}
+
+void GtkMovieView::firstFrameShown() {
+    held_ = false;
+    if (waiting_.empty() || !layer_) return;
+    const std::string path = std::exchange(waiting_, {});
+    if (!openStream(path)) {
+        finish(&Listener::movieFailed);
+        return;
+    }
+    startStream();
+    platform::logDebug("Host", "Movie: playing %s", path.c_str());
 }
 
 void GtkMovieView::stop() {
     listener_ = nullptr;
     touchedDown_ = false;
+    waiting_.clear();
     if (stream_) {
         g_signal_handlers_disconnect_by_data(stream_, this);
         gtk_media_stream_pause(stream_);

@@ -26,6 +26,13 @@ public:
     // Where the game's screen lies in the overlay: the movie covers that rectangle.
     void setFrame(int x, int y, int width, int height);
 
+    // Until the window shows its first frame, a movie asked for waits behind its white layer:
+    // opening the file loads GTK's media backend with GStreamer and its decoders, which would
+    // hold that frame back. The host holds from its start; the first frame ends the hold and
+    // starts a movie that waits (its failure then comes as a report).
+    void holdUntilFirstFrame() { held_ = true; }
+    void firstFrameShown();
+
     bool play(const std::string& path, Listener* listener) override;
     void stop() override;
     bool isShowing() const override { return layer_ != nullptr; }
@@ -37,6 +44,10 @@ private:
     static void onReleased(GtkGesture* gesture, int presses, double x, double y, void* self);
     static void onCancel(GtkGesture* gesture, void* sequence, void* self);
     void placePicture();
+    // Opens the file as the stream; false, logged, when it cannot play.
+    bool openStream(const std::string& path);
+    // Shows the stream in the picture and plays it.
+    void startStream();
     // Takes the movie away and hands the report to the listener.
     void finish(void (platform::MovieView::Listener::*report)());
 
@@ -47,6 +58,8 @@ private:
     GtkWidget* picture_ = nullptr;  // inside the layer
     GtkMediaStream* stream_ = nullptr;
     Listener* listener_ = nullptr;
+    bool held_ = false;
+    std::string waiting_;  // the movie that waits for the first frame
     bool touchedDown_ = false;
     float rotation_ = 0;
 };

@@ -110,6 +110,34 @@ TEST_F(GtkMovieViewTest, AMovieShowsOverTheGameAndReportsItsEnd) {
     EXPECT_FALSE(layerInOverlay());
 }
 
+// Held until the window's first frame, the movie stands white over the game without opening
+// its file, however long that takes; the first frame starts it.
+TEST_F(GtkMovieViewTest, AHeldMovieWaitsWhiteForTheFirstFrame) {
+    view.holdUntilFirstFrame();
+    ASSERT_TRUE(view.play(introMovie(), &reports));
+    EXPECT_TRUE(view.isShowing());
+    EXPECT_TRUE(layerInOverlay());
+    spin([] { return false; }, 4);  // longer than the film
+    EXPECT_TRUE(reports.heard.empty()) << "it played before the first frame";
+    view.firstFrameShown();
+    ASSERT_TRUE(spin([&] { return !reports.heard.empty(); }, 120));
+    EXPECT_EQ(reports.heard, std::vector<std::string>{"ended"});
+    EXPECT_FALSE(layerInOverlay());
+}
+
+// A movie stopped (skipped) while it waited is gone: the first frame starts nothing.
+TEST_F(GtkMovieViewTest, AHeldMovieStoppedBeforeTheFirstFrameNeverStarts) {
+    view.holdUntilFirstFrame();
+    ASSERT_TRUE(view.play(introMovie(), &reports));
+    view.stop();
+    EXPECT_FALSE(layerInOverlay());
+    view.firstFrameShown();
+    spin([] { return false; }, 0.5);
+    EXPECT_TRUE(reports.heard.empty());
+    EXPECT_FALSE(view.isShowing());
+    EXPECT_FALSE(layerInOverlay());
+}
+
 TEST_F(GtkMovieViewTest, AMissingFileFails) {
     expectFailure("/nonexistent/intromovie.mp4");
 }
