@@ -25,6 +25,15 @@ constexpr double kMaxSeconds = 600;
 }  // namespace
 
 std::optional<double> readMovieDuration(const std::string& path) {
+    // The film must be there to be played: what is missing or no regular file is refused as
+    // the probe refuses it, whatever is written beside it.
+    std::string reason;
+    const int fd = Files::openRegularFile(path, reason);
+    if (fd < 0) {
+        log("Movie: cannot read %s: %s", path.c_str(), reason.c_str());
+        return std::nullopt;
+    }
+    ::close(fd);
     if (auto seconds = readWrittenMovieDuration(path)) return seconds;
     return probeMovieDuration(path);
 }
