@@ -12,7 +12,7 @@
 #include "game/shelves/ShelfItemPhotoPattern.h"
 #include "game/shelves/ShelfPageCamera.h"
 #include "game/state/GameManager.h"
-#include "platform/log/Log.h"
+#include "tests/support/CapturedLog.h"
 #include "tests/game/shelves/ShelfFixture.h"
 
 namespace {
@@ -53,12 +53,9 @@ protected:
         engine::installResourceFormats();
         director().spriteFrameCache().addSpriteFramesWithFile(
             game::QKFileUtils::fullName("workbench_GUI.plist"));
-        previousSink =
-            platform::setLogSink([this](const std::string& line) { logged.push_back(line); });
     }
     void TearDown() override {
         game::GameManager::sharedManager().latestPhotoPattern.reset();
-        platform::setLogSink(previousSink);
         ShelfFixture::TearDown();
     }
     std::shared_ptr<engine::Texture2D> texture(const engine::Image& image) {
@@ -73,11 +70,10 @@ protected:
         return page;
     }
     bool loggedLine(const std::string& text) const {
-        return std::find(logged.begin(), logged.end(), text) != logged.end();
+        return std::find(log.lines.begin(), log.lines.end(), text) != log.lines.end();
     }
 
-    std::vector<std::string> logged;
-    platform::LogSink previousSink;
+    testsupport::CapturedLog log;
 };
 
 // The swatch shows the photo's centred square upright inside the thumbnail art's shape, and
