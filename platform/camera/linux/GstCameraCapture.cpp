@@ -4,11 +4,14 @@
 #include <gst/gst.h>
 #include <gst/video/video.h>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <map>
 #include <mutex>
-#include <optional>
 #include <utility>
+#include <vector>
 
 #include "platform/app/Services.h"
 #include "platform/log/Log.h"
@@ -61,30 +64,34 @@ void linkDecodedPad(GstElement* /*decoder*/, GstPad* pad, void* freeze) {
 }  // namespace
 
 // What the streaming threads share with the session: the preview's picture and the stills
-// waiting for the next frame.
+// waiting for the next frame, each with the real time by which it gives up.
 struct GstCaptureSession::Shared {
+    using Deadline = std::chrono::steady_clock::time_point;
+    struct Waiting {
+        StillDone done;
+        Deadline deadline;
+    };
+
     RunLoop* loop = nullptr;
     std::shared_ptr<LivePicture> live = std::make_shared<LivePicture>();
     std::mutex mutex;
-    std::map<std::uint64_t, StillDone> stills;
+    // Wakes the watchdog: a still to watch, or the session ends.
+    std::condition_variable wake;
+    std::map<std::uint64_t, Waiting> stills;
     std::uint64_t nextStill = 1;
     bool failed = false;
+    bool closing = false;
 
-    std::map<std::uint64_t, StillDone> takeAll() {
+    std::vector<StillDone> takeAll() {
         std::lock_guard lock(mutex);
-        return std::exchange(stills, {});
-    }
-    std::optional<StillDone> take(std::uint64_t id) {
-        std::lock_guard lock(mutex);
-        auto it = stills.find(id);
-        if (it == stills.end()) return std::nullopt;
-        StillDone done = std::move(it->second);
-        stills.erase(it);
+        std::vector<StillDone> done;
+        for (auto& [id, still] : stills) done.push_back(std::move(still.done));
+        stills.clear();
         return done;
     }
     // Hands each still its picture (or none) on the main loop.
-    void complete(std::map<std::uint64_t, StillDone> done, std::shared_ptr<const Picture> picture) {
-        for (auto& [id, fn] : done) {
+    void complete(std::vector<StillDone> done, std::shared_ptr<const Picture> picture) {
+        for (auto& fn : done) {
             loop->postToMain([fn = std::move(fn), picture] { fn(picture); });
         }
     }
@@ -179,7 +186,14 @@ GstCaptureSession::GstCaptureSession(const GstCameraCapture::Options& options)
 
 GstCaptureSession::~GstCaptureSession() {
     preview_->removeWindowListener(windowListener_);
-    if (options_.runLoop) options_.runLoop->cancelAll(this);
+    if (watchdog_.joinable()) {
+        {
+            std::lock_guard lock(shared_->mutex);
+            shared_->closing = true;
+        }
+        shared_->wake.notify_all();
+        watchdog_.join();
+    }
     if (pipeline_) {
         gst_element_set_state(pipeline_, GST_STATE_NULL);
         GstBus* bus = gst_element_get_bus(pipeline_);
@@ -325,26 +339,61 @@ void GstCaptureSession::captureStill(StillDone done) {
         log("Camera: no run loop to hand a still over on");
         return;
     }
-    bool failed;
-    std::uint64_t id = 0;
+    bool waits = false;
     {
         std::lock_guard lock(shared_->mutex);
-        failed = shared_->failed;
-        if (pipeline_ && running_ && !failed) {
-            id = shared_->nextStill++;
-            shared_->stills.emplace(id, std::move(done));
+        if (pipeline_ && running_ && !shared_->failed) {
+            const auto deadline = std::chrono::steady_clock::now() +
+                                  std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                      std::chrono::duration<double>(options_.stillTimeoutSeconds));
+            shared_->stills.emplace(shared_->nextStill++,
+                                    Shared::Waiting{std::move(done), deadline});
+            waits = true;
         }
     }
-    if (id == 0) {
+    if (!waits) {
         loop->postToMain([done = std::move(done)] { done(nullptr); });
         return;
     }
-    loop->callAfter(options_.stillTimeoutSeconds, this, [shared = shared_, id] {
-        if (auto late = shared->take(id)) {
-            log("Camera: no picture came for the still");
-            (*late)(nullptr);
+    if (!watchdog_.joinable()) watchdog_ = std::thread([this] { watchStills(); });
+    shared_->wake.notify_all();
+}
+
+void GstCaptureSession::watchStills() {
+    Shared& shared = *shared_;
+    const double seconds = options_.stillTimeoutSeconds;
+    std::unique_lock lock(shared.mutex);
+    while (!shared.closing) {
+        if (shared.stills.empty()) {
+            shared.wake.wait(lock);
+            continue;
         }
-    });
+        const auto now = std::chrono::steady_clock::now();
+        auto next = Shared::Deadline::max();
+        std::vector<StillDone> late;
+        for (auto it = shared.stills.begin(); it != shared.stills.end();) {
+            if (it->second.deadline <= now) {
+                late.push_back(std::move(it->second.done));
+                it = shared.stills.erase(it);
+            } else {
+                next = std::min(next, it->second.deadline);
+                ++it;
+            }
+        }
+        if (late.empty()) {
+            shared.wake.wait_until(lock, next);
+            continue;
+        }
+        lock.unlock();
+        // A slow camera is no fault: both photo scenes go on without a still.
+        for (auto& fn : late) {
+            shared.loop->postToMain([fn = std::move(fn), seconds] {
+                logInfo("Platform", "Camera: no picture came for the still in %g s", seconds);
+                fn(nullptr);
+            });
+        }
+        lock.lock();
+    }
 }
 
 int GstCaptureSession::pipelineState() const {

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "platform/camera/CaptureSession.h"
 
@@ -24,7 +25,9 @@ public:
         // in that file, held still.
         std::string source;
         RunLoop* runLoop = nullptr;
-        // A still that no picture answers in this long comes back empty.
+        // A still that no picture answers in this long comes back empty. Real seconds, on a
+        // steady clock: a run loop on a virtual clock may pass its seconds faster than the
+        // camera's pictures come.
         double stillTimeoutSeconds = 5;
         // False: the device's cameras do not count (a headless run is the same everywhere).
         bool devices = true;
@@ -69,6 +72,8 @@ public:
 private:
     bool buildPipeline(const std::string& source);
     void applyPreset();
+    // Ends each still that waited out its time: runs on a thread of its own while stills wait.
+    void watchStills();
 
     GstCameraCapture::Options options_;
     CapturePreset preset_ = CapturePreset::vga();
@@ -80,6 +85,7 @@ private:
     bool anySize_ = false;  // the test cameras scale to any preset
     bool running_ = false;
     int windowListener_ = 0;
+    std::thread watchdog_;
 };
 
 }  // namespace platform

@@ -4,6 +4,10 @@
 #include <gst/gst.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -11,6 +15,7 @@
 #include "platform/app/DeviceProfile.h"
 #include "platform/runloop/VirtualRunLoop.h"
 #include "tests/platform/Support.h"
+#include "tests/support/CapturedLog.h"
 
 namespace {
 
@@ -190,6 +195,49 @@ TEST_F(CaptureTest, NoStillOnAPipelineErrorNorWithoutARunningCamera) {
         ASSERT_TRUE(turnUntil([&] { return again.came; })) << c.what;
         EXPECT_FALSE(again.picture) << c.what;
     }
+}
+
+// Headless, idle frames pass the loop's seconds far faster than real ones: the still's time
+// limit is kept in real time, or a slow machine would lose its picture.
+TEST_F(CaptureTest, AStillWaitsInRealTimeWhateverTheLoopsClockSays) {
+    auto s = session("test", 30);
+    ASSERT_TRUE(s->setPreset(CapturePreset::vga()));
+    s->startRunning();
+    Still still;
+    s->captureStill(record(still));
+    loop.advance(600);
+    ASSERT_TRUE(turnUntil([&] { return still.came; }));
+    EXPECT_TRUE(still.picture) << "ten minutes on the loop's clock are no time limit";
+}
+
+TEST_F(CaptureTest, AStillThatNoPictureAnswersComesBackEmptyAfterItsRealTime) {
+    // A pipe that stays open and silent: the camera runs, without error and without pictures.
+    const std::string pipe = folder.file("silent");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const int writer = ::open(pipe.c_str(), O_RDWR);
+    ASSERT_GE(writer, 0);
+    testsupport::CapturedLog log;
+    const double limit = 1.5;
+    auto s = session("file:" + pipe, limit);
+    s->startRunning();
+    ASSERT_TRUE(s->isRunning());
+    Still still, second;
+    const auto asked = std::chrono::steady_clock::now();
+    s->captureStill(record(still));
+    s->captureStill(record(second));
+    loop.advance(600);
+    EXPECT_FALSE(still.came) << "the loop's clock does not end it";
+    ASSERT_TRUE(turnUntil([&] { return still.came && second.came; }));
+    EXPECT_GE(std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count(),
+              limit);
+    EXPECT_FALSE(still.picture);
+    EXPECT_FALSE(second.picture);
+    EXPECT_TRUE(still.onMainLoop);
+    EXPECT_TRUE(log.contains("Camera: no picture came for the still"))
+        << ::testing::PrintToString(log.lines);
+    // The end of the pipe ends the pipeline.
+    ::close(writer);
+    s.reset();
 }
 
 TEST_F(CaptureTest, PendingStillsEndWithTheSession) {
