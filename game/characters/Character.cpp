@@ -81,7 +81,7 @@ std::vector<std::string> Character::outfitAtlases() {
 }
 
 float Character::idiom() const {
-    return FaceArt::idiomScale();
+    return engine::idiomUnit();
 }
 
 bool Character::build(const std::string& name, const SavedDecorations& decorations) {
@@ -166,7 +166,7 @@ bool Character::build(const std::string& name, const SavedDecorations& decoratio
     timeOfLastIdleAnimation_ = timeOfLastIdleAnimation2_ = now;
     timeOfLastHeadTapAnimation_ = timeOfLastSound_ = now;
 
-    const float breath = FaceArt::isTablet() ? 4.0f : 2.2f;
+    const float breath = engine::isTablet() ? 4.0f : 2.2f;
     bodyContainer_->runAction(engine::RepeatForever::create(
         engine::Sequence::create(engine::eased(engine::MoveBy::create(1.6f, {0, breath})),
                                  engine::eased(engine::MoveBy::create(2.0f, {0, -breath})))));

@@ -31,9 +31,4 @@ void FaceArt::show(engine::Sprite& sprite, const std::string& name) {
     if (auto f = frame(name)) sprite.setDisplayFrame(std::move(f));
 }
 
-bool FaceArt::isTablet() {
-    auto* director = engine::Director::current();
-    return director && director->isTablet();
-}
-
 }  // namespace game

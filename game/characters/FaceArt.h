@@ -20,10 +20,6 @@ public:
     static std::shared_ptr<engine::Sprite> sprite(const std::string& name);
     // Shows the frame on `sprite` when it exists.
     static void show(engine::Sprite& sprite, const std::string& name);
-    // Whether the device uses the tablet layout.
-    static bool isTablet();
-    // 2 on tablets, 1 elsewhere.
-    static float idiomScale() { return isTablet() ? 2.0f : 1.0f; }
 };
 
 }  // namespace game

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "engine/Director.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Random.h"
 #include "engine/nodes/Sprite.h"
@@ -102,12 +103,12 @@ engine::Vec2 pointValue(const engine::PropertyList* dict, const char* key) {
 
 // Phone points as they are; on tablets doubled and cut to whole points.
 engine::Vec2 scaledPoint(engine::Vec2 p) {
-    if (!FaceArt::isTablet()) return p;
+    if (!engine::isTablet()) return p;
     return {std::trunc(p.x * 2.0f), std::trunc(p.y * 2.0f)};
 }
 
 float tablet(float phone) {
-    return phone * FaceArt::idiomScale();
+    return phone * engine::idiomUnit();
 }
 
 }  // namespace
@@ -138,7 +139,7 @@ void Head::initWithName(const std::string& name) {
     parallaxController_->addLayer(faceHolder_);
     neckHolder_->addChild(faceHolder_);
     clickRect_ =
-        FaceArt::isTablet() ? engine::Rect{-120, -44, 240, 240} : engine::Rect{-60, -22, 120, 120};
+        engine::isTablet() ? engine::Rect{-120, -44, 240, 240} : engine::Rect{-60, -22, 120, 120};
 }
 
 void Head::readAnimationRecords() {
@@ -177,7 +178,7 @@ void Head::listenForAnimationEnds() {
 }
 
 engine::Vec2 Head::scaled(engine::Vec2 phone) {
-    return phone * FaceArt::idiomScale();
+    return phone * engine::idiomUnit();
 }
 
 std::string Head::frameName(const std::string& format) const {
@@ -397,7 +398,7 @@ std::shared_ptr<FaceAnimationData> Head::getFaceAnimationData(const std::string&
     record->name = animation;
     record->facePosition = scaledPoint(pointValue(e, "facePosition"));
     const engine::Vec2 eye = pointValue(e, "eyePosition");
-    const float k = FaceArt::idiomScale();
+    const float k = engine::idiomUnit();
     record->eyePosition = engine::Vec2{std::trunc(eye.x * k), std::trunc(eye.y * k)} + position();
     record->faceRotation = float(numberValue(e, "faceRotation").value_or(0));
     record->isTwoPartAnimation = boolValue(e, "isTwoPartAnimation");

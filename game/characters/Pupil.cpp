@@ -17,12 +17,12 @@ constexpr float kWindowMargin = 20;
 std::shared_ptr<Pupil> Pupil::pupilWithCharacterName(const std::string& frameName) {
     auto pupil = std::make_shared<Pupil>();
     FaceArt::show(*pupil, frameName);
-    pupil->maxTravelDistance_ = 4 * FaceArt::idiomScale();
+    pupil->maxTravelDistance_ = 4 * engine::idiomUnit();
     return pupil;
 }
 
 engine::Vec2 Pupil::getEyePositionFromPosition(engine::Vec2 world) const {
-    const double range = 200 * FaceArt::idiomScale();
+    const double range = 200 * engine::idiomUnit();
     const engine::Vec2 w = worldPosition();
     const double dx = double(world.x) - w.x, dy = double(world.y) - w.y;
     const double angle = std::atan2(dy, dx);

@@ -1,14 +1,14 @@
 #include "game/characters/ShakeAnim.h"
 
+#include "engine/Director.h"
 #include "engine/actions/Actions.h"
 #include "engine/nodes/Node.h"
-#include "game/characters/FaceArt.h"
 
 namespace game {
 
 std::shared_ptr<ShakeAnim> ShakeAnim::initWithTarget(const std::shared_ptr<engine::Node>& target) {
     auto shake = std::make_shared<ShakeAnim>();
-    shake->point2_ = {0, -15 * FaceArt::idiomScale()};
+    shake->point2_ = {0, -15 * engine::idiomUnit()};
     shake->target_ = target;
     if (target) {
         shake->origPoint_ = target->position();

@@ -30,19 +30,9 @@ namespace game {
 
 namespace {
 
-bool tablet() {
-    auto* director = engine::Director::current();
-    return director && director->isTablet();
-}
-
 float contentScale() {
     auto* director = engine::Director::current();
     return director ? director->contentScaleFactor() : 1.f;
-}
-
-engine::Size winSize() {
-    auto* director = engine::Director::current();
-    return director ? director->winSize() : engine::Size{320, 480};
 }
 
 // A sprite of the bundle image resolved for the device; an empty sprite, logged, without one.
@@ -64,12 +54,12 @@ FramedPicture::FramedPicture(DressingRoomLayer& room) : room_(room) {}
 FramedPicture::~FramedPicture() = default;
 
 float FramedPicture::pictureSide() {
-    if (tablet()) return 1024;
-    return contentScale() == 1 && winSize().height == 480 ? 480 : 512;
+    if (engine::isTablet()) return 1024;
+    return contentScale() == 1 && engine::screenSize().height == 480 ? 480 : 512;
 }
 
 float FramedPicture::pictureScale() {
-    if (tablet()) return 0.64f;
+    if (engine::isTablet()) return 0.64f;
     return contentScale() == 1 ? 0.56f : 0.53f;
 }
 
@@ -91,7 +81,7 @@ void FramedPicture::pressedScreenshotButton() {
 void FramedPicture::takeScreenshot() {
     // A flash still running (its button came back early) is replaced.
     if (whiteLayer_) whiteLayer_->removeFromParent(true);
-    whiteLayer_ = engine::LayerColor::create({255, 255, 255, 0}, winSize());
+    whiteLayer_ = engine::LayerColor::create({255, 255, 255, 0}, engine::screenSize());
     whiteLayer_->setAnchorPoint({0, 0});
     whiteLayer_->setPosition({0, 0});
     room_.addChild(whiteLayer_, kWhiteZ);
@@ -158,7 +148,7 @@ std::optional<engine::Image> FramedPicture::renderPicture() {
         moved.push_back({curtain, curtain->isVisible(), curtain->position()});
         const engine::Size room = room_.parts().backgroundMiddle
                                       ? room_.parts().backgroundMiddle->contentSize()
-                                      : winSize();
+                                      : engine::screenSize();
         // Its anchor is its top right corner: that goes on the square's top right corner.
         curtain->setPosition(
             {room.width + (S - room.width) / 2, room.height + (S - room.height) / 2});
@@ -200,8 +190,8 @@ void FramedPicture::keepInAlbum(const engine::Image& image, const char* log) {
 FramedPicture::Display FramedPicture::framedDisplay(std::shared_ptr<engine::Texture2D> texture,
                                                     float scale, std::function<void()> close,
                                                     const char* log) {
-    const engine::Size win = winSize();
-    const bool pad = tablet();
+    const engine::Size win = engine::screenSize();
+    const bool pad = engine::isTablet();
     Display display;
     display.photoFrame = engine::Node::create();
     display.photoFrame->setContentSize(win);
@@ -264,7 +254,7 @@ void FramedPicture::showPhotoFrame() {
         platform::log("Dressing room: no texture for the picture; nothing is shown");
         return;
     }
-    const engine::Size win = winSize();
+    const engine::Size win = engine::screenSize();
 
     // A display still open (only a second flash started while it showed) closes first.
     hidePhotoFrame();

@@ -33,11 +33,6 @@ constexpr float kScissorBelow = 50;
 constexpr float kScissorFloor = 40;
 constexpr float kScissorAround = 10;
 
-engine::Size screenSize() {
-    auto* director = engine::Director::current();
-    return director ? director->winSize() : engine::Size();
-}
-
 }  // namespace
 
 std::shared_ptr<Shelf> Shelf::create(std::vector<std::shared_ptr<ShelfPage>> pages, bool vertical) {
@@ -62,7 +57,7 @@ void Shelf::initWithPages(std::vector<std::shared_ptr<ShelfPage>> pages, bool ve
     const float u = ShelfPage::unit();
     const engine::Size page = pageSize();
     const float count = static_cast<float>(shelfPages_.size());
-    const engine::Size screen = screenSize();
+    const engine::Size screen = engine::screenSize();
     pageContainer_ = engine::Node::create();
     pageIndicators_ = engine::Node::create();
     pageIndicators_->setAnchorPoint({0.5f, 0.5f});
@@ -98,8 +93,7 @@ void Shelf::initWithPages(std::vector<std::shared_ptr<ShelfPage>> pages, bool ve
     }
     addChild(pageContainer_);
 
-    auto* director = engine::Director::current();
-    const bool tablet = director && director->isTablet();
+    const bool tablet = engine::isTablet();
     float e = 0;
     if (!tablet && screen.height == 480) e = 8;
     if (tablet && screen.height == 960) e = 16;
@@ -122,7 +116,7 @@ engine::Rect Shelf::scissorBox() const {
     auto* director = engine::Director::current();
     const float s = director ? director->contentScaleFactor() : 1;
     const float u = ShelfPage::unit();
-    const engine::Size screen = screenSize();
+    const engine::Size screen = engine::screenSize();
     if (!vertical_) {
         const float around = kScissorAround * u;
         return {-around, -around, screen.width * s + 2 * around, screen.height * s + 2 * around};
@@ -149,7 +143,7 @@ engine::Vec2 Shelf::positionForPage(int index) const {
     const engine::Vec2 at = pageContainer_ ? pageContainer_->position() : engine::Vec2();
     const float i = static_cast<float>(index);
     if (vertical_) return {at.x, page.height * i + page.height};
-    return {(screenSize().width - page.width) / 2 - page.width * i, at.y};
+    return {(engine::screenSize().width - page.width) / 2 - page.width * i, at.y};
 }
 
 int Shelf::clampPage(int index) const {
@@ -319,7 +313,7 @@ void Shelf::dragWithTranslation(engine::Vec2 translation, engine::Vec2 velocity)
         }
         at.y = y;
     } else {
-        const float screen = screenSize().width;
+        const float screen = engine::screenSize().width;
         const float m = page.width == screen ? kOvershoot * u : 0;
         const float c = (page.width - screen) / 2;
         const float x = std::max(std::min(at.x + translation.x, m),
@@ -338,7 +332,7 @@ void Shelf::dragEndedWithTranslation(engine::Vec2 /*translation*/, engine::Vec2 
     stopAllActions();
     if (shelfPages_.empty()) return;
     const engine::Size page = pageSize();
-    const float screen = screenSize().width;
+    const float screen = engine::screenSize().width;
     const float selected = static_cast<float>(selectedPage_);
     const float f = vertical_ ? velocity.y : velocity.x;
     const float o = vertical_

@@ -30,11 +30,6 @@ constexpr float kHandleTime = 0.1f;
 constexpr float kHandlePressedScale = 1.2f;
 constexpr float kFadeTime = 0.2f;
 
-engine::Size screenSize() {
-    auto* director = engine::Director::current();
-    return director ? director->winSize() : engine::Size();
-}
-
 std::shared_ptr<engine::Sprite> spriteOfFrame(const char* name) {
     auto sprite = engine::Sprite::createWithSpriteFrameName(name);
     if (sprite) return sprite;
@@ -63,7 +58,7 @@ void ScrollableWorkSurface::initWithContainers(
     previousVelocity_ = {};
     dragStartPoint_ = {};
     containers_ = std::move(containers);
-    const engine::Size screen = screenSize();
+    const engine::Size screen = engine::screenSize();
     const float u = engine::idiomUnit();
     setContentSize(screen);
     setAnchorPoint({0.5f, 0.5f});
@@ -136,7 +131,7 @@ WorkSurfaceIndex ScrollableWorkSurface::selectedWorkSurface() const {
 void ScrollableWorkSurface::selectPage(std::int32_t page, bool animated) {
     if (page < 0 || page >= static_cast<std::int32_t>(containers_.size())) return;
     const float p = pageWidth();
-    const float w = screenSize().width;
+    const float w = engine::screenSize().width;
     const engine::Vec2 from = scrollableNode_->position();
     const engine::Vec2 target{-static_cast<float>(page) * p - (p - w) / 2, from.y};
     const float distance = (target - from).length();
@@ -174,7 +169,7 @@ void ScrollableWorkSurface::playSwipeSound(float duration) {
 }
 
 void ScrollableWorkSurface::tappedAtPoint(engine::Vec2 point) {
-    const float middle = screenSize().width / 2;
+    const float middle = engine::screenSize().width / 2;
     if (point.x < middle) {
         selectPage(selectedPage() - 1, true);
     } else if (point.x > middle) {
@@ -212,7 +207,7 @@ void ScrollableWorkSurface::dragEndedWithTranslation(engine::Vec2 /*translation*
                                                      engine::Vec2 velocity) {
     resetButtons();
     const float p = pageWidth();
-    const float w = screenSize().width;
+    const float w = engine::screenSize().width;
     const std::int32_t selected = selectedPage();
     const std::int32_t last = static_cast<std::int32_t>(containers_.size()) - 1;
     const float o = dragStartPoint_.x + static_cast<float>(selected) * p + (p - w) / 2;
