@@ -153,7 +153,7 @@ QKPromoTileViewController::QKPromoTileViewController(std::unique_ptr<QKTileView>
 }
 
 QKPromoTileViewController::~QKPromoTileViewController() {
-    *alive_ = false;
+    alive_.end();
 }
 
 std::unique_ptr<QKPromoTileViewController> QKPromoTileViewController::createPromoTile(
@@ -173,9 +173,9 @@ void QKPromoTileViewController::showPromoWithURL(const std::string& url) {
         imageArrived(request, std::nullopt, "there is no way to reach the network");
         return;
     }
-    std::weak_ptr<bool> alive = alive_;
+    const platform::Liveness::Watch alive = alive_.watch();
     http->get(url, kMaxImageBytes, [this, alive, request](const platform::HttpResponse& r) {
-        if (alive.expired()) return;
+        if (!alive) return;
         if (!r.error.empty() || r.status < 200 || r.status > 299) {
             imageArrived(request, std::nullopt,
                          r.error.empty() ? "status " + std::to_string(r.status) : r.error);

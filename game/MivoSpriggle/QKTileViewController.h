@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/textures/Image.h"
+#include "platform/runloop/Liveness.h"
 
 namespace game {
 
@@ -110,7 +111,7 @@ private:
 
     bool stateVisible_ = false;
     std::uint64_t request_ = 0;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    platform::Liveness alive_;
 };
 
 }  // namespace game

@@ -70,7 +70,7 @@ QKWebViewController::QKWebViewController(std::unique_ptr<QKWebView> view, std::s
 }
 
 QKWebViewController::~QKWebViewController() {
-    *alive_ = false;
+    alive_.end();
     if (auto* centre = notifications()) centre->removeObserver(this);
     if (view_) view_->setDelegate(nullptr);
 }
@@ -100,10 +100,10 @@ void QKWebViewController::viewWillAppear() {
     QKDebug::log("%s", webViewDidAppearCallback_.c_str());
     QKUnity::sendMessageToGameObject(QKUnity::kGameObject, webViewDidAppearCallback_, "");
     if (auto* centre = notifications()) {
-        std::weak_ptr<bool> alive = alive_;
+        const platform::Liveness::Watch alive = alive_.watch();
         centre->addObserver(this, platform::kApplicationWillResignActiveNotification, nullptr,
                             [this, alive](const platform::Notification&) {
-                                if (alive.lock()) applicationWillResignActive();
+                                if (alive) applicationWillResignActive();
                             });
     }
     shouldDismiss_ = true;
@@ -147,9 +147,9 @@ void QKWebViewController::didFinishLoad() {
     if (closed_) return;
     QKDebug::log("Page loaded successfully");
     if (view_) {
-        std::weak_ptr<bool> alive = alive_;
+        const platform::Liveness::Watch alive = alive_.watch();
         view_->evaluate(kBackgroundScript, [this, alive](std::optional<std::string> colour) {
-            if (!alive.lock() || closed_ || !view_) return;
+            if (!alive || closed_ || !view_) return;
             view_->setBackgroundColour(colour && !colour->empty() ? *colour : "white");
         });
     }
@@ -173,7 +173,6 @@ void QKWebViewController::didReceiveMessage(const std::string& handler, const st
                                             Answer answer) {
     if (closed_ || !view_) return;
     const std::string page = view_->mainFrameUrl();
-    std::weak_ptr<bool> alive = alive_;
     auto answers = bridge_.handle(handler, data, page);
     if (!answers.empty() && answer) answer(answers);
 }

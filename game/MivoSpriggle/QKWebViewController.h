@@ -6,6 +6,7 @@
 
 #include "game/MivoSpriggle/QKWebView.h"
 #include "game/MivoSpriggle/QKWebViewBridge.h"
+#include "platform/runloop/Liveness.h"
 
 namespace game {
 
@@ -81,7 +82,7 @@ private:
     bool appeared_ = false;
     bool closed_ = false;
     bool loadingIndicator_ = false;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    platform::Liveness alive_;
 };
 
 }  // namespace game

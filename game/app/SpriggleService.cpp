@@ -109,7 +109,7 @@ SpriggleService::SpriggleService(DefaultsOnly) {
 }
 
 SpriggleService::~SpriggleService() {
-    *alive_ = false;
+    alive_.end();
     if (auto* runLoop = platform::Services::current().runLoop) runLoop->cancelAll(&showTarget_);
     if (auto* centre = notifications()) {
         centre->removeObserver(this);
@@ -290,11 +290,11 @@ void SpriggleService::loadAsync() {
 void SpriggleService::loadConfigDataAsync(std::function<void()> then) {
     if (!client_) return;
     const std::uint64_t generation = ++configGeneration_;
-    std::weak_ptr<bool> alive = alive_;
+    const platform::Liveness::Watch alive = alive_.watch();
     client_->post("applist", Json{{"platform", kPlatformName}},
                   [this, alive, generation,
                    then = std::move(then)](const platform::JsonHttpClient::Answer& answer) {
-                      if (alive.expired() || generation != configGeneration_) return;
+                      if (!alive || generation != configGeneration_) return;
                       if (!answer.success) {
                           QKDebug::log("loadConfigDataAsync error: %s", answer.error.c_str());
                           QKDebug::log("loadConfigDataAsync error responsString: %s",
@@ -343,11 +343,11 @@ void SpriggleService::loadPromoDataAsync(std::function<void()> then) {
     logged.erase("vendor_id");
     QKDebug::log("%s", platform::writeJson(logged).c_str());
     const std::uint64_t generation = ++promoGeneration_;
-    std::weak_ptr<bool> alive = alive_;
+    const platform::Liveness::Watch alive = alive_.watch();
     client_->post("titleTile", body,
                   [this, alive, generation,
                    then = std::move(then)](const platform::JsonHttpClient::Answer& answer) {
-                      if (alive.expired() || generation != promoGeneration_) return;
+                      if (!alive || generation != promoGeneration_) return;
                       if (!answer.success) {
                           QKDebug::log("loadPromoDataAsync error: %s", answer.error.c_str());
                           QKDebug::log("loadPromoDataAsync error responsString: %s",

@@ -10,6 +10,7 @@
 #include "platform/attribution/AttributionClient.h"
 #include "platform/http/HttpClient.h"
 #include "platform/json/Json.h"
+#include "platform/runloop/Liveness.h"
 
 namespace platform {
 class Settings;
@@ -134,7 +135,7 @@ private:
     const int showTarget_ = 0;
     // Each request's answer counts only while no later request of its kind was sent.
     std::uint64_t configGeneration_ = 0, promoGeneration_ = 0;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    platform::Liveness alive_;
 };
 
 }  // namespace game

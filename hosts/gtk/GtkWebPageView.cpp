@@ -222,7 +222,7 @@ GtkWebPageView::GtkWebPageView(GtkWidget* overlay, std::function<void()> beforeC
 }
 
 GtkWebPageView::~GtkWebPageView() {
-    *alive_ = false;
+    alive_.end();
     delegate_ = nullptr;
     dismiss();
     if (alert_) gtk_window_destroy(GTK_WINDOW(alert_));
@@ -289,10 +289,10 @@ std::string GtkWebPageView::mainFrameUrl() const {
 
 void GtkWebPageView::evaluate(const std::string& script,
                               std::function<void(std::optional<std::string>)> done) {
-    std::weak_ptr<bool> alive = alive_;
+    const platform::Liveness::Watch alive = alive_.watch();
     auto* call = new std::function<void(std::optional<std::string>)>(
         [alive, done = std::move(done), this](std::optional<std::string> text) {
-            if (!alive.lock()) return;
+            if (!alive) return;
             before();
             if (done) done(std::move(text));
         });

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game/MivoSpriggle/QKWebView.h"
+#include "platform/runloop/Liveness.h"
 
 typedef struct _GtkWidget GtkWidget;
 typedef struct _GTlsCertificate GTlsCertificate;
@@ -68,7 +69,7 @@ private:
     GtkWidget* close_ = nullptr;
     GtkWidget* alert_ = nullptr;
     bool failed_ = false;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    platform::Liveness alive_;
 };
 
 }  // namespace hosts
