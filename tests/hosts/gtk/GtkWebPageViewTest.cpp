@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <memory>
+
 #include "game/MivoSpriggle/QKUnity.h"
 #include "game/MivoSpriggle/QKWebViewBridge.h"
 #include "game/MivoSpriggle/QKWebViewController.h"
@@ -107,15 +109,16 @@ TEST(GtkWebPageViewTest, TheBridgeAnswersOurPageOnlyAndTheCloseControlClosesItOn
     platform::Json record;
     const bool done = testsupport::pumpUntil(
         [&] {
-            bool answered = false;
+            // An answer later than the wait below still arrives: it must not reach this frame.
+            auto answered = std::make_shared<bool>(false);
             view->evaluate("window.result ? window.result() : ''",
-                           [&](std::optional<std::string> text) {
+                           [&record, answered](std::optional<std::string> text) {
                                if (auto parsed = platform::parseJson(text.value_or(""))) {
                                    record = *parsed;
                                }
-                               answered = true;
+                               *answered = true;
                            });
-            testsupport::pumpUntil([&] { return answered; }, 5);
+            testsupport::pumpUntil([&] { return *answered; }, 5);
             return record.is_object() && record["frame"] != "waiting" &&
                    record["answers"].contains("3");
         },
