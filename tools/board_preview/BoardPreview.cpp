@@ -99,8 +99,10 @@ int main(int argc, char** argv) {
     int page = 1, body = 7, left = 1, right = 1, pants = 3;
     float pull = 0;
     bool slim = false;
-    const bool parsed = options.parse(
-        argc, argv, "OUT.png", [&](const std::string& a, const std::function<std::string()>& next) {
+    int status = 0;
+    auto preview = tools::PreviewHost::start(
+        argc, argv, "OUT.png", options, status,
+        [&](const std::string& a, const std::function<std::string()>& next) {
             if (a == "--page")
                 page = std::atoi(next().c_str());
             else if (a == "--pull")
@@ -121,11 +123,7 @@ int main(int argc, char** argv) {
                 return false;
             return true;
         });
-    if (!parsed) return 2;
-    const auto profile = options.profile();
-    if (!profile) return 2;
-    auto preview = tools::PreviewHost::create(*profile);
-    if (!preview) return 1;
+    if (!preview) return status;
     auto& host = preview->host();
     auto& director = preview->director();
     auto scene = preview->runScene();

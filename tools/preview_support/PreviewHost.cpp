@@ -15,6 +15,19 @@ std::unique_ptr<PreviewHost> PreviewHost::create(const platform::DeviceProfile& 
     return preview;
 }
 
+std::unique_ptr<PreviewHost> PreviewHost::start(int argc, char** argv, const char* outName,
+                                                PreviewOptions& options, int& status,
+                                                const PreviewOptions::Extra& extra) {
+    status = 2;
+    if (!options.parse(argc, argv, outName, extra)) return nullptr;
+    const auto profile = options.profile();
+    if (!profile) return nullptr;
+    status = 1;
+    auto preview = create(*profile);
+    if (preview) status = 0;
+    return preview;
+}
+
 PreviewHost::PreviewHost(std::unique_ptr<hosts::HeadlessHost> host, const std::string& bundle)
     : host_(std::move(host)), services_(host_->runLoop(), host_->profile(), bundle) {}
 

@@ -7,6 +7,7 @@
 #include "engine/nodes/Scene.h"
 #include "hosts/common/LinuxServices.h"
 #include "hosts/headless/HeadlessHost.h"
+#include "tools/preview_support/PreviewOptions.h"
 
 namespace tools {
 
@@ -17,6 +18,13 @@ public:
     // Null when no GL context can be made. `bundle` overrides where the art is read from.
     static std::unique_ptr<PreviewHost> create(const platform::DeviceProfile& profile,
                                                const std::string& bundle = "");
+    // A tool's start: reads its command line into `options` (`extra` takes the tool's own
+    // options) and makes the host for the device named there. Null, having said why on stderr,
+    // with the tool's exit status in `status`: 2 for a wrong command line or device, 1 when no
+    // GL context can be made.
+    static std::unique_ptr<PreviewHost> start(int argc, char** argv, const char* outName,
+                                              PreviewOptions& options, int& status,
+                                              const PreviewOptions::Extra& extra = {});
     ~PreviewHost();
 
     hosts::HeadlessHost& host() { return *host_; }

@@ -116,11 +116,9 @@ void pullTo(hosts::HeadlessHost& host, game::ShelfItemPattern& print, engine::Ve
 
 int main(int argc, char** argv) {
     tools::PreviewOptions options;
-    if (!options.parse(argc, argv, "OUT_PREFIX")) return 2;
-    const auto profile = options.profile();
-    if (!profile) return 2;
-    auto preview = tools::PreviewHost::create(*profile);
-    if (!preview) return 1;
+    int status = 0;
+    auto preview = tools::PreviewHost::start(argc, argv, "OUT_PREFIX", options, status);
+    if (!preview) return status;
     auto& host = preview->host();
     auto& director = preview->director();
     auto scene = preview->runScene();

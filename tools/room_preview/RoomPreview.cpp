@@ -55,25 +55,23 @@ bool showRoom(tools::PreviewHost& preview, const std::string& name) {
 int main(int argc, char** argv) {
     tools::PreviewOptions options;
     std::vector<std::string> characters{"girl", "guy", "Sloth", "Lynx"};
-    const bool parsed = options.parse(
-        argc, argv, "OUT_PREFIX",
+    int status = 0;
+    auto preview = tools::PreviewHost::start(
+        argc, argv, "OUT_PREFIX", options, status,
         [&](const std::string& a, const std::function<std::string()>& next) {
             if (a != "--character") return false;
             characters = {next()};
             return true;
         });
-    if (!parsed) return 2;
-    const auto profile = options.profile();
-    if (!profile) return 2;
-    auto preview = tools::PreviewHost::create(*profile);
-    if (!preview) return 1;
+    if (!preview) return status;
     game::QKRenderUtils::setupShaders();
     platform::CameraQuery::setCameraAvailable(true);
 
     bool ok = true;
     for (const std::string& name : characters) {
         if (!showRoom(*preview, name)) {
-            std::fprintf(stderr, "room preview: the room's art for %s never loaded\n", name.c_str());
+            std::fprintf(stderr, "room preview: the room's art for %s never loaded\n",
+                         name.c_str());
             ok = false;
             continue;
         }

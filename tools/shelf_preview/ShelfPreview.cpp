@@ -96,17 +96,15 @@ std::shared_ptr<game::Shelf> accessoryShelf(const std::shared_ptr<game::GameLaye
 int main(int argc, char** argv) {
     tools::PreviewOptions options;
     bool vertical = false;
-    const bool parsed = options.parse(
-        argc, argv, "OUT_PREFIX", [&](const std::string& a, const std::function<std::string()>&) {
-            if (a != "--vertical") return false;
-            vertical = true;
-            return true;
-        });
-    if (!parsed) return 2;
-    const auto profile = options.profile();
-    if (!profile) return 2;
-    auto preview = tools::PreviewHost::create(*profile);
-    if (!preview) return 1;
+    int status = 0;
+    auto preview =
+        tools::PreviewHost::start(argc, argv, "OUT_PREFIX", options, status,
+                                  [&](const std::string& a, const std::function<std::string()>&) {
+                                      if (a != "--vertical") return false;
+                                      vertical = true;
+                                      return true;
+                                  });
+    if (!preview) return status;
     auto& host = preview->host();
     auto& director = preview->director();
     auto scene = preview->runScene();
