@@ -1,5 +1,7 @@
 #include "engine/nodes/Sprite.h"
 
+#include <algorithm>
+
 #include "engine/Director.h"
 #include "engine/textures/Texture2D.h"
 #include "engine/textures/TextureCache.h"
@@ -163,9 +165,62 @@ bool Sprite::quad(V2F_C4B_T2F out[4]) const {
 void Sprite::draw(Renderer& renderer, const Mat4& transform) {
     V2F_C4B_T2F q[4];
     if (!quad(q)) return;
-    const bool unblended =
-        opaque_ && blend_ == BlendFunc::premultiplied() && displayedOpacity() == 255;
-    renderer.drawQuad(transform, q, texture_.get(), unblended ? BlendFunc::opaque() : blend_);
+    const bool opaqueArt = blend_ == BlendFunc::premultiplied() && displayedOpacity() == 255;
+    if (opaqueArt && !opaque_ && !opaqueCore_.empty()) {
+        drawAroundCore(renderer, transform, q);
+        return;
+    }
+    renderer.drawQuad(transform, q, texture_.get(),
+                      opaqueArt && opaque_ ? BlendFunc::opaque() : blend_);
+}
+
+void Sprite::drawAroundCore(Renderer& renderer, const Mat4& transform,
+                            const V2F_C4B_T2F q[4]) const {
+    // The quad's rect and the core's rects inside it.
+    const float x0 = q[0].position.x, y0 = q[0].position.y;
+    const float x1 = q[3].position.x, y1 = q[3].position.y;
+    std::vector<Rect> cores;
+    for (const Rect& r : opaqueCore_) {
+        const float cx0 = std::clamp(r.minX(), x0, x1), cx1 = std::clamp(r.maxX(), x0, x1);
+        const float cy0 = std::clamp(r.minY(), y0, y1), cy1 = std::clamp(r.maxY(), y0, y1);
+        if (cx1 > cx0 && cy1 > cy0) cores.emplace_back(cx0, cy0, cx1 - cx0, cy1 - cy0);
+    }
+    if (cores.empty() || x1 <= x0 || y1 <= y0) {
+        renderer.drawQuad(transform, q, texture_.get(), blend_);
+        return;
+    }
+    // Texture coordinates run straight along the quad's sides, turned or flipped as they are.
+    auto vertex = [&](float x, float y) {
+        const float s = (x - x0) / (x1 - x0), t = (y - y0) / (y1 - y0);
+        V2F_C4B_T2F v = q[0];
+        v.position = {x, y};
+        v.u = q[0].u + (q[1].u - q[0].u) * s + (q[2].u - q[0].u) * t;
+        v.v = q[0].v + (q[1].v - q[0].v) * s + (q[2].v - q[0].v) * t;
+        return v;
+    };
+    auto piece = [&](float ax, float ay, float bx, float by, BlendFunc blend) {
+        if (bx <= ax || by <= ay) return;
+        const V2F_C4B_T2F p[4] = {vertex(ax, ay), vertex(bx, ay), vertex(ax, by), vertex(bx, by)};
+        renderer.drawQuad(transform, p, texture_.get(), blend);
+    };
+    for (const Rect& c : cores) piece(c.minX(), c.minY(), c.maxX(), c.maxY(), BlendFunc::opaque());
+    // The rest, band by band between the cores' edges: the gaps beside the cores in it.
+    std::vector<float> edges{y0, y1};
+    for (const Rect& c : cores) edges.insert(edges.end(), {c.minY(), c.maxY()});
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    std::sort(cores.begin(), cores.end(),
+              [](const Rect& a, const Rect& b) { return a.minX() < b.minX(); });
+    for (std::size_t i = 0; i + 1 < edges.size(); ++i) {
+        const float bottom = edges[i], top = edges[i + 1];
+        float x = x0;
+        for (const Rect& c : cores) {
+            if (c.minY() > bottom || c.maxY() < top) continue;
+            piece(x, bottom, c.minX(), top, blend_);
+            x = c.maxX();
+        }
+        piece(x, bottom, x1, top, blend_);
+    }
 }
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/gl/Renderer.h"
 #include "engine/nodes/Node.h"
@@ -50,6 +51,12 @@ public:
     // without blending, which is cheaper, and whatever it covers entirely is not drawn at all.
     bool isOpaque() const { return opaque_; }
     void setOpaque(bool opaque) { opaque_ = opaque; }
+    // Art opaque only in part (a curtain with a soft edge): `core`, rects in the sprite's
+    // content space that do not overlap, holds no transparent texel, nor any within a texel
+    // of it. While the sprite is fully opaque the core is drawn without blending and the rest
+    // around it blended, the same pixels for less work. No rects: one blended quad again.
+    const std::vector<Rect>& opaqueCore() const { return opaqueCore_; }
+    void setOpaqueCore(std::vector<Rect> core) { opaqueCore_ = std::move(core); }
 
     void draw(Renderer& renderer, const Mat4& transform) override;
     // The quad draw() sends, in the sprite's own space: bottom-left, bottom-right, top-left,
@@ -57,6 +64,8 @@ public:
     bool quad(V2F_C4B_T2F out[4]) const;
 
 private:
+    void drawAroundCore(Renderer& renderer, const Mat4& transform, const V2F_C4B_T2F q[4]) const;
+
     std::shared_ptr<Texture2D> texture_;
     std::shared_ptr<SpriteFrame> frame_;
     Rect rect_;
@@ -64,6 +73,7 @@ private:
     Vec2 offset_;  // of the drawn rect's origin inside the content size
     bool flipX_ = false, flipY_ = false;
     bool opaque_ = false;
+    std::vector<Rect> opaqueCore_;
     BlendFunc blend_;
 };
 

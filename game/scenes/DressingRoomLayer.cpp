@@ -32,6 +32,7 @@
 #include "game/scenes/AccessoryBox.h"
 #include "game/scenes/DressingRoomHints.h"
 #include "game/scenes/FramedPicture.h"
+#include "game/scenes/RoomBackdrop.h"
 #include "game/scenes/WorkBenchLayer.h"
 #include "game/shelves/Shelf.h"
 #include "game/shelves/ShelfItemAccessory.h"
@@ -46,6 +47,25 @@
 namespace game {
 
 namespace {
+
+// The curtain's cloth right of its gathered edge, below the rod, in bands down the drape (the
+// curtain's content space, y up): opaque in its art, a point clear of any soft edge, so drawn
+// without blending.
+std::vector<engine::Rect> curtainCore(engine::Size curtain) {
+    const struct {
+        float top, bottom, left;  // in points from the art's top
+    } bands[] = {{10, 64, 16},   {64, 128, 33},  {128, 192, 57}, {192, 256, 83},
+                 {256, 384, 95}, {384, 448, 82}, {448, 512, 71}, {512, 568, 61}};
+    constexpr float kWidth = 150, kHeight = 568;
+    // Points of the art's phone size; a tablet's art may be twice as many.
+    const float k = curtain.width / kWidth;
+    std::vector<engine::Rect> core;
+    for (const auto& b : bands) {
+        core.emplace_back(b.left * k, (kHeight - b.bottom) * k, (kWidth - b.left) * k,
+                          (b.bottom - b.top) * k);
+    }
+    return core;
+}
 
 // The game state's decorations, for the figure to wear.
 Character::SavedDecorations savedDecorations() {
@@ -168,6 +188,7 @@ void DressingRoomLayer::postInit() {
         {backgroundBack_, "background_back-hd2.png"},
         {backgroundMiddle_, "background_middle-hd2.png"},
         {backgroundFront_, "background_front-hd2.png"}};
+    std::shared_ptr<engine::Sprite> backSprite, middleSprite;
     for (const auto& [holder, frame] : layers) {
         auto sprite = frameSpriteOrBlank(frame);
         // The wall and floor hide the room's colour and everything before them.
@@ -175,7 +196,11 @@ void DressingRoomLayer::postInit() {
         sprite->setPosition({win.width / 2, win.height / 2});
         if (doubled) sprite->setScale(2);
         holder->addChild(sprite, 1);
+        if (holder == backgroundBack_) backSprite = sprite;
+        if (holder == backgroundMiddle_) middleSprite = sprite;
     }
+    backdrop_ = RoomBackdrop::create(backSprite, backgroundMiddle_, middleSprite);
+    if (backdrop_) backgroundBack_->addChild(backdrop_, 0);
     addChild(backgroundBack_, kBackgroundBackZ);
     addChild(backgroundMiddle_, kBackgroundMiddleZ);
     addChild(backgroundFront_, kBackgroundFrontZ);
@@ -184,6 +209,7 @@ void DressingRoomLayer::postInit() {
     curtain_->setAnchorPoint({1, 1});
     curtain_->setPosition({win.width + (pad ? 12.f : 30.f), win.height});
     if (doubled) curtain_->setScale(2);
+    curtain_->setOpaqueCore(curtainCore(curtain_->contentSize()));
     backgroundFront_->addChild(curtain_, kCurtainZ);
 
     character_ = Character::initWithName(characterName_, shirtBodyPattern_, shirtArmsPattern_,
@@ -417,7 +443,8 @@ DressingRoomLayer::Parts DressingRoomLayer::parts() const {
             cameraMenu_,
             blackLayer_,
             tapGrCharacter_,
-            dragGrCharacter_};
+            dragGrCharacter_,
+            backdrop_};
 }
 
 FramedPicture& DressingRoomLayer::framedPicture() {

@@ -26,6 +26,7 @@ class Character;
 class ShelfItemAccessory;
 class DressingRoomHints;
 class FramedPicture;
+class RoomBackdrop;
 
 // The dressing room: the dressed figure between the room's background layers and curtain, the
 // workbench box at the lower left, the accessory box at the lower right and the buttons to the
@@ -136,6 +137,8 @@ public:
         // The veil over the room while the first visit's demonstration or a picture shows.
         std::shared_ptr<engine::LayerColor> blackLayer;
         std::shared_ptr<engine::GestureRecognizer> tapGrCharacter, dragGrCharacter;
+        // The wall with the middle layer baked on it; null when it could not be made.
+        std::shared_ptr<RoomBackdrop> backdrop;
     };
     Parts parts() const;
     void setBlackLayer(std::shared_ptr<engine::LayerColor> layer) {
@@ -165,6 +168,7 @@ private:
     std::vector<std::string> texturesToUnload_;
     std::shared_ptr<engine::Node> backgroundBack_, backgroundMiddle_, backgroundFront_;
     std::shared_ptr<engine::Sprite> curtain_;
+    std::shared_ptr<RoomBackdrop> backdrop_;
     std::shared_ptr<engine::Node> accessoriesBoxFront_, accessoriesBoxBack_, showAccContainer_;
     std::shared_ptr<engine::Menu> showAccMenu_, hideAccMenu_;
     std::shared_ptr<engine::Sprite> accessoriesLid_, boxBack_;
