@@ -1,5 +1,7 @@
 #include "game/scenes/LiveCamera.h"
 
+#include <atomic>
+
 #include "engine/Director.h"
 #include "engine/nodes/LayerColor.h"
 #include "engine/nodes/Menu.h"
@@ -14,6 +16,16 @@ namespace game {
 namespace {
 
 constexpr const char* kDomain = "Game";
+
+std::atomic<int> awaitedStills{0};
+
+// Counts a still from its asking until its completion has run or been dropped.
+struct AwaitedStill {
+    AwaitedStill() { ++awaitedStills; }
+    ~AwaitedStill() { --awaitedStills; }
+    AwaitedStill(const AwaitedStill&) = delete;
+    AwaitedStill& operator=(const AwaitedStill&) = delete;
+};
 
 }  // namespace
 
@@ -117,8 +129,15 @@ bool LiveCamera::canCapture() const {
 
 bool LiveCamera::captureStill(platform::CaptureSession::StillDone done) {
     if (!canCapture()) return false;
-    session_->captureStill(std::move(done));
+    session_->captureStill([done = std::move(done), awaited = std::make_shared<AwaitedStill>()](
+                               std::shared_ptr<const platform::Picture> still) {
+        if (done) done(std::move(still));
+    });
     return true;
+}
+
+int LiveCamera::stillsAwaited() {
+    return awaitedStills.load();
 }
 
 void LiveCamera::stop() {

@@ -11,6 +11,7 @@
 #include "game/app/AppDelegate.h"
 #include "game/app/BundleCheck.h"
 #include "game/scenes/DressingRoomHints.h"
+#include "game/scenes/LiveCamera.h"
 #include "game/scenes/WorkBenchTutorial.h"
 #include "hosts/common/DiskCaches.h"
 #include "hosts/common/LinuxServices.h"
@@ -103,6 +104,7 @@ int runHeadless(const CommandLine& options) {
                            .stuckSeconds = std::max(game::DressingRoomHints::kDone,
                                                     game::WorkBenchTutorial::kControlsShown) +
                                            kWayOutSeconds,
+                           .waitsInRealTime = [] { return game::LiveCamera::stillsAwaited() > 0; },
                            .expectedLogLine =
                                [](const platform::LogRecord& line) {
                                    return platform::isExpectedLogLine(line) ||

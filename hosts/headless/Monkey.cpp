@@ -268,6 +268,7 @@ void Monkey::answerPhotoPicker() {
 
 void Monkey::gesture() {
     const double now = host_.runLoop().now();
+    ++gesturesIn_[scene_.empty() ? "the launch" : scene_];
     if (!leaving_ && now >= leaveAt_) {
         leaving_ = true;
         leavingSince_ = now;
@@ -449,7 +450,8 @@ void Monkey::wait(int count) {
 }
 
 void Monkey::frame() {
-    if (scene_ == options_.realTimeScene) {
+    if (scene_ == options_.realTimeScene ||
+        (options_.waitsInRealTime && options_.waitsInRealTime())) {
         std::this_thread::sleep_until(
             lastFrame_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                              std::chrono::duration<double>(kFrame)));
@@ -468,9 +470,11 @@ void Monkey::frame() {
 
 void Monkey::sceneShown(const std::string& name) {
     remember("# showing " + name);
+    const double now = host_.runLoop().now();
+    if (!scene_.empty()) secondsIn_[scene_] += now - shownAt_;
+    shownAt_ = now;
     scene_ = name;
     ++visits_[name];
-    const double now = host_.runLoop().now();
     // Some visits are left at once, most are played in for a while first.
     const double dwell =
         chance(0.2) ? 0 : std::min(40.0, std::exponential_distribution<double>(1 / 8.0)(random_));
@@ -561,6 +565,15 @@ std::string Monkey::summary() const {
     bool first = true;
     for (const auto& [name, count] : visits_) {
         out += format("%s %s %d", first ? "" : ",", name.c_str(), count);
+        first = false;
+    }
+    out += "\nMonkey: gestures and seconds of play by scene:";
+    first = true;
+    for (const auto& [name, count] : gesturesIn_) {
+        double seconds = 0;
+        if (auto it = secondsIn_.find(name); it != secondsIn_.end()) seconds = it->second;
+        if (name == scene_) seconds += host_.runLoop().now() - shownAt_;
+        out += format("%s %s %d (%.0f s)", first ? "" : ",", name.c_str(), count, seconds);
         first = false;
     }
     out += "\n";
