@@ -150,7 +150,10 @@ GstBusSyncReply onBusMessage(GstBus* /*bus*/, GstMessage* message, void* data) {
         }
         shared.complete(shared.takeAll(), nullptr);
     }
-    // Nobody reads the bus: nothing may pile up on it.
+    // Nobody reads the bus: nothing may pile up on it. A message dropped here is ours to let
+    // go of: each holds the element that posted it, so one kept would keep the pipeline, its
+    // elements and their pictures for ever.
+    gst_message_unref(message);
     return GST_BUS_DROP;
 }
 

@@ -136,6 +136,26 @@ TEST_F(CaptureTest, AStillFromTheTestCameraArrivesOnTheMainLoop) {
     EXPECT_EQ(latest->format, Picture::Format::BGRx);
 }
 
+// Each visit to a camera scene makes a session and lets it go: nothing of its pipeline may
+// stay behind, or every visit would keep the camera's last pictures.
+TEST_F(CaptureTest, ASessionLetGoLeavesNothingOfItsPipelineBehind) {
+    std::weak_ptr<platform::LivePicture> live;
+    {
+        auto s = session("test");
+        ASSERT_TRUE(s->setPreset(CapturePreset::hd720()));
+        s->startRunning();
+        Still still;
+        s->captureStill(record(still));
+        ASSERT_TRUE(turnUntil([&] { return still.came; }));
+        live = s->previewView()->livePicture();
+        ASSERT_TRUE(live.lock() && live.lock()->latest());
+        s->stopRunning();
+        s->startRunning();  // the pipeline's messages once more
+    }
+    loop.runPending();
+    EXPECT_TRUE(live.expired()) << "the pipeline still holds the camera's pictures";
+}
+
 TEST_F(CaptureTest, APictureFileIsAStillCamera) {
     // Red on the left half, blue on the right.
     const std::string path = folder.file("halves.png");
