@@ -1,8 +1,10 @@
 #include "hosts/headless/HeadlessApp.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <optional>
+#include <thread>
 
 #include "engine/base/Random.h"
 #include "game/MivoSpriggle/MivoSpriggle.h"
@@ -104,7 +106,6 @@ int runHeadless(const CommandLine& options) {
                            .stuckSeconds = std::max(game::DressingRoomHints::kDone,
                                                     game::WorkBenchTutorial::kControlsShown) +
                                            kWayOutSeconds,
-                           .waitsInRealTime = [] { return game::LiveCamera::stillsAwaited() > 0; },
                            .expectedLogLine =
                                [](const platform::LogRecord& line) {
                                    return platform::isExpectedLogLine(line) ||
@@ -153,7 +154,18 @@ int runHeadless(const CommandLine& options) {
     }
     // Network answers take no time on the virtual clock: each frame waits for the requests
     // it sent, so a run plays the same on a fast machine and a slow one.
-    host->setBetweenFrames([] { LinuxServices::settleNetwork(); });
+    // A camera's still comes in real time: while one is awaited the frames keep the wall
+    // clock's pace, so that a script's waits and the monkey's limits give it the seconds they
+    // say, however fast the frames go.
+    host->setBetweenFrames([lastFrame = std::chrono::steady_clock::now()]() mutable {
+        LinuxServices::settleNetwork();
+        if (game::LiveCamera::stillsAwaited() > 0) {
+            std::this_thread::sleep_until(
+                lastFrame + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                std::chrono::duration<double>(HeadlessHost::kFrameDt)));
+        }
+        lastFrame = std::chrono::steady_clock::now();
+    });
     // The promotion tile is drawn over the game in screenshots.
     static HeadlessTileView* tileView = nullptr;
     game::MivoSpriggle::setTileViewMaker([] {

@@ -450,8 +450,7 @@ void Monkey::wait(int count) {
 }
 
 void Monkey::frame() {
-    if (scene_ == options_.realTimeScene ||
-        (options_.waitsInRealTime && options_.waitsInRealTime())) {
+    if (scene_ == options_.realTimeScene) {
         std::this_thread::sleep_until(
             lastFrame_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                              std::chrono::duration<double>(kFrame)));

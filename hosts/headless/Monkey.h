@@ -38,9 +38,6 @@ public:
         // clock's pace, so that it takes no more gestures than a child would fit in and its
         // time on the virtual clock is real time too.
         std::string realTimeScene = "Loading";
-        // Whether the game waits now for work on real threads in any scene (a camera's still):
-        // those frames are played at the wall clock's pace too.
-        std::function<bool()> waitsInRealTime = {};
         // The scene at each showing of which the caches must hold no more than at its first.
         std::string fixedScene = "Title";
         // The second half's peak resident set may exceed the first half's by this share of it
