@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -144,5 +145,38 @@ INSTANTIATE_TEST_SUITE_P(Devices, MonkeyRunTest,
                          ::testing::Values(std::make_tuple("phone", 2, 101),
                                            std::make_tuple("phone-tall", 2, 102),
                                            std::make_tuple("tablet", 1, 103)));
+
+// With the test camera the monkey plays both camera scenes and leaves each: the character photo
+// it reaches by itself through the room's camera button. The workbench's camera button lies on
+// the shelf's fourth page, which random swipes reach too seldom in a run of this length, so the
+// script takes the game there, as a child who found it, and into the fabric camera; the monkey
+// starts inside it. The workbench keeps its shelf on that page, so the monkey may come back.
+TEST(MonkeyCameraTest, WithTheTestCameraBothCameraScenesAreShownAndLeft) {
+    constexpr int kGestures = 1000;
+    testsupport::TempDir home;
+    writeFile(home.file("camera.txt"),
+              "waitfor Intro 600\ntap 160 240\nwaitfor Title 600\nwait 3\ntap 160 326\n"
+              "waitfor CharacterMenu 600\nwait 2\ntap 241 125\nwaitfor DressingRoom 600\n"
+              "wait 21\ntap 35 445\nwaitfor WorkBench 600\nwait 20\n"
+              "drag 300 400 40 400 0.3\nwait 1\ndrag 300 400 40 400 0.3\nwait 1\n"
+              "drag 300 400 40 400 0.3\nwait 1.5\ntap 80 430\nwaitfor PhotoPattern 600\n");
+    ::setenv("DRESSUP_CAMERA_SOURCE", "test", 1);
+    const ProgramRun run =
+        runDressup(home, "--headless --device phone --scale 2 --seed 104 --script '" +
+                             home.file("camera.txt") + "' --monkey " + std::to_string(kGestures));
+    ::unsetenv("DRESSUP_CAMERA_SOURCE");
+    const std::string end =
+        run.output.substr(run.output.size() - std::min<std::size_t>(run.output.size(), 6000));
+    EXPECT_EQ(run.status, 0) << end;
+    EXPECT_NE(run.output.find("Monkey: every check held"), std::string::npos) << end;
+    for (const char* scene : {"PhotoPattern", "CharacterPhoto"}) {
+        const std::string shown = std::string("Showing scene ") + scene + "\n";
+        const std::size_t at = run.output.find(shown);
+        ASSERT_NE(at, std::string::npos) << scene << " never shown\n" << end;
+        EXPECT_NE(run.output.find("Showing scene ", at + shown.size()), std::string::npos)
+            << scene << " never left\n"
+            << end;
+    }
+}
 
 }  // namespace
