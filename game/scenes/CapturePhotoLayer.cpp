@@ -381,9 +381,7 @@ void CapturePhotoLayer::pressedCancelButton() {
         camera_->remove(false);
         camera_->stop();
     }
-    if (auto* sound = platform::SoundEngine::current()) {
-        sound->playEffect("button_press.caf", 1.0f, 0.0f, 1.0f);
-    }
+    platform::SoundEngine::shared().playEffect("button_press.caf", 1.0f, 0.0f, 1.0f);
     platform::logDebug(kDomain, "%s: back to the workbench", kWho);
     fadeInCurtain({0, 0, 0, 0}, kCancelFade);
     leaveTo(

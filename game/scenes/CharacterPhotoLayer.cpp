@@ -453,9 +453,7 @@ void CharacterPhotoLayer::cancel() {
 void CharacterPhotoLayer::back() {
     camera_.remove(false);
     camera_.stop();
-    if (auto* sound = platform::SoundEngine::current()) {
-        sound->playEffect("button_press.caf", 1.0f, 0.0f, 1.0f);
-    }
+    platform::SoundEngine::shared().playEffect("button_press.caf", 1.0f, 0.0f, 1.0f);
     platform::logDebug(kDomain, "Character photo: back to the dressing room");
     auto* d = director();
     auto scene = LoadingLayer::transitionToDressingRoomWithColor({255, 255, 255, 255}, true, false);
