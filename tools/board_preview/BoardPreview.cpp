@@ -30,6 +30,7 @@
 #include "game/workbench/ScrollableWorkSurface.h"
 #include "tools/preview_support/PreviewHost.h"
 #include "tools/preview_support/PreviewOptions.h"
+#include "tools/preview_support/PreviewOutfit.h"
 
 namespace {
 
@@ -96,9 +97,9 @@ std::shared_ptr<engine::Texture2D> tiledPrint(engine::Director& director,
 int main(int argc, char** argv) {
     tools::PreviewOptions options;
     std::string print = "pattern_clouds";
-    int page = 1, body = 7, left = 1, right = 1, pants = 3;
+    tools::PreviewOutfit outfit;
+    int page = 1;
     float pull = 0;
-    bool slim = false;
     int status = 0;
     auto preview = tools::PreviewHost::start(
         argc, argv, "OUT.png", options, status,
@@ -107,20 +108,10 @@ int main(int argc, char** argv) {
                 page = std::atoi(next().c_str());
             else if (a == "--pull")
                 pull = float(std::atof(next().c_str()));
-            else if (a == "--body")
-                body = std::atoi(next().c_str());
-            else if (a == "--left")
-                left = std::atoi(next().c_str());
-            else if (a == "--right")
-                right = std::atoi(next().c_str());
-            else if (a == "--pants")
-                pants = std::atoi(next().c_str());
-            else if (a == "--slim")
-                slim = true;
             else if (a == "--print")
                 print = next();
             else
-                return false;
+                return outfit.take(a, next);
             return true;
         });
     if (!preview) return status;
@@ -133,14 +124,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    auto& state = game::GameManager::sharedManager();
-    state.bodyShape = body;
-    state.leftArmShape = left;
-    state.rightArmShape = right;
-    state.pantsShape = pants;
-    state.leftArmScaleY = state.rightArmScaleY = 3;
-    state.bodyScaleY = 4;
-    state.pantsScaleY = 8;
+    outfit.wear();
     auto pattern = [&] { return tiledPrint(director, print); };
     auto shirt = game::Shirt::initWithPattern(pattern());
     auto legs = game::Pants::initWithPattern(pattern());
@@ -149,7 +133,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the garments could not be built (is the bundle there?)\n");
         return 1;
     }
-    if (slim) legs->shrinkLegsToFit();
+    if (outfit.slim) legs->shrinkLegsToFit();
     describeOutfit(*shirt, *arms, *legs);
 
     std::vector<std::shared_ptr<game::GarmentContainer>> boards{

@@ -24,10 +24,10 @@
 #include "game/garments/Shirt.h"
 #include "game/garments/UpperBodyPiece.h"
 #include "game/render/QKRenderUtils.h"
-#include "game/state/GameManager.h"
 #include "platform/files/Files.h"
 #include "tools/preview_support/PreviewHost.h"
 #include "tools/preview_support/PreviewOptions.h"
+#include "tools/preview_support/PreviewOutfit.h"
 
 namespace {
 
@@ -54,29 +54,19 @@ std::shared_ptr<engine::Texture2D> checkedPattern(engine::Director& director) {
 
 int main(int argc, char** argv) {
     tools::PreviewOptions options;
-    int body = 7, left = 1, right = 1, pants = 3;
+    tools::PreviewOutfit outfit;
     float length = 0;  // the starting lengths
-    bool slim = false, outlines = false;
+    bool outlines = false;
     int status = 0;
     auto preview = tools::PreviewHost::start(
         argc, argv, "OUT.png", options, status,
         [&](const std::string& a, const std::function<std::string()>& next) {
-            if (a == "--body")
-                body = std::atoi(next().c_str());
-            else if (a == "--left")
-                left = std::atoi(next().c_str());
-            else if (a == "--right")
-                right = std::atoi(next().c_str());
-            else if (a == "--pants")
-                pants = std::atoi(next().c_str());
-            else if (a == "--length")
+            if (a == "--length")
                 length = float(std::atof(next().c_str()));
-            else if (a == "--slim")
-                slim = true;
             else if (a == "--outlines")
                 outlines = true;
             else
-                return false;
+                return outfit.take(a, next);
             return true;
         });
     if (!preview) return status;
@@ -86,14 +76,7 @@ int main(int argc, char** argv) {
     scene->addChild(engine::LayerColor::create({255, 236, 200, 255}), -10);
     preview->runScene(scene);
 
-    auto& state = game::GameManager::sharedManager();
-    state.bodyShape = body;
-    state.leftArmShape = left;
-    state.rightArmShape = right;
-    state.pantsShape = pants;
-    state.leftArmScaleY = state.rightArmScaleY = length > 0 ? length : 3;
-    state.bodyScaleY = length > 0 ? length : 4;
-    state.pantsScaleY = length > 0 ? length : 8;
+    outfit.wear(length);
     auto pattern = checkedPattern(director);
     auto shirtGarment = game::Shirt::initWithPattern(pattern);
     auto pantsGarment = game::Pants::initWithPattern(pattern);
@@ -102,7 +85,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the garments could not be built (is the bundle there?)\n");
         return 1;
     }
-    if (slim) pantsGarment->shrinkLegsToFit();
+    if (outfit.slim) pantsGarment->shrinkLegsToFit();
 
     if (outlines) {
         // The three outlines side by side on a strip.
