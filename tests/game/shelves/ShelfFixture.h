@@ -7,8 +7,11 @@
 #include "engine/Director.h"
 #include "engine/nodes/Scene.h"
 #include "engine/textures/SpriteFrame.h"
+#include "engine/textures/SpriteFrameCache.h"
 #include "engine/textures/Texture2D.h"
+#include "engine/textures/formats/ResourceFormats.h"
 #include "game/app/GameLayer.h"
+#include "game/render/QKFileUtils.h"
 #include "game/shelves/Shelf.h"
 #include "game/shelves/ShelfItem.h"
 #include "game/shelves/ShelfItemWorkBench.h"
@@ -43,6 +46,15 @@ protected:
         addFrame("accessories_shelf_tile.png", {80 * u, 65 * u}, {190, 140, 90, 255});
         addFrame("accessories_shelf_box_tile.png", {80 * u, 65 * u}, {150, 100, 60, 255});
         addFrame("thumb_shadow.png", {40 * u, 40 * u}, {0, 0, 0, 80});
+    }
+
+    // The built bundle's workbench art (the prints' swatches, the board's buttons) in the frame
+    // cache, over the plain frames, for tests of the real prints.
+    void useBuiltBenchArt() {
+        useBuiltBundle();
+        engine::installResourceFormats();
+        director().spriteFrameCache().addSpriteFramesWithFile(
+            game::QKFileUtils::fullName("workbench_GUI.plist"));
     }
 
     // A plain frame of one colour.

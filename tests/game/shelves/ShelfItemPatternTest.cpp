@@ -5,7 +5,6 @@
 
 #include "engine/textures/SpriteFrameCache.h"
 #include "engine/textures/TextureCache.h"
-#include "engine/textures/formats/ResourceFormats.h"
 #include "game/interaction/UserInteractionWorkBench.h"
 #include "game/render/QKFileUtils.h"
 #include "game/render/QKRenderUtils.h"
@@ -30,10 +29,7 @@ class ShelfItemPatternTest : public testsupport::ShelfFixture {
 protected:
     void SetUp() override {
         ShelfFixture::SetUp();
-        useBuiltBundle();
-        engine::installResourceFormats();
-        director().spriteFrameCache().addSpriteFramesWithFile(
-            game::QKFileUtils::fullName("workbench_GUI.plist"));
+        useBuiltBenchArt();
     }
 
     std::shared_ptr<game::Shelf> printShelf(const std::vector<std::string>& names = kNames) {

@@ -7,13 +7,12 @@
 #include <vector>
 
 #include "engine/textures/SpriteFrameCache.h"
-#include "engine/textures/formats/ResourceFormats.h"
 #include "game/render/QKFileUtils.h"
 #include "game/shelves/ShelfItemPhotoPattern.h"
 #include "game/shelves/ShelfPageCamera.h"
 #include "game/state/GameManager.h"
-#include "tests/support/CapturedLog.h"
 #include "tests/game/shelves/ShelfFixture.h"
+#include "tests/support/CapturedLog.h"
 
 namespace {
 
@@ -49,10 +48,7 @@ class ShelfItemPhotoPatternTest : public testsupport::ShelfFixture {
 protected:
     void SetUp() override {
         ShelfFixture::SetUp();
-        useBuiltBundle();
-        engine::installResourceFormats();
-        director().spriteFrameCache().addSpriteFramesWithFile(
-            game::QKFileUtils::fullName("workbench_GUI.plist"));
+        useBuiltBenchArt();
     }
     void TearDown() override {
         game::GameManager::sharedManager().latestPhotoPattern.reset();
