@@ -11,6 +11,7 @@
 #include "engine/nodes/Sprite.h"
 #include "engine/textures/Texture2D.h"
 #include "engine/textures/TextureCache.h"
+#include "game/app/AppDelegate.h"
 #include "game/app/LoadingLayer.h"
 #include "game/app/SceneManifest.h"
 #include "game/render/QKFileUtils.h"
@@ -326,15 +327,18 @@ void CapturePhotoLayer::capturePhoto() {
     if (!beginLeaving()) return;
     setButtonsEnabled(false);
     GameManager::sharedManager().hasCapturedPhotoPattern = true;
-    // The completion holds what it needs and only a weak hold on the scene: a still that comes
-    // after the scene has gone is dropped.
+    // The completion holds only a weak hold on the scene: a still that comes after the scene
+    // has gone is dropped. It runs on the main loop, where it reads which way up the interface
+    // stands as the still arrives.
     std::weak_ptr<engine::Node> weak = weak_from_this();
-    const bool upsideDown = false;  // the game's window stands upright on this platform
     const bool asked =
-        camera_ &&
-        camera_->captureStill([weak, upsideDown](std::shared_ptr<const platform::Picture> still) {
+        camera_ && camera_->captureStill([weak](std::shared_ptr<const platform::Picture> still) {
             std::optional<engine::Image> photo;
-            if (still) photo = imageFromStill(*still, upsideDown);
+            if (still) {
+                const bool upsideDown =
+                    AppDelegate::interfaceOrientation() == kOrientationPortraitUpsideDown;
+                photo = imageFromStill(*still, upsideDown);
+            }
             auto self = std::static_pointer_cast<CapturePhotoLayer>(weak.lock());
             if (!self || !self->isRunning()) {
                 platform::logDebug(kDomain, "%s: a still came after the scene had gone", kWho);

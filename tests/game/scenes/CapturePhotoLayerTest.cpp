@@ -13,6 +13,7 @@
 #include "engine/nodes/Scene.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/textures/Texture2D.h"
+#include "game/app/AppDelegate.h"
 #include "game/app/LoadTexturesDelegate.h"
 #include "game/app/LoadingLayer.h"
 #include "game/render/UIViewWrapper.h"
@@ -356,6 +357,35 @@ TEST_F(FabricCameraFixture, AStillIsKeptForTheWorkbenchAfterOneFlash) {
     EXPECT_EQ(loading->transitionColor(), (engine::Color4B{255, 255, 255, 255}));
     EXPECT_FALSE(loading->loader());
     EXPECT_FALSE(cameraRunning());
+}
+
+TEST_F(FabricCameraFixture, AStillArrivingUpsideDownIsTurnedHalfRoundForTheWorkbench) {
+    // The still's top left is red; where it lands in the kept picture tells the turn.
+    const struct {
+        game::Orientation orientation;
+        int x, y;
+    } cases[] = {
+        {game::kOrientationPortrait, 0, 0},
+        {game::kOrientationPortraitUpsideDown, 63, 47},
+    };
+    for (const auto& c : cases) {
+        open();
+        layer->capturePhoto();
+        ASSERT_EQ(capture.pending->size(), 1u);
+        game::AppDelegate::setInterfaceOrientation(c.orientation);
+        capture.pending->front()(std::make_shared<platform::Picture>(
+            markedStill(64, 48, platform::Picture::Format::BGRx)));
+        game::AppDelegate::setInterfaceOrientation(game::kOrientationPortrait);
+        const auto& photo = GameManager::sharedManager().patternPhotoUnedited;
+        ASSERT_TRUE(photo) << c.orientation;
+        EXPECT_EQ(photo->width, 64);
+        EXPECT_EQ(photo->height, 48);
+        EXPECT_EQ(photo->pixel(c.x, c.y)[0], 250) << c.orientation;
+        EXPECT_EQ(photo->pixel(63 - c.x, 47 - c.y)[0], 10) << c.orientation;
+        ASSERT_TRUE(leftFor());
+        layer.reset();
+        scene.reset();
+    }
 }
 
 TEST_F(FabricCameraFixture, AFailedCaptureFlashesAndReturnsWithoutAPhoto) {
