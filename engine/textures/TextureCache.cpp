@@ -6,10 +6,13 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <tuple>
+#include <utility>
 
 #include "platform/app/Services.h"
 #include "platform/files/Files.h"
 #include "platform/log/Log.h"
+#include "platform/runloop/OffThreadWork.h"
 #include "platform/runloop/RunLoop.h"
 
 namespace engine {
@@ -50,7 +53,8 @@ std::string TextureCache::fullPath(const std::string& name) {
 struct TextureCache::Loader {
     std::mutex mutex;
     std::condition_variable wake;
-    std::deque<std::string> queue;
+    // Each path with the ticket that counts its decode as work under way.
+    std::deque<std::pair<std::string, platform::OffThreadWork::Ticket>> queue;
     bool stopping = false;
     std::thread thread;
     std::shared_ptr<TextureCache*> alive;
@@ -60,15 +64,16 @@ struct TextureCache::Loader {
     void run(platform::RunLoop* runLoop, std::weak_ptr<TextureCache*> cache) {
         for (;;) {
             std::string path;
+            platform::OffThreadWork::Ticket work;
             {
                 std::unique_lock lock(mutex);
                 wake.wait(lock, [this] { return stopping || !queue.empty(); });
                 if (stopping) return;
-                path = std::move(queue.front());
+                std::tie(path, work) = std::move(queue.front());
                 queue.pop_front();
             }
             auto image = std::make_shared<std::optional<Image>>(readImage(path));
-            runLoop->postToMain([cache, path, image] {
+            runLoop->postToMain([cache, path, image, work = std::move(work)] {
                 if (auto owner = cache.lock()) (*owner)->finishAsync(path, std::move(*image));
             });
         }
@@ -124,7 +129,7 @@ void TextureCache::addImageAsync(const std::string& name, Callback callback) {
     }
     {
         std::lock_guard lock(loader_->mutex);
-        loader_->queue.push_back(path);
+        loader_->queue.emplace_back(path, platform::OffThreadWork::begin());
     }
     loader_->wake.notify_one();
 }

@@ -7,6 +7,7 @@
 #include "game/render/QKFileUtils.h"
 #include "platform/app/Services.h"
 #include "platform/log/Log.h"
+#include "platform/runloop/OffThreadWork.h"
 #include "platform/runloop/RunLoop.h"
 
 namespace game {
@@ -125,10 +126,12 @@ void QKAsyncTextureLoader::addedToTextureCache(std::shared_ptr<engine::Texture2D
             loader.addSheetFrames(sheet, std::move(parsed));
             loader.finishedLoadingTexture();
         });
-    sheetThread_ = std::thread([reader, path, loop, read] {
-        auto parsed = std::make_shared<std::optional<engine::SpriteSheet>>(reader(path));
-        loop->postToMain([read, parsed] { read(std::move(*parsed)); });
-    });
+    // Only the answer posted back holds the ticket: the work is over once it has run.
+    sheetThread_ =
+        std::thread([reader, path, loop, read, work = platform::OffThreadWork::begin()]() mutable {
+            auto parsed = std::make_shared<std::optional<engine::SpriteSheet>>(reader(path));
+            loop->postToMain([read, parsed, work = std::move(work)] { read(std::move(*parsed)); });
+        });
 }
 
 void QKAsyncTextureLoader::addSheetFrames(const std::string& sheet,

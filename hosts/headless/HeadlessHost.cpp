@@ -1,11 +1,14 @@
 #include "hosts/headless/HeadlessHost.h"
 
+#include <chrono>
 #include <cmath>
 #include <numbers>
+#include <thread>
 
 #include "hosts/headless/PlatformViewShots.h"
 #include "hosts/headless/Script.h"
 #include "platform/log/Log.h"
+#include "platform/runloop/OffThreadWork.h"
 
 namespace hosts {
 
@@ -124,7 +127,10 @@ bool HeadlessHost::play(const ScriptStep& s, const std::string& screenshotDir) {
     const int frames = framesFor(s.seconds);
     switch (s.kind) {
         case Kind::Wait:
-            step(frames);
+            for (int i = 0; i < frames; ++i) {
+                awaitOffThreadWork();
+                step(1);
+            }
             return true;
         case Kind::WaitFor:
             return waitForScene(s);
@@ -229,6 +235,22 @@ bool HeadlessHost::answerPhotoPicker(const ScriptStep& s) {
     return true;
 }
 
+void HeadlessHost::awaitOffThreadWork() {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(kOffThreadWaitSeconds);
+    while (platform::OffThreadWork::underWay() > 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            platform::logInfo("Host", "Work on other threads still under way after %g s",
+                              kOffThreadWaitSeconds);
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        makeCurrent();
+        // Answers posted back run now; the clock stays where it is.
+        runLoop_.runPending();
+    }
+}
+
 bool HeadlessHost::waitForScene(const ScriptStep& s) {
     const int limit = framesFor(s.seconds);
     for (int waited = 0;; ++waited) {
@@ -238,6 +260,7 @@ bool HeadlessHost::waitForScene(const ScriptStep& s) {
             return true;
         }
         if (waited >= limit) break;
+        awaitOffThreadWork();
         step(1);
     }
     const std::string& showing = director_->shownSceneName();

@@ -30,6 +30,7 @@ struct Script;
 class HeadlessHost {
 public:
     static constexpr double kFrameDt = 1.0 / 60.0;
+    static constexpr double kOffThreadWaitSeconds = 60;
 
     // Null, with a log line, when no GL context can be made. Without `pixels` the window is a
     // single pixel: every draw call is still made, but the rasteriser fills next to nothing
@@ -88,12 +89,18 @@ public:
 
     // Plays one script step; screenshots go into `screenshotDir`. A wait for a scene steps
     // frames until the scene stands alone on screen in a showing newer than the one the last
-    // such wait saw, so waiting twice for one scene needs it shown again in between.
+    // such wait saw, so waiting twice for one scene needs it shown again in between. Before
+    // each frame of a wait, timed or for a scene, work on other threads (decodes, a camera's
+    // still) is let finish, up to kOffThreadWaitSeconds of real time: that work takes no time
+    // on the virtual clock, so a loaded machine plays the same frames as an idle one.
     bool play(const ScriptStep& step, const std::string& screenshotDir);
     bool play(const Script& script, const std::string& screenshotDir);
 
 private:
     bool waitForScene(const ScriptStep& step);
+    // Runs the answers of work on other threads as they come, in real time, until none is
+    // under way or kOffThreadWaitSeconds have passed.
+    void awaitOffThreadWork();
     // Answers the photo library's request, waiting a bounded time for one.
     bool answerPhotoPicker(const ScriptStep& step);
 

@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/Director.h"
 #include "engine/nodes/Scene.h"
 #include "engine/nodes/Transition.h"
 #include "hosts/headless/Script.h"
+#include "platform/runloop/OffThreadWork.h"
 #include "tests/platform/Support.h"
 #include "tests/support/GLTest.h"
 
@@ -169,6 +173,41 @@ TEST_F(HeadlessHostTest, WaitingForASceneStepsUntilItStandsAloneInANewShowing) {
     EXPECT_NE(log.lines[0].find("line 3"), std::string::npos) << log.lines[0];
     EXPECT_NE(log.lines[1].find("line 4: scene Title"), std::string::npos) << log.lines[1];
     EXPECT_NE(log.lines[1].find("showing Menu"), std::string::npos) << log.lines[1];
+}
+
+// Work on other threads takes no time on the virtual clock: a wait lets it finish before each
+// frame, so a slow machine's idle frames do not run out while a decode or a still is on its way.
+TEST_F(HeadlessHostTest, WaitsLetWorkOnOtherThreadsFinishBeforeEachFrame) {
+    std::string error;
+    auto script = hosts::Script::parse("waitfor Menu 0.1\nwait 0.1\n", error);
+    ASSERT_TRUE(script) << error;
+    director().runWithScene(engine::Scene::create("Title"));
+    host->step();
+    const int before = platform::OffThreadWork::underWay();
+    // Far longer in real time than the six idle frames the wait allows take.
+    auto slowWork = [this](platform::OffThreadWork::Ticket work, std::function<void()> answer) {
+        return std::thread([this, work = std::move(work), answer = std::move(answer)]() mutable {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            host->runLoop().postToMain([work = std::move(work), answer] { answer(); });
+        });
+    };
+    const unsigned start = director().frameCount();
+    std::thread menu = slowWork(platform::OffThreadWork::begin(),
+                                [this] { director().replaceScene(engine::Scene::create("Menu")); });
+    EXPECT_EQ(platform::OffThreadWork::underWay(), before + 1);
+    EXPECT_TRUE(host->play(script->steps[0], temp.path()));
+    menu.join();
+    EXPECT_EQ(director().frameCount() - start, 1u) << "the answer came before the first frame";
+    EXPECT_EQ(platform::OffThreadWork::underWay(), before) << "once the answer has run";
+
+    unsigned answeredAt = 0;
+    std::thread late =
+        slowWork(platform::OffThreadWork::begin(), [&] { answeredAt = director().frameCount(); });
+    const unsigned waitStart = director().frameCount();
+    EXPECT_TRUE(host->play(script->steps[1], temp.path()));
+    late.join();
+    EXPECT_EQ(answeredAt, waitStart) << "before the timed wait's first frame";
+    EXPECT_EQ(director().frameCount() - waitStart, 6u);
 }
 
 TEST_F(HeadlessHostTest, AScriptStepPressesAButtonOfTheAlertShowing) {

@@ -15,6 +15,7 @@
 
 #include "platform/app/Services.h"
 #include "platform/log/Log.h"
+#include "platform/runloop/OffThreadWork.h"
 #include "platform/runloop/RunLoop.h"
 
 namespace platform {
@@ -349,8 +350,11 @@ void GstCaptureSession::captureStill(StillDone done) {
             const auto deadline = std::chrono::steady_clock::now() +
                                   std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                       std::chrono::duration<double>(options_.stillTimeoutSeconds));
+            // The still counts as work under way until its answer has run on the main loop.
+            StillDone counted = [done = std::move(done), work = OffThreadWork::begin()](
+                                    std::shared_ptr<const Picture> picture) { done(picture); };
             shared_->stills.emplace(shared_->nextStill++,
-                                    Shared::Waiting{std::move(done), deadline});
+                                    Shared::Waiting{std::move(counted), deadline});
             waits = true;
         }
     }

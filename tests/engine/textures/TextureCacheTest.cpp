@@ -6,6 +6,7 @@
 #include "engine/Director.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/textures/Texture2D.h"
+#include "platform/runloop/OffThreadWork.h"
 #include "platform/runloop/VirtualRunLoop.h"
 #include "tests/platform/Support.h"
 #include "tests/support/GLTest.h"
@@ -26,6 +27,7 @@ protected:
 TEST_F(TextureCacheTest, AsyncLoadsCallBackOnTheMainLoopWithOrWithoutATexture) {
     writeImage("a.png", 4, 2);
     auto& cache = director().textureCache();
+    const int workBefore = platform::OffThreadWork::underWay();
     std::shared_ptr<engine::Texture2D> first, second, missing;
     int calls = 0;
     bool firstDone = false, missingDone = false;
@@ -43,8 +45,12 @@ TEST_F(TextureCacheTest, AsyncLoadsCallBackOnTheMainLoopWithOrWithoutATexture) {
         missingDone = true;
     });
     EXPECT_EQ(calls, 0) << "never before the call returns";
+    // Each decode counts as work under way until its answer has run: a host on a virtual
+    // clock waits for it.
+    EXPECT_EQ(platform::OffThreadWork::underWay(), workBefore + 2);
     ASSERT_TRUE(stepUntil([&] { return firstDone; }));
     ASSERT_TRUE(stepUntil([&] { return missingDone; }));
+    EXPECT_EQ(platform::OffThreadWork::underWay(), workBefore);
     ASSERT_TRUE(first);
     EXPECT_EQ(first, second) << "one decode for both waiters";
     EXPECT_EQ(first->pixelsWide(), 4);

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/app/DeviceProfile.h"
+#include "platform/runloop/OffThreadWork.h"
 #include "platform/runloop/VirtualRunLoop.h"
 #include "tests/platform/Support.h"
 #include "tests/support/CapturedLog.h"
@@ -223,11 +224,14 @@ TEST_F(CaptureTest, AStillWaitsInRealTimeWhateverTheLoopsClockSays) {
     auto s = session("test", 30);
     ASSERT_TRUE(s->setPreset(CapturePreset::vga()));
     s->startRunning();
+    const int workBefore = platform::OffThreadWork::underWay();
     Still still;
     s->captureStill(record(still));
+    EXPECT_EQ(platform::OffThreadWork::underWay(), workBefore + 1) << "a host waits for it";
     loop.advance(600);
     ASSERT_TRUE(turnUntil([&] { return still.came; }));
     EXPECT_TRUE(still.picture) << "ten minutes on the loop's clock are no time limit";
+    EXPECT_EQ(platform::OffThreadWork::underWay(), workBefore);
 }
 
 TEST_F(CaptureTest, AStillThatNoPictureAnswersComesBackEmptyAfterItsRealTime) {
