@@ -468,6 +468,38 @@ TEST_P(RoadTest, PicksAFabricPhotoAndOffersItAgainAtANewGame) {
     EXPECT_GT(sameShare(*after, *again, 0, width, rowTop, rowBottom), 0.95);
 }
 
+// The fabric camera road with the test camera: the workbench's camera button leads to the
+// fabric camera, whose first-visit picture is tapped away; the shutter's still comes back to
+// the workbench as the shirt board's print.
+TEST_P(RoadTest, PhotographsAFabricWithTheTestCamera) {
+    const Device device = GetParam();
+    testsupport::TempDir home;
+    const std::string shots = home.file("shots");
+    const std::string script = std::string(DRESSUP_ROAD_DIR "/camera-") + device.name + ".script";
+    ::setenv("DRESSUP_CAMERA_SOURCE", "test", 1);
+    const ProgramRun run =
+        runDressup(home, std::string("--headless --seed 1 --device ") + device.name + " --scale " +
+                             std::to_string(device.scale) + " --script '" + script +
+                             "' --screenshot-dir '" + shots + "'");
+    ::unsetenv("DRESSUP_CAMERA_SOURCE");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(faultLines(run.output), std::vector<std::string>{}) << run.output;
+    EXPECT_NE(run.output.find("Fabric camera: still taken"), std::string::npos) << run.output;
+
+    // The still, cut to the garment's square, is kept for the shirt's board.
+    const std::string data = home.file("data") + "/com.mivoquilan.DressUp/Documents/";
+    EXPECT_TRUE(engine::Image::loadPNG(data + "photopattern_body.png"));
+    const auto camera = engine::Image::loadPNG(shots + "/c3-camera.png");
+    const auto before = engine::Image::loadPNG(shots + "/c1-camera-page.png");
+    const auto after = engine::Image::loadPNG(shots + "/c4-photo-print.png");
+    ASSERT_TRUE(camera && before && after);
+    const bool tablet = std::string(device.name) == "tablet";
+    const int k = tablet ? 2 : 1, s = device.scale;
+    const int cx = before->width / 2, cy = before->height / 2 - 40 * k * s, r = 20 * k * s;
+    // The shirt's board shows the photo where its old pattern was.
+    EXPECT_LT(sameShare(*before, *after, cx - r, cx + r, cy - r, cy + r), 0.5);
+}
+
 INSTANTIATE_TEST_SUITE_P(Devices, RoadTest,
                          ::testing::Values(Device{"phone", 2}, Device{"phone-tall", 1},
                                            Device{"tablet", 1}),
