@@ -3,10 +3,12 @@
 #include <vector>
 
 #include "hosts/common/CommandLine.h"
+#include "hosts/common/MallocTuning.h"
 #include "hosts/gtk/GtkHost.h"
 #include "hosts/headless/HeadlessApp.h"
 
 int main(int argc, char** argv) {
+    hosts::tuneMallocForPixels();
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     auto options = hosts::CommandLine::parse(args, error);

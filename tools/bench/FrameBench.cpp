@@ -7,12 +7,13 @@
 // puts the floor: what filling the scene's pixels costs on the same context, one opaque screen
 // plus the blended screens the scene fills, timed in the same run. Then the time from launch
 // to the title's first frame (the movie skipped by a tap), from a tap on a character card to
-// the dressing room's first frame, and the peak resident set with where it goes. The machine's
-// load is printed beside the figures.
+// the dressing room's first frame, and the peak resident set with where it goes and which
+// stretch of the road reached it. The machine's load is printed beside the figures.
 //
 // The game is played as a child would, with taps and drags on the headless host, as a
 // returning player (no lessons). Each device runs in a process of its own, so that each peak
-// memory figure is that device's alone.
+// memory figure is that device's alone; `--malloc both` runs each device with the C library's
+// allocator settings and then with the game's, side by side.
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -42,6 +43,7 @@
 #include "game/shelves/ShelfItemPattern.h"
 #include "game/shelves/ShelfPage.h"
 #include "hosts/common/LinuxServices.h"
+#include "hosts/common/MallocTuning.h"
 #include "hosts/headless/HeadlessHost.h"
 #include "platform/app/Services.h"
 #include "platform/camera/CameraQuery.h"
@@ -79,6 +81,9 @@ std::string loadAverage() {
 struct Options {
     int frames = 300;
     std::string bundle;
+    // Each device once with the game's allocator settings, or also once with the C library's
+    // own, before it (--malloc both).
+    std::vector<bool> tunedMalloc{true};
 };
 
 struct SceneFigures {
@@ -237,6 +242,40 @@ MemoryMark memoryAt(const std::string& where) {
             engine::Texture2D::liveCount()};
 }
 
+// The peak resident set of each stretch of the road: the kernel's peak is set back to the
+// resident set now at the start of each, so a stretch's peak is its own, switches included.
+class PeakByStretch {
+public:
+    void begin(std::string name) {
+        end();
+        if (std::FILE* file = std::fopen("/proc/self/clear_refs", "w")) {
+            resets_ = std::fputs("5", file) >= 0;
+            resets_ = std::fclose(file) == 0 && resets_;
+        } else {
+            resets_ = false;
+        }
+        current_ = std::move(name);
+    }
+    void end() {
+        if (current_.empty()) return;
+        peaks_.emplace_back(std::move(current_), bench::statusKiB("VmHWM"));
+        current_.clear();
+    }
+    // Without the kernel's reset each figure is the peak so far.
+    bool resets() const { return resets_; }
+    const std::vector<std::pair<std::string, long>>& peaks() const { return peaks_; }
+    long highest() const {
+        long top = 0;
+        for (const auto& [name, kib] : peaks_) top = std::max(top, kib);
+        return top;
+    }
+
+private:
+    std::string current_;
+    std::vector<std::pair<std::string, long>> peaks_;
+    bool resets_ = true;
+};
+
 // What filling pixels costs on this context: a screen drawn opaque (after the clear every
 // frame makes) and each further screen blended over it, both with a screen-sized texture drawn
 // 1:1 as the scenes' art is, medians in ms of wall and CPU time.
@@ -321,7 +360,8 @@ void printLargestTextures(engine::Director& director, int count) {
     }
 }
 
-int runDevice(const platform::DeviceProfile& profile, const Options& options) {
+int runDevice(const platform::DeviceProfile& profile, const Options& options, bool tunedMalloc) {
+    if (tunedMalloc) hosts::tuneMallocForPixels();
     const auto launched = Clock::now();
     const double cpuStart = cpuMs();
     // The game's log lines are kept, not written while frames are timed; a failed run shows
@@ -329,6 +369,8 @@ int runDevice(const platform::DeviceProfile& profile, const Options& options) {
     std::vector<std::string> logLines;
     platform::setLogSink([&logLines](const std::string& line) { logLines.push_back(line); });
     std::vector<MemoryMark> memory{memoryAt("before the GL context (code and libraries)")};
+    PeakByStretch peaks;
+    peaks.begin("launch to the title built");
     const std::string loadAtStart = loadAverage();
     // Settings and documents of their own: the player's stay untouched. HOME stays as it is:
     // GStreamer's plugin registry depends on it, and a new HOME has the registry rescanned and
@@ -384,6 +426,7 @@ int runDevice(const platform::DeviceProfile& profile, const Options& options) {
         app.didBecomeActive();
         memory.push_back(memoryAt("launched: the title built, before a frame"));
         launchSteps.push_back(launchStep("the launch, the title built"));
+        peaks.begin("the intro, the title");
 
         auto run = [&]() -> bool {
             // The intro: skipped by a tap as soon as it shows.
@@ -403,6 +446,7 @@ int runDevice(const platform::DeviceProfile& profile, const Options& options) {
 
             auto* title = road.layer<game::MainMenuLayer>();
             if (!title || !title->playButton()) return false;
+            peaks.begin("to the character menu, the menu");
             road.tap(road.viewPoint(*title->playButton()));
             if (!road.waitForScene("CharacterMenu")) return false;
             road.seconds(3);  // the cards are dealt
@@ -412,6 +456,7 @@ int runDevice(const platform::DeviceProfile& profile, const Options& options) {
 
             auto* menu = road.layer<game::CharacterMenu>();
             if (!menu || menu->cards().empty()) return false;
+            peaks.begin("a card to the dressing room (loading)");
             const double tapVirtual = host->runLoop().now();
             const auto tapped = road.tap(road.viewPoint(*menu->cards().front()));
             while (!drawsScene(road.director().runningScene().get(), "DressingRoom")) {
@@ -423,6 +468,7 @@ int runDevice(const platform::DeviceProfile& profile, const Options& options) {
             if (!road.waitForScene("DressingRoom")) return false;
             road.seconds(2);
             memory.push_back(memoryAt("dressing room"));
+            peaks.begin("the dressing room's frames");
             for (auto& s : road.measure("dressing room", options.frames))
                 scenes.push_back(std::move(s));
 
@@ -430,11 +476,13 @@ int runDevice(const platform::DeviceProfile& profile, const Options& options) {
             if (!room || !room->parts().detailViewMenu ||
                 room->parts().detailViewMenu->children().empty())
                 return false;
+            peaks.begin("the room to the workbench");
             road.tap(road.viewPoint(*room->parts().detailViewMenu->children().front()));
             if (!road.waitForScene("WorkBench")) return false;
             road.seconds(1);
             auto* bench = road.layer<game::WorkBenchLayer>();
             if (!bench || !bench->shelf()) return false;
+            peaks.begin("the workbench, a print lifted");
             const auto& pages = bench->shelf()->shelfPages();
             const int page = bench->shelf()->currentPage();
             std::shared_ptr<game::ShelfItemPattern> print;
@@ -475,12 +523,15 @@ int runDevice(const platform::DeviceProfile& profile, const Options& options) {
             for (const auto& line : logLines) std::fprintf(stderr, "%s\n", line.c_str());
         }
         // The fill measurement's own texture does not count in the road's peak.
-        peakKiB = bench::statusKiB("VmHWM");
+        peaks.end();
+        peakKiB = peaks.highest();
         const FillCost fill = measureFill(*host, std::min(options.frames, 60));
-        std::printf("%s@%d (%dx%d pixels), %d frames a scene, load %s at the start, %s now; ms:\n",
-                    profile.name.c_str(), profile.scale, profile.widthPixels(),
-                    profile.heightPixels(), options.frames, loadAtStart.c_str(),
-                    loadAverage().c_str());
+        std::printf(
+            "%s@%d (%dx%d pixels), malloc %s, %d frames a scene, load %s at the start, %s now; "
+            "ms:\n",
+            profile.name.c_str(), profile.scale, profile.widthPixels(), profile.heightPixels(),
+            tunedMalloc ? "tuned" : "as the C library has it", options.frames, loadAtStart.c_str(),
+            loadAverage().c_str());
         std::printf(
             "  fill: an opaque screen %.2f wall %.2f CPU, each blended screen %.2f wall %.2f CPU\n",
             fill.opaqueWall, fill.opaqueCpu, fill.blendedWall, fill.blendedCpu);
@@ -528,6 +579,11 @@ int runDevice(const platform::DeviceProfile& profile, const Options& options) {
         host->makeCurrent();
         app.willTerminate();
     }
+    std::printf("  peak resident set by stretch of the road%s:\n",
+                peaks.resets() ? "" : " (the peak so far: the kernel kept its peak)");
+    for (const auto& [stretch, kib] : peaks.peaks()) {
+        std::printf("    %-44s %7.1f MiB\n", stretch.c_str(), kib / 1024.0);
+    }
     std::printf("  peak resident set: %.1f MiB\n", peakKiB / 1024.0);
     std::error_code error;
     std::filesystem::remove_all(home, error);
@@ -552,9 +608,17 @@ int main(int argc, char** argv) {
             options.bundle = next();
         } else if (a == "--frames") {
             options.frames = std::atoi(next().c_str());
+        } else if (a == "--malloc" && i + 1 < argc) {
+            const std::string mode = next();
+            if (mode == "both") {
+                options.tunedMalloc = {false, true};
+            } else {
+                options.tunedMalloc = {mode != "default"};
+            }
         } else {
             std::fprintf(stderr,
-                         "usage: %s [--frames N] [--device D [--scale S]]... [--bundle DIR]\n",
+                         "usage: %s [--frames N] [--device D [--scale S]]... [--bundle DIR]\n"
+                         "          [--malloc tuned|default|both]\n",
                          argv[0]);
             return 2;
         }
@@ -567,24 +631,27 @@ int main(int argc, char** argv) {
     }
 
     int status = 0;
+    const bool oneRun = devices.size() == 1 && options.tunedMalloc.size() == 1;
     for (const auto& [name, scale] : devices) {
         const auto profile = platform::DeviceProfile::named(name, scale);
         if (!profile) {
             std::fprintf(stderr, "unknown device %s at scale %d\n", name.c_str(), scale);
             return 2;
         }
-        if (devices.size() == 1) return runDevice(*profile, options);
-        std::fflush(stdout);
-        const pid_t child = fork();
-        if (child == 0) {
-            const int result = runDevice(*profile, options);
+        for (const bool tuned : options.tunedMalloc) {
+            if (oneRun) return runDevice(*profile, options, tuned);
             std::fflush(stdout);
-            _exit(result);
-        }
-        int childStatus = 0;
-        if (child < 0 || waitpid(child, &childStatus, 0) < 0 || !WIFEXITED(childStatus) ||
-            WEXITSTATUS(childStatus) != 0) {
-            status = 1;
+            const pid_t child = fork();
+            if (child == 0) {
+                const int result = runDevice(*profile, options, tuned);
+                std::fflush(stdout);
+                _exit(result);
+            }
+            int childStatus = 0;
+            if (child < 0 || waitpid(child, &childStatus, 0) < 0 || !WIFEXITED(childStatus) ||
+                WEXITSTATUS(childStatus) != 0) {
+                status = 1;
+            }
         }
     }
     return status;

@@ -22,6 +22,7 @@
 #include "game/render/QKAsyncTextureLoader.h"
 #include "game/render/QKFileUtils.h"
 #include "hosts/common/LinuxServices.h"
+#include "hosts/common/MallocTuning.h"
 #include "hosts/headless/HeadlessHost.h"
 #include "platform/app/Services.h"
 #include "platform/defaults/UserDefaults.h"
@@ -95,6 +96,7 @@ std::string atlasOf(const std::string& base) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    hosts::tuneMallocForPixels();
     int switches = 10, scale = 2;
     std::string device = "phone";
     std::string bundle = hosts::executableDir() + "/../../bundle";
