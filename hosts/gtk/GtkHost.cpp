@@ -29,7 +29,7 @@
 #include "hosts/gtk/GtkPhotoPicker.h"
 #include "hosts/gtk/GtkPlatformViews.h"
 #include "hosts/gtk/GtkTileView.h"
-#include "hosts/gtk/GtkWebPageView.h"
+#include "hosts/gtk/WebPageModule.h"
 #include "hosts/gtk/WindowScreen.h"
 #include "platform/app/Identity.h"
 #include "platform/log/Log.h"
@@ -264,9 +264,8 @@ void GtkHost::makeWindow() {
         return std::make_unique<GtkParentalLockView>(overlay, box, [this] { makeCurrent(); });
     });
     // In-app pages go over the whole window; links that leave the game go to the desktop.
-    game::QKWebViewController::setViewMaker([this, overlay] {
-        return std::make_unique<GtkWebPageView>(overlay, [this] { makeCurrent(); });
-    });
+    game::QKWebViewController::setViewMaker(
+        [this, overlay] { return webpage::makeView(overlay, [this] { makeCurrent(); }); });
     game::QKWebViewController::setExternalOpener([](const std::string& url) {
         GError* error = nullptr;
         if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) {
