@@ -171,6 +171,9 @@ TEST_F(MonkeyTest, EveryCheckFailsTheRunThatBreaksIt) {
         if (check == "held") {
             EXPECT_TRUE(held) << monkey.failure();
             EXPECT_NE(monkey.summary().find("Title"), std::string::npos) << monkey.summary();
+            EXPECT_NE(monkey.summary().find("gestures and seconds of play by scene: Title 200 ("),
+                      std::string::npos)
+                << monkey.summary();
         } else {
             EXPECT_FALSE(held) << check;
             EXPECT_NE(monkey.failure().find("check failed: " + check), std::string::npos)
