@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -25,6 +26,7 @@
 #include "game/render/QKFileUtils.h"
 #include "game/render/UIViewWrapper.h"
 #include "game/scenes/FramedPicture.h"
+#include "game/scenes/LiveCamera.h"
 #include "game/state/GameManager.h"
 #include "platform/album/PhotoAlbum.h"
 #include "platform/analytics/AnalyticsClient.h"
@@ -134,6 +136,62 @@ TEST(CharacterPhotoStill, FilledIntoTheWindowCentredWithTheBandCutOff) {
 
     EXPECT_FALSE(CharacterPhotoLayer::backgroundFromStill(platform::Picture{}, phone))
         << "an empty still gives no background";
+}
+
+// The photo's camera picture is what the preview showed in the square: a red column and a red
+// row of the camera's picture land in the photo where the preview put them on screen, on each
+// device at the size its camera gives. A photo cut differently would show the picture shifted.
+TEST(CharacterPhotoStill, TheStillIsCutWhereThePreviewShowedIt) {
+    const struct {
+        const char* device;
+        Layout layout;
+        platform::CapturePreset picture;
+    } cases[] = {
+        {"phone", {320, 480, 37, 1, false}, platform::CapturePreset::vga()},
+        {"phone at 2", {320, 480, 37, 2, false}, platform::CapturePreset::hd720()},
+        {"phone-tall", {320, 568, 80, 1, false}, platform::CapturePreset::vga()},
+        {"phone-tall at 2", {320, 568, 80, 2, false}, platform::CapturePreset::hd720()},
+        {"tablet", {768, 1024, 44, 1, true}, platform::CapturePreset::hd720()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.device);
+        const int pw = c.picture.width, ph = c.picture.height;
+        const auto frame =
+            game::LiveCamera::fillFrame({c.layout.width, c.layout.height}, c.picture);
+        // Picture column and row under the square's middle on screen, in view points (y down).
+        const double midX = c.layout.width / 2 + 37, midY = c.layout.offsetTop + c.layout.width / 3;
+        const int column = int((midX - frame.x) / frame.width * pw);
+        const int row = int((midY - frame.y) / frame.height * ph);
+        ASSERT_TRUE(column > 8 && column < pw - 8 && row > 8 && row < ph - 8);
+        platform::Picture still;
+        still.width = pw;
+        still.height = ph;
+        still.format = platform::Picture::Format::RGBA;
+        still.bytes.assign(std::size_t(pw) * ph * 4, 0);
+        for (int y = 0; y < ph; ++y)
+            for (int x = 0; x < pw; ++x) {
+                std::uint8_t* p = &still.bytes[(std::size_t(y) * pw + x) * 4];
+                const bool marked = (x >= column && x < column + 4) || (y >= row && y < row + 4);
+                p[0] = marked ? 255 : 0;
+                p[1] = marked ? 0 : 255;
+                p[3] = 255;
+            }
+        const auto image = CharacterPhotoLayer::backgroundFromStill(still, c.layout);
+        ASSERT_TRUE(image);
+        // Where the preview shows the marks' middles, in the photo's pixels.
+        const double s = c.layout.contentScale;
+        const int x = int(std::lround((frame.x + (column + 2) * frame.width / pw) * s));
+        const int y =
+            int(std::lround((frame.y + (row + 2) * frame.height / ph - c.layout.offsetTop) * s));
+        const int across = int(std::lround(frame.width / pw * s * 4));  // the marks' width
+        const int away = across / 2 + 3;
+        EXPECT_TRUE(reddish(image->pixel(x, 5))) << "the column at " << x;
+        EXPECT_FALSE(reddish(image->pixel(x - away, 5)));
+        EXPECT_FALSE(reddish(image->pixel(x + away, 5)));
+        EXPECT_TRUE(reddish(image->pixel(5, y))) << "the row at " << y;
+        EXPECT_FALSE(reddish(image->pixel(5, y - away)));
+        EXPECT_FALSE(reddish(image->pixel(5, y + away)));
+    }
 }
 
 // A tablet held upside down gets its stills the other way up: half a turn puts them right, so
