@@ -1,5 +1,8 @@
 #include "game/render/QKAsyncTextureLoader.h"
 
+#include <algorithm>
+#include <atomic>
+
 #include "engine/Director.h"
 #include "engine/textures/SpriteFrameCache.h"
 #include "engine/textures/TextureCache.h"
@@ -43,12 +46,18 @@ bool isSheetName(const std::string& name) {
 
 }  // namespace
 
+// The sheet thread's list: it parses the sheets in order and hands each one back to the main
+// thread, checking between two sheets whether the list is still wanted.
+struct QKAsyncTextureLoader::SheetJob {
+    std::atomic<bool> cancelled{false};
+};
+
 QKAsyncTextureLoader::QKAsyncTextureLoader() = default;
 
 QKAsyncTextureLoader::~QKAsyncTextureLoader() {
     if (auto* loop = runLoop()) loop->cancelAll(this);
     alive_.end();
-    joinSheetThread();
+    stopSheetThread();
 }
 
 std::string QKAsyncTextureLoader::sheetNameForTexture(const std::string& name) {
@@ -66,121 +75,177 @@ std::string QKAsyncTextureLoader::sheetNameForTexture(const std::string& name) {
 void QKAsyncTextureLoader::preloadTextures(const std::vector<std::string>& names,
                                            const std::weak_ptr<PreloadTarget>& target) {
     ++generation_;
+    stopSheetThread();
     loadQueue_ = names;
     target_ = target;
     loading_ = true;
-    pendingTexture_.reset();
-    if (!loadQueue_.empty()) {
-        loadNextTexture();
-        return;
+    atlases_.clear();
+    finished_ = 0;
+    nextImage_ = 0;
+    imagesInFlight_ = 0;
+    for (const std::string& name : names) {
+        Atlas& atlas = atlases_.emplace_back();
+        atlas.name = name;
+        atlas.sheet = sheetNameForTexture(resolved(name));
     }
-    // Nothing to load: the caller still hears back, though never before this call returns.
     auto* loop = runLoop();
     if (!loop) {
-        report();
+        loadSynchronously();
         return;
     }
-    loop->postToMain(whileCurrent([](QKAsyncTextureLoader& loader) { loader.report(); }));
-}
-
-void QKAsyncTextureLoader::loadNextTexture() {
-    if (loadQueue_.empty()) return;
-    // A sheet's own name: there is no image to decode, only its frames to look for.
-    if (isSheetName(loadQueue_.front())) {
-        addedToTextureCache(nullptr);
+    if (atlases_.empty()) {
+        // Nothing to load: the caller still hears back, though never before this call returns.
+        loop->postToMain(whileCurrent([](QKAsyncTextureLoader& loader) { loader.report(); }));
         return;
     }
-    auto* director = engine::Director::current();
-    if (!director) {
-        platform::log("No director: texture %s not loaded", loadQueue_.front().c_str());
-        addedToTextureCache(nullptr);
-        return;
-    }
-    // The engine decodes the image on its loader thread and uploads it on the main thread,
-    // where the GL context is current; it answers on the main thread, with or without a
-    // texture.
-    director->textureCache().addImageAsync(
-        resolved(loadQueue_.front()),
-        whileCurrent([](QKAsyncTextureLoader& loader, std::shared_ptr<engine::Texture2D> texture) {
-            loader.addedToTextureCache(std::move(texture));
-        }));
-}
-
-void QKAsyncTextureLoader::addedToTextureCache(std::shared_ptr<engine::Texture2D> texture) {
-    // The texture stays on the main thread: a GL object must never be freed elsewhere.
-    pendingTexture_ = std::move(texture);
-    const std::string sheet = sheetNameForTexture(resolved(loadQueue_.front()));
-    const std::string path = engine::TextureCache::fullPath(sheet);
     const engine::SpriteFrameCache::SheetReader reader = engine::SpriteFrameCache::sheetReader();
-    auto* loop = runLoop();
-    if (!loop || !reader) {
-        addSheetFrames(sheet, reader ? reader(path) : std::nullopt);
-        finishedLoadingTexture();
-        return;
+    if (!reader) {
+        platform::log("No sheet reader: the sprite sheets of %zu atlases left out", names.size());
+        for (Atlas& atlas : atlases_) atlas.sheetIn = true;
+    } else {
+        // The paths go to the sheet thread by value; it reads and parses the property lists
+        // only, and hands the frames back to the main thread, where the shared caches live.
+        // Each sheet counts as work under way until its answer has run (or is dropped).
+        std::vector<std::pair<std::string, platform::OffThreadWork::Ticket>> sheets;
+        for (const Atlas& atlas : atlases_) {
+            sheets.emplace_back(engine::TextureCache::fullPath(atlas.sheet),
+                                platform::OffThreadWork::begin());
+        }
+        auto parsedOne = whileCurrent([](QKAsyncTextureLoader& loader, std::size_t index,
+                                         std::optional<engine::SpriteSheet> parsed) {
+            loader.sheetParsed(index, std::move(parsed));
+        });
+        sheetJob_ = std::make_shared<SheetJob>();
+        sheetThread_ = std::thread([reader, sheets = std::move(sheets), loop, parsedOne,
+                                    job = sheetJob_]() mutable {
+            for (std::size_t i = 0; i < sheets.size() && !job->cancelled; ++i) {
+                auto parsed =
+                    std::make_shared<std::optional<engine::SpriteSheet>>(reader(sheets[i].first));
+                loop->postToMain([parsedOne, i, parsed, work = std::move(sheets[i].second)] {
+                    parsedOne(i, std::move(*parsed));
+                });
+            }
+        });
     }
-    joinSheetThread();
-    // The names go to the sheet thread by value; it reads and parses the property list only,
-    // and hands the frames back to the main thread, where the shared caches live.
-    auto read = whileCurrent(
-        [sheet](QKAsyncTextureLoader& loader, std::optional<engine::SpriteSheet> parsed) {
-            loader.addSheetFrames(sheet, std::move(parsed));
-            loader.finishedLoadingTexture();
-        });
-    // Only the answer posted back holds the ticket: the work is over once it has run.
-    sheetThread_ =
-        std::thread([reader, path, loop, read, work = platform::OffThreadWork::begin()]() mutable {
-            auto parsed = std::make_shared<std::optional<engine::SpriteSheet>>(reader(path));
-            loop->postToMain([read, parsed, work = std::move(work)] { read(std::move(*parsed)); });
-        });
+    requestImages();
 }
 
-void QKAsyncTextureLoader::addSheetFrames(const std::string& sheet,
-                                          std::optional<engine::SpriteSheet> parsed) {
-    auto texture = std::move(pendingTexture_);
+void QKAsyncTextureLoader::loadSynchronously() {
     auto* director = engine::Director::current();
-    if (!engine::SpriteFrameCache::sheetReader()) {
-        platform::log("No sheet reader: sprite sheet %s left out", sheet.c_str());
+    const engine::SpriteFrameCache::SheetReader reader = engine::SpriteFrameCache::sheetReader();
+    for (Atlas& atlas : atlases_) {
+        if (!isSheetName(atlas.name) && director) {
+            atlas.texture = director->textureCache().addImage(resolved(atlas.name));
+        }
+        if (reader) atlas.parsed = reader(engine::TextureCache::fullPath(atlas.sheet));
+        atlas.imageIn = atlas.sheetIn = true;
     }
-    if (!parsed || !director) return;  // the reader named the unreadable sheet
-    if (!texture && !loadQueue_.empty() && isSheetName(loadQueue_.front())) {
+    addFinishedAtlases();
+    if (atlases_.empty() && loading_) report();
+}
+
+void QKAsyncTextureLoader::requestImages() {
+    auto* director = engine::Director::current();
+    while (nextImage_ < finished_ + atlases_.size() && imagesInFlight_ < kImagesInFlight) {
+        const std::size_t index = nextImage_++;
+        Atlas& atlas = *atlasAt(index);
+        // A sheet's own name: there is no image to decode, only its frames to look for.
+        if (isSheetName(atlas.name)) {
+            atlas.imageIn = true;
+            continue;
+        }
+        if (!director) {
+            platform::log("No director: texture %s not loaded", atlas.name.c_str());
+            atlas.imageIn = true;
+            continue;
+        }
+        ++imagesInFlight_;
+        // The engine decodes the image on its loader thread and uploads it on the main thread,
+        // where the GL context is current; it answers on the main thread, with or without a
+        // texture.
+        director->textureCache().addImageAsync(
+            resolved(atlas.name),
+            whileCurrent([index](QKAsyncTextureLoader& loader,
+                                 std::shared_ptr<engine::Texture2D> texture) {
+                loader.imageLoaded(index, std::move(texture));
+            }));
+    }
+    addFinishedAtlases();
+}
+
+QKAsyncTextureLoader::Atlas* QKAsyncTextureLoader::atlasAt(std::size_t index) {
+    if (index < finished_ || index - finished_ >= atlases_.size()) return nullptr;
+    return &atlases_[index - finished_];
+}
+
+void QKAsyncTextureLoader::imageLoaded(std::size_t index,
+                                       std::shared_ptr<engine::Texture2D> texture) {
+    if (imagesInFlight_ > 0) --imagesInFlight_;
+    if (Atlas* atlas = atlasAt(index)) {
+        // The texture stays on the main thread: a GL object must never be freed elsewhere.
+        atlas->texture = std::move(texture);
+        atlas->imageIn = true;
+    }
+    requestImages();
+}
+
+void QKAsyncTextureLoader::sheetParsed(std::size_t index,
+                                       std::optional<engine::SpriteSheet> parsed) {
+    if (Atlas* atlas = atlasAt(index)) {
+        atlas->parsed = std::move(parsed);
+        atlas->sheetIn = true;
+    }
+    addFinishedAtlases();
+}
+
+void QKAsyncTextureLoader::addFinishedAtlases() {
+    if (!loading_) return;
+    std::size_t done = 0;
+    while (done < atlases_.size() && atlases_[done].imageIn && atlases_[done].sheetIn) {
+        addSheetFrames(atlases_[done]);
+        ++done;
+    }
+    if (done == 0) return;
+    atlases_.erase(atlases_.begin(), atlases_.begin() + static_cast<std::ptrdiff_t>(done));
+    loadQueue_.erase(loadQueue_.begin(),
+                     loadQueue_.begin() +
+                         static_cast<std::ptrdiff_t>(std::min(done, loadQueue_.size())));
+    finished_ += done;
+    if (atlases_.empty()) report();
+}
+
+void QKAsyncTextureLoader::addSheetFrames(Atlas& atlas) {
+    auto texture = std::move(atlas.texture);
+    auto* director = engine::Director::current();
+    if (!atlas.parsed || !director) return;  // the reader named the unreadable sheet
+    if (!texture && isSheetName(atlas.name)) {
         // Only the sheet was asked for: its frames over its own atlas, which is usually in
         // the texture cache already; nothing is read again while its frames are all there.
-        director->spriteFrameCache().addSpriteFramesWithFile(sheet);
+        director->spriteFrameCache().addSpriteFramesWithFile(atlas.sheet);
         return;
     }
     if (!texture) {
-        platform::log("Sprite sheet %s left out: its texture did not load", sheet.c_str());
+        platform::log("Sprite sheet %s left out: its texture did not load", atlas.sheet.c_str());
         return;
     }
-    director->spriteFrameCache().addSpriteFrames(*parsed, std::move(texture), sheet);
-}
-
-void QKAsyncTextureLoader::finishedLoadingTexture() {
-    if (!loadQueue_.empty()) loadQueue_.erase(loadQueue_.begin());
-    if (loadQueue_.empty()) {
-        report();
-        return;
-    }
-    auto* loop = runLoop();
-    if (!loop) {
-        loadNextTexture();
-        return;
-    }
-    // A turn of the run loop between two atlases lets a frame be drawn.
-    loop->callAfter(0.001, this,
-                    whileCurrent([](QKAsyncTextureLoader& loader) { loader.loadNextTexture(); }));
+    director->spriteFrameCache().addSpriteFrames(*atlas.parsed, std::move(texture), atlas.sheet);
+    atlas.parsed.reset();
 }
 
 void QKAsyncTextureLoader::report() {
     loading_ = false;
     loadQueue_.clear();
+    atlases_.clear();
+    stopSheetThread();
     auto target = target_.lock();
     target_.reset();
     if (target) target->preloadedTextures();
 }
 
-void QKAsyncTextureLoader::joinSheetThread() {
+void QKAsyncTextureLoader::stopSheetThread() {
+    if (sheetJob_) sheetJob_->cancelled = true;
     if (sheetThread_.joinable()) sheetThread_.join();
+    sheetJob_.reset();
 }
 
 void QKAsyncTextureLoader::unloadTextures(const std::vector<std::string>& names) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,11 +18,15 @@ namespace game {
 
 class PreloadTarget;
 
-// Loads a list of texture atlases one after another without blocking the main thread, so the
-// loading screen keeps animating: for each name the engine decodes the image on its loader
-// thread and uploads it on the main thread (the GL context lives there), then the atlas's
-// sprite-frame list is read and parsed on a thread of its own and its frames go into the frame
-// cache on the main thread. When the whole list is in, the target is told once.
+// Loads a list of texture atlases without blocking the main thread, so the loading screen keeps
+// animating: the engine decodes each image on its loader thread and uploads it on the main
+// thread (the GL context lives there), while the atlases' sprite-frame lists are read and parsed
+// on a sheet thread of their own. The next image is already asked for while the last one is
+// decoding, so decodes follow each other without waiting for the main thread, yet no more than
+// two decoded images wait for their upload at a time. Whatever has come back is taken in on one
+// turn of the run loop. Frames go into the frame cache on the main thread in the list's order,
+// each atlas's once both its texture and its sheet are in; when the whole list is in, the target
+// is told once.
 //
 // Names are texture files without resolution suffix, with their extensions ("background.pvr.ccz",
 // "main_GUI.png"); each atlas's sheet is the resolved name with its last two extensions
@@ -55,27 +60,50 @@ public:
     const std::vector<std::string>& loadQueue() const { return loadQueue_; }
     bool isLoading() const { return loading_; }
 
+    // How many images are asked of the texture cache at most before the first of them is back.
+    static constexpr std::size_t kImagesInFlight = 2;
+
 private:
-    void loadNextTexture();
-    void addedToTextureCache(std::shared_ptr<engine::Texture2D> texture);
-    void addSheetFrames(const std::string& sheet, std::optional<engine::SpriteSheet> parsed);
-    void finishedLoadingTexture();
+    // One name of the list on its way in.
+    struct Atlas {
+        std::string name;
+        std::string sheet;  // resolved sheet name
+        bool imageIn = false;
+        bool sheetIn = false;
+        std::shared_ptr<engine::Texture2D> texture;
+        std::optional<engine::SpriteSheet> parsed;
+    };
+    struct SheetJob;
+
+    void loadSynchronously();
+    void requestImages();
+    void imageLoaded(std::size_t index, std::shared_ptr<engine::Texture2D> texture);
+    void sheetParsed(std::size_t index, std::optional<engine::SpriteSheet> parsed);
+    void addFinishedAtlases();
+    void addSheetFrames(Atlas& atlas);
     void report();
-    void joinSheetThread();
+    void stopSheetThread();
+    Atlas* atlasAt(std::size_t index);
     // `step` as a callback that runs on this loader only while it lives and still loads the
     // list it was made for.
     template <class Step>
     auto whileCurrent(Step step);
 
     std::vector<std::string> loadQueue_;
+    // The atlases not yet in, front first; the front one's absolute index in the list is
+    // `finished_`.
+    std::vector<Atlas> atlases_;
+    std::size_t finished_ = 0;
+    // Images asked for so far (absolute index of the next to ask) and those not answered yet.
+    std::size_t nextImage_ = 0;
+    std::size_t imagesInFlight_ = 0;
     std::weak_ptr<PreloadTarget> target_;
-    // The current name's texture, from its upload until its sheet's frames are added.
-    std::shared_ptr<engine::Texture2D> pendingTexture_;
     bool loading_ = false;
     // Bumped by every new list, so that steps of a replaced list do nothing.
     unsigned generation_ = 0;
     // Answers for callbacks that come back on the main thread: ended once the loader is gone.
     platform::Liveness alive_;
+    std::shared_ptr<SheetJob> sheetJob_;
     std::thread sheetThread_;
 };
 

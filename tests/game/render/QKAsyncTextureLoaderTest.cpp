@@ -2,12 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
+#include <thread>
+#include <set>
 
 #include "engine/Director.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/textures/formats/ResolutionLookup.h"
 #include "engine/textures/formats/ResourceFormats.h"
+#include "engine/textures/formats/SpriteSheetReader.h"
 #include "game/render/PreloadTarget.h"
 #include "game/render/QKFileUtils.h"
 #include "platform/files/Files.h"
@@ -34,6 +41,35 @@ struct Target : game::PreloadTarget {
     std::vector<std::string> watched;
     std::vector<std::string> framesAtReport;
     int reports = 0;
+};
+
+
+// Holds the loader's threads at chosen files: the image and sheet readers wait at a held file
+// until it is let go, and note every file they were asked for.
+struct Gate {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::set<std::string> held;
+    std::vector<std::string> asked;
+
+    static std::string base(const std::string& path) {
+        return std::filesystem::path(path).filename().string();
+    }
+    void pass(const std::string& path) {
+        std::unique_lock lock(mutex);
+        asked.push_back(base(path));
+        changed.notify_all();
+        changed.wait(lock, [&] { return !held.count(base(path)); });
+    }
+    void letGo() {
+        std::lock_guard lock(mutex);
+        held.clear();
+        changed.notify_all();
+    }
+    bool wasAsked(const std::string& file) {
+        std::lock_guard lock(mutex);
+        return std::find(asked.begin(), asked.end(), file) != asked.end();
+    }
 };
 
 class QKAsyncTextureLoaderTest : public testsupport::GLTest {
@@ -150,7 +186,6 @@ TEST_F(QKAsyncTextureLoaderTest, NothingRunsForAFreedLoaderOrAFreedTarget) {
         const std::string red = game::QKFileUtils::fullName("red.png");
         ASSERT_FALSE(red.empty());
         director().textureCache().addImageAsync(red, [&decoded](auto) { decoded = true; });
-        host->step(2);
     }
     ASSERT_TRUE(stepUntil([&] { return decoded; }));
     host->step(2);
@@ -201,6 +236,157 @@ TEST_F(QKAsyncTextureLoaderTest, UnloadingLeavesSpritesTheirAtlas) {
     EXPECT_FALSE(textures.textureForKey(bundle() + "/green.png"));
     EXPECT_TRUE(textures.textureForKey(bundle() + "/blue.png"));
     EXPECT_NE(sprite->texture()->name(), 0u) << "the sprite keeps its atlas";
+}
+
+// Three atlases that all carry a frame named "shared.png", read through the gate.
+class QKAsyncTextureLoaderGatedTest : public QKAsyncTextureLoaderTest {
+protected:
+    void SetUp() override {
+        QKAsyncTextureLoaderTest::SetUp();
+        const engine::Color4B colours[] = {
+            {200, 100, 0, 255}, {0, 100, 200, 255}, {100, 0, 200, 255}};
+        int i = 0;
+        for (const char* name : {"one", "two", "three"}) {
+            ASSERT_TRUE(sheetfixture::writeSheet(bundle(), name,
+                                                 {std::string(name) + "_a.png", "shared.png"},
+                                                 colours[i++]));
+        }
+        engine::TextureCache::setImageReader([gate = gate](const std::string& path) {
+            gate->pass(path);
+            return engine::readResourceImage(path);
+        });
+        engine::SpriteFrameCache::setSheetReader([gate = gate](const std::string& path) {
+            gate->pass(path);
+            return engine::SpriteSheetReader::readFile(path);
+        });
+    }
+    void TearDown() override {
+        gate->letGo();
+        engine::installResourceFormats();
+        QKAsyncTextureLoaderTest::TearDown();
+    }
+    void hold(std::initializer_list<const char*> files) {
+        std::lock_guard lock(gate->mutex);
+        gate->held.insert(files.begin(), files.end());
+        gate->asked.clear();
+    }
+    // Steps frames until every file has been asked for, then a few more.
+    void stepUntilAsked(std::initializer_list<const char*> files) {
+        for (const char* file : files) {
+            ASSERT_TRUE(stepUntil([&] { return gate->wasAsked(file); }, 30)) << file;
+        }
+        host->step(5);
+    }
+    std::shared_ptr<engine::Texture2D> atlas(const std::string& name) {
+        return director().textureCache().textureForKey(bundle() + "/" + name);
+    }
+    std::shared_ptr<Gate> gate = std::make_shared<Gate>();
+};
+
+TEST_F(QKAsyncTextureLoaderGatedTest, AtlasesGoInInTheListsOrderWhateverComesBackFirst) {
+    struct Case {
+        const char* what;
+        std::initializer_list<const char*> held;
+        // What must have come back meanwhile: work that does not wait for the held file.
+        std::initializer_list<const char*> askedMeanwhile;
+        std::vector<std::string> framesMeanwhile;
+        std::vector<std::string> uploadedMeanwhile;
+    };
+    const Case cases[] = {
+        {"the first decode is slow: all sheets are read meanwhile, nothing goes in",
+         {"one.png"},
+         {"one.png", "one.plist", "two.plist", "three.plist"},
+         {},
+         {}},
+        {"the first sheet is slow: every image is decoded and uploaded meanwhile",
+         {"one.plist"},
+         {"one.plist", "one.png", "two.png", "three.png"},
+         {},
+         {"one.png", "two.png", "three.png"}},
+        {"the middle decode is slow: the first atlas goes in, the last waits behind it",
+         {"two.png"},
+         {"two.png", "three.plist"},
+         {"one_a.png"},
+         {"one.png"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        director().spriteFrameCache().removeAllSpriteFrames();
+        QKAsyncTextureLoader::unloadTextures({"one.png", "two.png", "three.png"});
+        hold(c.held);
+        auto target = std::make_shared<Target>(director());
+        target->watched = {"one_a.png", "two_a.png", "three_a.png"};
+        QKAsyncTextureLoader loader;
+        loader.preloadTextures({"one.png", "two.png", "three.png"}, target);
+        stepUntilAsked(c.askedMeanwhile);
+        for (const std::string& name : c.uploadedMeanwhile) {
+            EXPECT_TRUE(stepUntil([&] { return atlas(name) != nullptr; }, 10))
+                << name << " waited for something it does not need";
+        }
+        for (const std::string& frame : c.framesMeanwhile) {
+            EXPECT_TRUE(stepUntil([&] { return hasFrame(frame); }, 10)) << frame;
+        }
+        host->step(5);
+
+        EXPECT_EQ(target->reports, 0);
+        for (const std::string& frame : target->watched) {
+            const bool expected = std::find(c.framesMeanwhile.begin(), c.framesMeanwhile.end(),
+                                            frame) != c.framesMeanwhile.end();
+            EXPECT_EQ(hasFrame(frame), expected) << frame;
+        }
+        EXPECT_EQ(loader.loadQueue().size(), 3 - c.framesMeanwhile.size());
+
+        gate->letGo();
+        pumpUntilReported(*target);
+        host->step(5);
+        EXPECT_EQ(target->reports, 1);
+        EXPECT_EQ(target->framesAtReport, target->watched);
+        // A frame name in several sheets ends up over the last atlas of the list.
+        auto shared = director().spriteFrameCache().spriteFrameByName("shared.png");
+        ASSERT_TRUE(shared);
+        EXPECT_EQ(shared->texture, atlas("three.png"));
+    }
+}
+
+TEST_F(QKAsyncTextureLoaderGatedTest, ALoaderGoneWithAtlasesInFlightTouchesNothingMore) {
+    // Gone before its first turn, and gone with the first atlas in and the others on their
+    // way (their images decoding, their sheets read).
+    struct Case {
+        const char* what;
+        std::initializer_list<const char*> held;
+        bool firstIn;
+    };
+    const Case cases[] = {
+        {"before any turn", {"one.png", "one.plist"}, false},
+        {"with the first atlas in", {"two.png", "three.plist"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        director().spriteFrameCache().removeAllSpriteFrames();
+        QKAsyncTextureLoader::unloadTextures({"one.png", "two.png", "three.png"});
+        hold(c.held);
+        auto target = std::make_shared<Target>(director());
+        {
+            QKAsyncTextureLoader loader;
+            loader.preloadTextures({"one.png", "two.png", "three.png"}, target);
+            if (c.firstIn) {
+                ASSERT_TRUE(stepUntil([&] { return hasFrame("one_a.png"); }, 30));
+            }
+            // The gate lets the threads go while the loader is being freed.
+            std::thread([gate = gate] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                gate->letGo();
+            }).detach();
+        }
+        // The texture cache still finishes the decodes it was asked for.
+        ASSERT_TRUE(stepUntil([&] { return atlas("two.png") != nullptr; }, 30));
+        host->step(10);
+        EXPECT_EQ(target->reports, 0);
+        EXPECT_EQ(hasFrame("one_a.png"), c.firstIn);
+        EXPECT_FALSE(hasFrame("two_a.png"));
+        EXPECT_FALSE(hasFrame("three_a.png"));
+        EXPECT_EQ(host->runLoop().pendingCount(), 0u);
+    }
 }
 
 TEST(QKAsyncTextureLoaderNamingTest, TheSheetIsTheNameWithoutTwoExtensions) {
