@@ -18,6 +18,7 @@
 #include "game/render/PreloadTarget.h"
 #include "game/render/QKFileUtils.h"
 #include "platform/files/Files.h"
+#include "platform/runloop/OffThreadWork.h"
 #include "tests/game/render/SheetFixture.h"
 #include "tests/platform/Support.h"
 #include "tests/support/GLTest.h"
@@ -316,6 +317,7 @@ TEST_F(QKAsyncTextureLoaderGatedTest, AtlasesGoInInTheListsOrderWhateverComesBac
         hold(c.held);
         auto target = std::make_shared<Target>(director());
         target->watched = {"one_a.png", "two_a.png", "three_a.png"};
+        const int workBefore = platform::OffThreadWork::underWay();
         QKAsyncTextureLoader loader;
         loader.preloadTextures({"one.png", "two.png", "three.png"}, target);
         stepUntilAsked(c.askedMeanwhile);
@@ -329,6 +331,7 @@ TEST_F(QKAsyncTextureLoaderGatedTest, AtlasesGoInInTheListsOrderWhateverComesBac
         host->step(5);
 
         EXPECT_EQ(target->reports, 0);
+        EXPECT_GT(platform::OffThreadWork::underWay(), workBefore) << "a host waits for it";
         for (const std::string& frame : target->watched) {
             const bool expected = std::find(c.framesMeanwhile.begin(), c.framesMeanwhile.end(),
                                             frame) != c.framesMeanwhile.end();
@@ -341,6 +344,7 @@ TEST_F(QKAsyncTextureLoaderGatedTest, AtlasesGoInInTheListsOrderWhateverComesBac
         host->step(5);
         EXPECT_EQ(target->reports, 1);
         EXPECT_EQ(target->framesAtReport, target->watched);
+        EXPECT_EQ(platform::OffThreadWork::underWay(), workBefore);
         // A frame name in several sheets ends up over the last atlas of the list.
         auto shared = director().spriteFrameCache().spriteFrameByName("shared.png");
         ASSERT_TRUE(shared);
@@ -366,6 +370,7 @@ TEST_F(QKAsyncTextureLoaderGatedTest, ALoaderGoneWithAtlasesInFlightTouchesNothi
         QKAsyncTextureLoader::unloadTextures({"one.png", "two.png", "three.png"});
         hold(c.held);
         auto target = std::make_shared<Target>(director());
+        const int workBefore = platform::OffThreadWork::underWay();
         {
             QKAsyncTextureLoader loader;
             loader.preloadTextures({"one.png", "two.png", "three.png"}, target);
@@ -386,6 +391,7 @@ TEST_F(QKAsyncTextureLoaderGatedTest, ALoaderGoneWithAtlasesInFlightTouchesNothi
         EXPECT_FALSE(hasFrame("two_a.png"));
         EXPECT_FALSE(hasFrame("three_a.png"));
         EXPECT_EQ(host->runLoop().pendingCount(), 0u);
+        EXPECT_EQ(platform::OffThreadWork::underWay(), workBefore) << "no work left counted";
     }
 }
 
