@@ -1,7 +1,5 @@
 #include "game/scenes/LiveCamera.h"
 
-#include <atomic>
-
 #include "engine/Director.h"
 #include "engine/nodes/LayerColor.h"
 #include "engine/nodes/Menu.h"
@@ -10,22 +8,13 @@
 #include "platform/app/Services.h"
 #include "platform/camera/CameraQuery.h"
 #include "platform/log/Log.h"
+#include "platform/runloop/OffThreadWork.h"
 
 namespace game {
 
 namespace {
 
 constexpr const char* kDomain = "Game";
-
-std::atomic<int> awaitedStills{0};
-
-// Counts a still from its asking until its completion has run or been dropped.
-struct AwaitedStill {
-    AwaitedStill() { ++awaitedStills; }
-    ~AwaitedStill() { --awaitedStills; }
-    AwaitedStill(const AwaitedStill&) = delete;
-    AwaitedStill& operator=(const AwaitedStill&) = delete;
-};
 
 }  // namespace
 
@@ -129,15 +118,13 @@ bool LiveCamera::canCapture() const {
 
 bool LiveCamera::captureStill(platform::CaptureSession::StillDone done) {
     if (!canCapture()) return false;
-    session_->captureStill([done = std::move(done), awaited = std::make_shared<AwaitedStill>()](
+    // The still is work under way on the camera's side until its answer has run or was
+    // dropped, whichever backend the camera has.
+    session_->captureStill([done = std::move(done), work = platform::OffThreadWork::begin()](
                                std::shared_ptr<const platform::Picture> still) {
         if (done) done(std::move(still));
     });
     return true;
-}
-
-int LiveCamera::stillsAwaited() {
-    return awaitedStills.load();
 }
 
 void LiveCamera::stop() {

@@ -80,9 +80,6 @@ public:
     bool canCapture() const;
     // Asks for the next still; false, without calling `done`, when canCapture() is not so.
     bool captureStill(platform::CaptureSession::StillDone done);
-    // How many stills asked of any live camera have not come back yet. The camera works in
-    // real time: a host on a virtual clock plays these waits at the wall clock's pace.
-    static int stillsAwaited();
     // Stops the session if it runs (the camera is let go).
     void stop();
     // Takes the node out of the scene; `cleanup` ends its actions too.

@@ -13,7 +13,6 @@
 #include "game/app/AppDelegate.h"
 #include "game/app/BundleCheck.h"
 #include "game/scenes/DressingRoomHints.h"
-#include "game/scenes/LiveCamera.h"
 #include "game/scenes/WorkBenchTutorial.h"
 #include "hosts/common/DiskCaches.h"
 #include "hosts/common/LinuxServices.h"
@@ -29,6 +28,7 @@
 #include "platform/files/Files.h"
 #include "platform/log/Log.h"
 #include "platform/movie/linux/HeadlessMovieView.h"
+#include "platform/runloop/OffThreadWork.h"
 
 namespace hosts {
 
@@ -154,12 +154,12 @@ int runHeadless(const CommandLine& options) {
     }
     // Network answers take no time on the virtual clock: each frame waits for the requests
     // it sent, so a run plays the same on a fast machine and a slow one.
-    // A camera's still comes in real time: while one is awaited the frames keep the wall
-    // clock's pace, so that a script's waits and the monkey's limits give it the seconds they
-    // say, however fast the frames go.
+    // Work on other threads (a camera's still, a picture decoded, a sheet parsed) takes real
+    // time: while any is under way the frames keep the wall clock's pace, so that a script's
+    // waits and the monkey's limits give it the seconds they say, however fast the frames go.
     host->setBetweenFrames([lastFrame = std::chrono::steady_clock::now()]() mutable {
         LinuxServices::settleNetwork();
-        if (game::LiveCamera::stillsAwaited() > 0) {
+        if (platform::OffThreadWork::underWay() > 0) {
             std::this_thread::sleep_until(
                 lastFrame + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                 std::chrono::duration<double>(HeadlessHost::kFrameDt)));

@@ -32,6 +32,7 @@
 #include "platform/analytics/AnalyticsClient.h"
 #include "platform/camera/CameraQuery.h"
 #include "platform/camera/CaptureSession.h"
+#include "platform/runloop/OffThreadWork.h"
 #include "tests/game/scenes/FakeCamera.h"
 #include "tests/game/scenes/RoomFixture.h"
 
@@ -532,27 +533,27 @@ TEST_F(PhotoFixture, TheCameraStopsWhenTheSceneIsLeftAndAStillAfterwardsTouchesN
     EXPECT_EQ(screenshotEvents(), 0);
 }
 
-// A host on a virtual clock plays the camera's stills in real time while any is awaited: the
-// count holds each still from its asking until its answer has run or was dropped unanswered.
+// A host on a virtual clock plays the camera's stills in real time while any is awaited: a still
+// counts as work under way from its asking until its answer has run or was dropped unanswered.
 TEST_F(PhotoFixture, AStillIsAwaitedUntilItsAnswerRunsOrIsDropped) {
-    const int before = game::LiveCamera::stillsAwaited();
+    const int before = platform::OffThreadWork::underWay();
     openPhoto(true);
     photo->takePhoto();
     ASSERT_TRUE(stepUntil([&] { return !capture.pending->empty(); }));
-    EXPECT_EQ(game::LiveCamera::stillsAwaited(), before + 1);
+    EXPECT_EQ(platform::OffThreadWork::underWay(), before + 1);
     auto answer = std::move(capture.pending->front());
     capture.pending->clear();
     answer(nullptr);
     answer = nullptr;
-    EXPECT_EQ(game::LiveCamera::stillsAwaited(), before);
+    EXPECT_EQ(platform::OffThreadWork::underWay(), before);
 
     ASSERT_TRUE(stepUntil([&] { return photo->photoFrame() != nullptr; }));
     photo->returnToCamera();
     photo->takePhoto();
     ASSERT_TRUE(stepUntil([&] { return !capture.pending->empty(); }));
-    EXPECT_EQ(game::LiveCamera::stillsAwaited(), before + 1);
+    EXPECT_EQ(platform::OffThreadWork::underWay(), before + 1);
     capture.pending->clear();  // a camera that ends without answering
-    EXPECT_EQ(game::LiveCamera::stillsAwaited(), before);
+    EXPECT_EQ(platform::OffThreadWork::underWay(), before);
 }
 
 }  // namespace
