@@ -6,6 +6,7 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
 #include <tuple>
 #include <utility>
 
@@ -48,15 +49,17 @@ std::string TextureCache::fullPath(const std::string& name) {
     return name;
 }
 
-// One loader thread, started on the first asynchronous load. Finished decodes go back to the
-// main thread through the run loop; `alive` tells them whether the cache still exists.
+// Two loader threads, started on the first asynchronous load, so that two images decode side by
+// side (no more: each holds a whole picture's pixels until its upload). Finished decodes go back
+// to the main thread through the run loop, in whatever order they finish; `alive` tells them
+// whether the cache still exists.
 struct TextureCache::Loader {
     std::mutex mutex;
     std::condition_variable wake;
     // Each path with the ticket that counts its decode as work under way.
     std::deque<std::pair<std::string, platform::OffThreadWork::Ticket>> queue;
     bool stopping = false;
-    std::thread thread;
+    std::vector<std::thread> threads;
     std::shared_ptr<TextureCache*> alive;
 
     // `cache` is taken before the thread starts: the destructor resets `alive` on the main
@@ -90,7 +93,7 @@ TextureCache::~TextureCache() {
         loader_->stopping = true;
     }
     loader_->wake.notify_all();
-    loader_->thread.join();
+    for (std::thread& thread : loader_->threads) thread.join();
 }
 
 std::shared_ptr<Texture2D> TextureCache::addImage(const std::string& name) {
@@ -122,10 +125,13 @@ void TextureCache::addImageAsync(const std::string& name, Callback callback) {
     if (!loader_) {
         loader_ = std::make_shared<Loader>();
         loader_->alive = std::make_shared<TextureCache*>(this);
-        loader_->thread = std::thread([loader = loader_.get(), runLoop,
-                                       cache = std::weak_ptr<TextureCache*>(loader_->alive)] {
-            loader->run(runLoop, cache);
-        });
+        constexpr int kLoaderThreads = 2;
+        for (int i = 0; i < kLoaderThreads; ++i) {
+            loader_->threads.emplace_back([loader = loader_.get(), runLoop,
+                                           cache = std::weak_ptr<TextureCache*>(loader_->alive)] {
+                loader->run(runLoop, cache);
+            });
+        }
     }
     {
         std::lock_guard lock(loader_->mutex);

@@ -266,7 +266,10 @@ protected:
         engine::installResourceFormats();
         QKAsyncTextureLoaderTest::TearDown();
     }
-    void hold(std::initializer_list<const char*> files) {
+    // Nothing of the three atlases cached, the gate holding `files`.
+    void startAfresh(std::initializer_list<const char*> files) {
+        director().spriteFrameCache().removeAllSpriteFrames();
+        QKAsyncTextureLoader::unloadTextures({"one.png", "two.png", "three.png"});
         std::lock_guard lock(gate->mutex);
         gate->held.insert(files.begin(), files.end());
         gate->asked.clear();
@@ -312,9 +315,7 @@ TEST_F(QKAsyncTextureLoaderGatedTest, AtlasesGoInInTheListsOrderWhateverComesBac
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        director().spriteFrameCache().removeAllSpriteFrames();
-        QKAsyncTextureLoader::unloadTextures({"one.png", "two.png", "three.png"});
-        hold(c.held);
+        startAfresh(c.held);
         auto target = std::make_shared<Target>(director());
         target->watched = {"one_a.png", "two_a.png", "three_a.png"};
         const int workBefore = platform::OffThreadWork::underWay();
@@ -366,9 +367,7 @@ TEST_F(QKAsyncTextureLoaderGatedTest, ALoaderGoneWithAtlasesInFlightTouchesNothi
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        director().spriteFrameCache().removeAllSpriteFrames();
-        QKAsyncTextureLoader::unloadTextures({"one.png", "two.png", "three.png"});
-        hold(c.held);
+        startAfresh(c.held);
         auto target = std::make_shared<Target>(director());
         const int workBefore = platform::OffThreadWork::underWay();
         {
@@ -383,15 +382,17 @@ TEST_F(QKAsyncTextureLoaderGatedTest, ALoaderGoneWithAtlasesInFlightTouchesNothi
                 gate->letGo();
             }).detach();
         }
-        // The texture cache still finishes the decodes it was asked for.
-        ASSERT_TRUE(stepUntil([&] { return atlas("two.png") != nullptr; }, 30));
+        // The texture cache still finishes the decodes it was asked for, and no work stays
+        // counted.
+        EXPECT_TRUE(stepUntil(
+            [&] { return platform::OffThreadWork::underWay() == workBefore; }, 10));
+        EXPECT_TRUE(atlas("two.png"));
         host->step(10);
         EXPECT_EQ(target->reports, 0);
         EXPECT_EQ(hasFrame("one_a.png"), c.firstIn);
         EXPECT_FALSE(hasFrame("two_a.png"));
         EXPECT_FALSE(hasFrame("three_a.png"));
         EXPECT_EQ(host->runLoop().pendingCount(), 0u);
-        EXPECT_EQ(platform::OffThreadWork::underWay(), workBefore) << "no work left counted";
     }
 }
 
