@@ -330,7 +330,9 @@ TEST_P(RoadTest, PlaysFromLaunchToASecondCharacter) {
         const auto& properties = (*event)["properties"];
         EXPECT_EQ(properties["distinct_id"].get<std::string>() + "\n", *installId);
         EXPECT_EQ(properties["Platform"], "iOS") << "the properties that ride on every event";
-        if (events.size() == 1) EXPECT_EQ(properties["count"], 1) << "the first launch";
+        if (events.size() == 1) {
+            EXPECT_EQ(properties["count"], 1) << "the first launch";
+        }
     }
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.front(), "App Started");
