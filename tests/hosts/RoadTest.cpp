@@ -243,6 +243,27 @@ void PrintTo(const Device& device, std::ostream* out) {
     *out << device.name << " at scale " << device.scale;
 }
 
+// Plays the road script ROAD + the device's name from scripts/road/ headless on `home`, its
+// screenshots written into `shots`; with the test camera as the device's camera when asked.
+ProgramRun playRoad(const testsupport::TempDir& home, const Device& device, const std::string& road,
+                    const std::string& shots, bool testCamera = false) {
+    const std::string script = std::string(DRESSUP_ROAD_DIR "/") + road + device.name + ".script";
+    if (testCamera) ::setenv("DRESSUP_CAMERA_SOURCE", "test", 1);
+    ProgramRun run =
+        runDressup(home, std::string("--headless --seed 1 --device ") + device.name + " --scale " +
+                             std::to_string(device.scale) + " --script '" + script +
+                             "' --screenshot-dir '" + shots + "'");
+    if (testCamera) ::unsetenv("DRESSUP_CAMERA_SOURCE");
+    return run;
+}
+
+// A session whose pictures folder is set, as desktops set it.
+bool setPicturesFolder(const testsupport::TempDir& home) {
+    const std::string userDirs = "XDG_PICTURES_DIR=\"$HOME/Pictures\"\n";
+    return platform::Files::writeFileAtomically(home.file("config/user-dirs.dirs"),
+                                                userDirs.data(), userDirs.size());
+}
+
 // The share of the region's pixels close to the colour, the region placed on this device.
 double shareNear(const engine::Image& shot, const Look& look, float width, float height,
                  int scale) {
@@ -292,15 +313,8 @@ TEST_P(RoadTest, PlaysFromLaunchToASecondCharacter) {
     const Device device = GetParam();
     testsupport::TempDir home;
     const std::string shots = home.file("shots");
-    // A session whose pictures folder is set, as desktops set it.
-    const std::string userDirs = "XDG_PICTURES_DIR=\"$HOME/Pictures\"\n";
-    ASSERT_TRUE(platform::Files::writeFileAtomically(home.file("config/user-dirs.dirs"),
-                                                     userDirs.data(), userDirs.size()));
-    const std::string script = std::string(DRESSUP_ROAD_DIR "/") + device.name + ".script";
-    const ProgramRun run =
-        runDressup(home, std::string("--headless --seed 1 --device ") + device.name + " --scale " +
-                             std::to_string(device.scale) + " --script '" + script +
-                             "' --screenshot-dir '" + shots + "'");
+    ASSERT_TRUE(setPicturesFolder(home));
+    const ProgramRun run = playRoad(home, device, "", shots);
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(faultLines(run.output), std::vector<std::string>{}) << run.output;
 
@@ -374,16 +388,8 @@ TEST_P(RoadTest, TakesACharacterPhotoWithTheTestCamera) {
     const Device device = GetParam();
     testsupport::TempDir home;
     const std::string shots = home.file("shots");
-    const std::string userDirs = "XDG_PICTURES_DIR=\"$HOME/Pictures\"\n";
-    ASSERT_TRUE(platform::Files::writeFileAtomically(home.file("config/user-dirs.dirs"),
-                                                     userDirs.data(), userDirs.size()));
-    const std::string script = std::string(DRESSUP_ROAD_DIR "/photo-") + device.name + ".script";
-    ::setenv("DRESSUP_CAMERA_SOURCE", "test", 1);
-    const ProgramRun run =
-        runDressup(home, std::string("--headless --seed 1 --device ") + device.name + " --scale " +
-                             std::to_string(device.scale) + " --script '" + script +
-                             "' --screenshot-dir '" + shots + "'");
-    ::unsetenv("DRESSUP_CAMERA_SOURCE");
+    ASSERT_TRUE(setPicturesFolder(home));
+    const ProgramRun run = playRoad(home, device, "photo-", shots, true);
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(faultLines(run.output), std::vector<std::string>{}) << run.output;
     for (const char* shot : {"p2-photo", "p4-framed", "p6-room-again"}) {
@@ -429,12 +435,7 @@ TEST_P(RoadTest, PicksAFabricPhotoAndOffersItAgainAtANewGame) {
     testsupport::TempDir home;
     const std::string shots = home.file("shots");
     for (const char* road : {"fabric-", "fabric-again-"}) {
-        const std::string script =
-            std::string(DRESSUP_ROAD_DIR "/") + road + device.name + ".script";
-        const ProgramRun run =
-            runDressup(home, std::string("--headless --seed 1 --device ") + device.name +
-                                 " --scale " + std::to_string(device.scale) + " --script '" +
-                                 script + "' --screenshot-dir '" + shots + "'");
+        const ProgramRun run = playRoad(home, device, road, shots);
         ASSERT_EQ(run.status, 0) << road << run.output;
         EXPECT_EQ(faultLines(run.output), std::vector<std::string>{}) << road << run.output;
     }
@@ -477,13 +478,7 @@ TEST_P(RoadTest, PhotographsAFabricWithTheTestCamera) {
     const Device device = GetParam();
     testsupport::TempDir home;
     const std::string shots = home.file("shots");
-    const std::string script = std::string(DRESSUP_ROAD_DIR "/camera-") + device.name + ".script";
-    ::setenv("DRESSUP_CAMERA_SOURCE", "test", 1);
-    const ProgramRun run =
-        runDressup(home, std::string("--headless --seed 1 --device ") + device.name + " --scale " +
-                             std::to_string(device.scale) + " --script '" + script +
-                             "' --screenshot-dir '" + shots + "'");
-    ::unsetenv("DRESSUP_CAMERA_SOURCE");
+    const ProgramRun run = playRoad(home, device, "camera-", shots, true);
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(faultLines(run.output), std::vector<std::string>{}) << run.output;
     EXPECT_NE(run.output.find("Fabric camera: still taken"), std::string::npos) << run.output;
