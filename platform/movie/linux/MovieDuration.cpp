@@ -22,18 +22,24 @@ constexpr std::uint64_t kMaxWrittenBytes = 64;
 // Longer than any intro a child would sit through: a damaged file, not a running time.
 constexpr double kMaxSeconds = 600;
 
+// Whether the film is a regular file that can be opened; what is not is said once.
+bool isReadableMovie(const std::string& path) {
+    std::string reason;
+    const int fd = Files::openRegularFile(path, reason);
+    if (fd < 0) {
+        log("Movie: cannot read %s: %s", path.c_str(), reason.c_str());
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
+
 }  // namespace
 
 std::optional<double> readMovieDuration(const std::string& path) {
     // The film must be there to be played: what is missing or no regular file is refused as
     // the probe refuses it, whatever is written beside it.
-    std::string reason;
-    const int fd = Files::openRegularFile(path, reason);
-    if (fd < 0) {
-        log("Movie: cannot read %s: %s", path.c_str(), reason.c_str());
-        return std::nullopt;
-    }
-    ::close(fd);
+    if (!isReadableMovie(path)) return std::nullopt;
     if (auto seconds = readWrittenMovieDuration(path)) return seconds;
     return probeMovieDuration(path);
 }
@@ -63,13 +69,7 @@ std::optional<double> readWrittenMovieDuration(const std::string& path) {
 
 std::optional<double> probeMovieDuration(const std::string& path) {
     // The discoverer's file source would block in open() on a named pipe, outside its timeout.
-    std::string reason;
-    const int fd = Files::openRegularFile(path, reason);
-    if (fd < 0) {
-        log("Movie: cannot read %s: %s", path.c_str(), reason.c_str());
-        return std::nullopt;
-    }
-    ::close(fd);
+    if (!isReadableMovie(path)) return std::nullopt;
     GError* error = nullptr;
     if (!gst_init_check(nullptr, nullptr, &error)) {
         log("Movie: GStreamer cannot start: %s", error ? error->message : "unknown error");
