@@ -85,8 +85,10 @@ LinuxServices::~LinuxServices() {
 }
 
 void LinuxServices::settleNetwork() {
+    // Every request ends by its deadline, however slowly its answer trickles in: this waits
+    // no longer than that, once.
     const gint64 until =
-        g_get_monotonic_time() + gint64(platform::SoupHttpTransport::kTimeoutSeconds + 5) * 1000000;
+        g_get_monotonic_time() + gint64((platform::SoupHttpTransport::kDeadlineSeconds + 5) * 1e6);
     while (g_main_context_iteration(nullptr, FALSE)) {
     }
     while (platform::SoupHttpTransport::requestsInFlight() > 0 && g_get_monotonic_time() < until) {

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "platform/album/linux/FolderPhotoAlbum.h"
+#include "platform/analytics/HttpAnalyticsTransport.h"
 #include "platform/analytics/linux/QueueFileAnalyticsClient.h"
-#include "platform/analytics/linux/SoupAnalyticsTransport.h"
 #include "platform/app/DeviceProfile.h"
 #include "platform/app/Services.h"
 #include "platform/attribution/linux/LinuxAttributionClient.h"
@@ -57,8 +57,8 @@ public:
     // it once the first frame shows. Until its first answer there is no camera.
     void watchCameras();
 
-    // Lets the GLib main context answer what is ready, then waits (at most the transport's
-    // time-out) until no request of this process is on its way.
+    // Lets the GLib main context answer what is ready, then waits (at most a request's
+    // deadline) until no request of this process is on its way.
     static void settleNetwork();
 
 private:
@@ -78,11 +78,12 @@ private:
     platform::LinuxCameraAccess cameraAccess_;
     platform::GstCameraCapture capture_;
     platform::GstCameraMonitor cameraMonitor_;
-    platform::SoupAnalyticsTransport analyticsTransport_;
+    // Before the analytics client, which sends through it, and after it in the ending.
+    platform::SoupHttpTransport http_;
+    platform::HttpAnalyticsTransport analyticsTransport_{http_};
     platform::QueueFileAnalyticsClient analytics_;
     platform::LinuxSearchAdsClient searchAds_;
     platform::LinuxDeviceFacts deviceFacts_;
-    platform::SoupHttpTransport http_;
 };
 
 // The folder of the running program.

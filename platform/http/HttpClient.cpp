@@ -10,6 +10,7 @@ JsonHttpClient::JsonHttpClient(HttpTransport& transport, std::string baseUrl)
 
 void JsonHttpClient::post(const std::string& path, const Json& body, Done done) {
     transport_.post(baseUrl_ + path, "application/json", writeJson(body),
+                    HttpTransport::kMaxJsonAnswerBytes,
                     [done = std::move(done)](const HttpResponse& response) {
                         if (done) done(judge(response));
                     });

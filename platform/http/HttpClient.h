@@ -18,14 +18,19 @@ struct HttpResponse {
     std::string error;  // why there was no answer, or why the body was refused
 };
 
-// Moves requests over the network and calls back on the main thread, each exactly once.
+// Moves requests over the network and calls back on the main thread, each exactly once. A
+// redirect is never followed: its 3xx status is the answer.
 class HttpTransport {
 public:
     using Done = std::function<void(const HttpResponse&)>;
+    // JSON answers are small.
+    static constexpr std::uint64_t kMaxJsonAnswerBytes = 1 << 20;
+
     virtual ~HttpTransport() = default;
-    // POSTs `body` to `url` (an https address) with the header "content-type".
+    // POSTs `body` to `url` (an https address) with the header "content-type"; an answer
+    // longer than `maxBytes` is cut off with an error, its status kept.
     virtual void post(const std::string& url, const std::string& contentType,
-                      const std::string& body, Done done) = 0;
+                      const std::string& body, std::uint64_t maxBytes, Done done) = 0;
     // GETs `url` (an https address); an answer longer than `maxBytes` is cut off with an error.
     virtual void get(const std::string& url, std::uint64_t maxBytes, Done done) = 0;
 };
@@ -43,8 +48,8 @@ public:
     };
 
     void post(const std::string& url, const std::string& contentType, const std::string& body,
-              Done done) override {
-        requests.push_back({"POST", url, contentType, body, 0, std::move(done)});
+              std::uint64_t maxBytes, Done done) override {
+        requests.push_back({"POST", url, contentType, body, maxBytes, std::move(done)});
     }
     void get(const std::string& url, std::uint64_t maxBytes, Done done) override {
         requests.push_back({"GET", url, "", "", maxBytes, std::move(done)});

@@ -71,6 +71,43 @@ Certificate makeCertificate() {
     return made;
 }
 
+// An answer going out a byte at a time, until it is all out or the client has gone.
+struct Drip {
+    SoupServerMessage* message = nullptr;
+    std::string body;
+    std::size_t sent = 0;
+    bool finished = false;
+};
+
+gboolean dripOne(gpointer data) {
+    auto* d = static_cast<Drip*>(data);
+    if (d->finished || d->sent >= d->body.size()) {
+        if (!d->finished) {
+            soup_message_body_complete(soup_server_message_get_response_body(d->message));
+            soup_server_message_unpause(d->message);
+        }
+        g_signal_handlers_disconnect_by_data(d->message, d);
+        g_object_unref(d->message);
+        delete d;
+        return G_SOURCE_REMOVE;
+    }
+    soup_message_body_append(soup_server_message_get_response_body(d->message), SOUP_MEMORY_COPY,
+                             d->body.data() + d->sent, 1);
+    ++d->sent;
+    soup_server_message_unpause(d->message);
+    return G_SOURCE_CONTINUE;
+}
+
+void drip(SoupServerMessage* message, const std::string& body, double seconds) {
+    auto* d = new Drip{SOUP_SERVER_MESSAGE(g_object_ref(message)), body};
+    g_signal_connect(message, "finished", G_CALLBACK(+[](SoupServerMessage*, gpointer data) {
+                         static_cast<Drip*>(data)->finished = true;
+                     }),
+                     d);
+    soup_server_message_pause(message);
+    g_timeout_add(guint(seconds * 1000), dripOne, d);
+}
+
 void handle(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*, gpointer data) {
     auto* service = static_cast<FakePromotionService*>(data);
     FakePromotionService::Request request;
@@ -95,6 +132,22 @@ void handle(SoupServer*, SoupServerMessage* message, const char* path, GHashTabl
     }
     const auto& reply = found->second;
     soup_server_message_set_status(message, guint(reply.status), nullptr);
+    SoupMessageHeaders* headers = soup_server_message_get_response_headers(message);
+    if (!reply.location.empty()) {
+        soup_message_headers_replace(headers, "Location", reply.location.c_str());
+    }
+    if (reply.unsized) {
+        soup_message_headers_set_content_type(headers, reply.contentType.c_str(), nullptr);
+        soup_message_headers_set_encoding(headers, SOUP_ENCODING_CHUNKED);
+        if (reply.dripSeconds > 0) {
+            drip(message, reply.body, reply.dripSeconds);
+        } else {
+            SoupMessageBody* out = soup_server_message_get_response_body(message);
+            soup_message_body_append(out, SOUP_MEMORY_COPY, reply.body.data(), reply.body.size());
+            soup_message_body_complete(out);
+        }
+        return;
+    }
     soup_server_message_set_response(message, reply.contentType.c_str(), SOUP_MEMORY_COPY,
                                      reply.body.data(), reply.body.size());
     if (reply.delaySeconds > 0) {

@@ -21,6 +21,12 @@ public:
         std::string contentType = "application/json";
         std::string body;
         double delaySeconds = 0;
+        // Sent as the "Location" header when not empty (a redirect).
+        std::string location{};
+        // The body goes out without a declared length: in one piece, or, when dripSeconds is
+        // more than 0, one byte every dripSeconds.
+        bool unsized = false;
+        double dripSeconds = 0;
     };
     struct Request {
         std::string method;

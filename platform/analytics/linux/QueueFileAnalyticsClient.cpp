@@ -395,13 +395,19 @@ void QueueFileAnalyticsClient::flush() {
 void QueueFileAnalyticsClient::batchAnswered(int status, std::uint64_t lastSequence) {
     batchOnItsWay_ = false;
     if (status < 200 || status > 299) {
-        if (status == 0) {
-            log("Analytics: the endpoint did not answer; the events stay queued");
-        } else {
-            log("Analytics: the endpoint answered %d; the events stay queued", status);
+        // Said when the failure starts or changes, not at every flush while it lasts.
+        if (status != failure_) {
+            if (status == 0) {
+                log("Analytics: the endpoint did not answer; the events stay queued");
+            } else {
+                log("Analytics: the endpoint answered %d; the events stay queued", status);
+            }
         }
+        failure_ = status;
         return;
     }
+    if (failure_ != kNoFailure) logInfo("Analytics", "The endpoint takes events again");
+    failure_ = kNoFailure;
     // The batch is the head of the queue, less what the cap pushed out meanwhile.
     while (!entries_.empty() && entries_.front().sequence <= lastSequence) entries_.pop_front();
     compactIfMostlyDead();

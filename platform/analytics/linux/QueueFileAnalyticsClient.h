@@ -103,6 +103,9 @@ private:
     mutable std::uint64_t nextSequence_ = 0;
     std::uint64_t batchLast_ = 0;
     bool overflowLogged_ = false;
+    // The status of the last batch that failed (0: no answer) until one is taken again.
+    static constexpr int kNoFailure = -1;
+    int failure_ = kNoFailure;
     Liveness alive_;
 };
 

@@ -2,7 +2,9 @@
 
 #include <libsoup/soup.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <memory>
 
 #include "platform/log/Log.h"
@@ -26,12 +28,19 @@ struct Pending {
     GCancellable* cancellable = nullptr;
     GCancellable* parent = nullptr;
     gulong parentHandler = 0;
+    GSource* deadline = nullptr;
+    double deadlineSeconds = 0;
+    bool pastDeadline = false;
     std::uint64_t maxBytes = 0;
     std::string body;
     char buffer[kChunk];
     HttpTransport::Done done;
 
     ~Pending() {
+        if (deadline) {
+            g_source_destroy(deadline);
+            g_source_unref(deadline);
+        }
         if (parentHandler) g_cancellable_disconnect(parent, parentHandler);
         if (parent) g_object_unref(parent);
         if (stream) g_object_unref(stream);
@@ -60,8 +69,17 @@ void failed(Pending* pending, GError* error) {
     HttpResponse response;
     // The error names the failure (a refused certificate among them), never the address.
     response.error = error ? error->message : "no answer";
-    const bool cancelled = error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+    bool cancelled = error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
     if (error) g_error_free(error);
+    // Cancelled by its deadline, the request still has someone waiting for it, unless the
+    // transport went meanwhile.
+    if (cancelled && pending->pastDeadline && !g_cancellable_is_cancelled(pending->parent)) {
+        char text[96];
+        std::snprintf(text, sizeof text, "no whole answer within %g seconds",
+                      pending->deadlineSeconds);
+        response.error = text;
+        cancelled = false;
+    }
     if (cancelled) {
         std::unique_ptr<Pending> owned(pending);
         --inFlight();
@@ -124,11 +142,20 @@ void didSend(GObject* source, GAsyncResult* result, gpointer data) {
     readSome(pending);
 }
 
+gboolean deadlinePassed(gpointer data) {
+    auto* pending = static_cast<Pending*>(data);
+    pending->pastDeadline = true;
+    // What is on its way (the sending or a read) ends as cancelled, and reports the deadline.
+    g_cancellable_cancel(pending->cancellable);
+    return G_SOURCE_REMOVE;
+}
+
 }  // namespace
 
-SoupHttpTransport::SoupHttpTransport(GTlsDatabase* trust)
+SoupHttpTransport::SoupHttpTransport(GTlsDatabase* trust, double deadlineSeconds)
     : session_(soup_session_new_with_options("timeout", kTimeoutSeconds, nullptr)),
-      cancellable_(g_cancellable_new()) {
+      cancellable_(g_cancellable_new()),
+      deadlineSeconds_(deadlineSeconds) {
     if (trust) soup_session_set_tls_database(session_, trust);
 }
 
@@ -143,7 +170,7 @@ int SoupHttpTransport::requestsInFlight() {
 }
 
 void SoupHttpTransport::post(const std::string& url, const std::string& contentType,
-                             const std::string& body, Done done) {
+                             const std::string& body, std::uint64_t maxBytes, Done done) {
     SoupMessage* message =
         Url::isSecureWebAddress(url) ? soup_message_new(SOUP_METHOD_POST, url.c_str()) : nullptr;
     if (!message) {
@@ -153,7 +180,7 @@ void SoupHttpTransport::post(const std::string& url, const std::string& contentT
     GBytes* bytes = g_bytes_new(body.data(), body.size());
     soup_message_set_request_body_from_bytes(message, contentType.c_str(), bytes);
     g_bytes_unref(bytes);
-    send(message, kMaxPostAnswerBytes, std::move(done));
+    send(message, maxBytes, std::move(done));
 }
 
 void SoupHttpTransport::get(const std::string& url, std::uint64_t maxBytes, Done done) {
@@ -169,6 +196,8 @@ void SoupHttpTransport::get(const std::string& url, std::uint64_t maxBytes, Done
 void SoupHttpTransport::send(void* message, std::uint64_t maxBytes, Done done) {
     auto* pending = new Pending;
     pending->message = SOUP_MESSAGE(message);
+    // A redirect could lead anywhere, an http address among them: its status is the answer.
+    soup_message_add_flags(pending->message, SOUP_MESSAGE_NO_REDIRECT);
     pending->maxBytes = maxBytes;
     pending->done = std::move(done);
     // Its own cancellable, chained to the transport's, so a body cut at its cap stops alone.
@@ -180,6 +209,10 @@ void SoupHttpTransport::send(void* message, std::uint64_t maxBytes, Done done) {
                                   g_cancellable_cancel(G_CANCELLABLE(data));
                               }),
                               pending->cancellable, g_object_unref);
+    pending->deadlineSeconds = deadlineSeconds_;
+    pending->deadline = g_timeout_source_new(guint(std::max(0.0, deadlineSeconds_) * 1000));
+    g_source_set_callback(pending->deadline, deadlinePassed, pending, nullptr);
+    g_source_attach(pending->deadline, g_main_context_get_thread_default());
     ++inFlight();
     soup_session_send_async(session_, pending->message, G_PRIORITY_DEFAULT, pending->cancellable,
                             didSend, pending);

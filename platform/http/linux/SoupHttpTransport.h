@@ -13,21 +13,25 @@ namespace platform {
 // HTTPS over libsoup on the GLib main context of the calling thread, so answers come on the
 // main thread. Certificates are always checked: against the system's trust store, or against
 // the database handed in (a test's own authority); no setting turns the check off. Only https
-// addresses with a host are asked; answers are read up to a byte cap.
+// addresses with a host are asked; a redirect is never followed (its status is the answer);
+// answers are read up to a byte cap. A request ends with an error when the server falls
+// silent for kTimeoutSeconds, and in any case once its deadline has passed, however the
+// answer trickles in.
 class SoupHttpTransport : public HttpTransport {
 public:
     static constexpr unsigned kTimeoutSeconds = 20;
-    // JSON answers are small; tile images pass their own cap.
-    static constexpr std::uint64_t kMaxPostAnswerBytes = 1 << 20;
+    static constexpr double kDeadlineSeconds = 30;
 
-    // `trust`: null for the system's trust store.
-    explicit SoupHttpTransport(GTlsDatabase* trust = nullptr);
+    // `trust`: null for the system's trust store. `deadlineSeconds`: the longest a request
+    // may take from its sending to the end of its answer.
+    explicit SoupHttpTransport(GTlsDatabase* trust = nullptr,
+                               double deadlineSeconds = kDeadlineSeconds);
     ~SoupHttpTransport() override;
     SoupHttpTransport(const SoupHttpTransport&) = delete;
     SoupHttpTransport& operator=(const SoupHttpTransport&) = delete;
 
     void post(const std::string& url, const std::string& contentType, const std::string& body,
-              Done done) override;
+              std::uint64_t maxBytes, Done done) override;
     void get(const std::string& url, std::uint64_t maxBytes, Done done) override;
 
     // Requests sent and not yet answered, by every transport of the process.
@@ -38,6 +42,7 @@ private:
 
     SoupSession* session_ = nullptr;
     GCancellable* cancellable_ = nullptr;
+    double deadlineSeconds_;
 };
 
 }  // namespace platform

@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "platform/analytics/AnalyticsTransport.h"
-#include "platform/analytics/linux/SoupAnalyticsTransport.h"
+#include "platform/analytics/HttpAnalyticsTransport.h"
+#include "platform/http/linux/SoupHttpTransport.h"
 #include "platform/runloop/VirtualRunLoop.h"
 #include "tests/platform/Support.h"
+#include "tests/support/FakePromotionService.h"
 
 namespace {
 
@@ -272,15 +275,117 @@ TEST_F(QueueFileAnalyticsClientTest, ABatchIsReadWithoutReadingTheWholeQueueAgai
     EXPECT_EQ(client.queuedCount(), 70u);
 }
 
-TEST(SoupAnalyticsTransportTest, RefusesAnAddressThatIsNotHttpsBeforeSendingAnything) {
-    platform::testsupport::CapturedLog log;
-    platform::SoupAnalyticsTransport transport;
+// An endpoint that keeps failing is reported when the failure starts or changes, not at every
+// flush while it lasts.
+TEST_F(QueueFileAnalyticsClientTest, AFailingEndpointIsReportedOncePerChange) {
+    QueueFileAnalyticsClient client(options(kEndpoint));
+    client.start({kToken, 60});
+    const std::vector<int> answers = {503, 503, 503, 0, 0, 0, 200, 503, 503};
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+        client.track("E" + std::to_string(i), nullptr);
+        client.flush();
+        ASSERT_EQ(transport.posts.size(), i + 1);
+        transport.posts[i].done(answers[i]);
+    }
+    std::vector<std::string> warnings;
+    for (const auto& line : log.lines) {
+        if (line.find("stay queued") != std::string::npos) warnings.push_back(line);
+    }
+    EXPECT_EQ(warnings, (std::vector<std::string>{
+                            "Analytics: the endpoint answered 503; the events stay queued",
+                            "Analytics: the endpoint did not answer; the events stay queued",
+                            "Analytics: the endpoint answered 503; the events stay queued",
+                        }));
+}
+
+// The analytics batches go through the one HTTP transport, and only the answer's status is
+// wanted from it: a few KiB at most are read, however much the endpoint sends.
+TEST(HttpAnalyticsTransportTest, AsksForNoMoreThanAFewKiBOfTheAnswerAndHandsOnItsStatus) {
+    platform::RecordingHttpTransport http;
+    platform::HttpAnalyticsTransport transport(http);
     std::vector<int> answers;
-    transport.postJson("http://127.0.0.1:9/track", "[]",
+    transport.postJson(kEndpoint, "[]", [&](int status) { answers.push_back(status); });
+    ASSERT_EQ(http.requests.size(), 1u);
+    EXPECT_EQ(http.requests[0].method, "POST");
+    EXPECT_EQ(http.requests[0].url, kEndpoint);
+    EXPECT_EQ(http.requests[0].contentType, "application/json");
+    EXPECT_LE(http.requests[0].maxBytes, 8u * 1024);
+    http.answer(0, {200, "application/json", "", "the answer is longer than 4096 bytes"});
+    EXPECT_EQ(answers, std::vector<int>{200});
+}
+
+// Against a loopback endpoint over HTTPS: what the endpoint answers decides whether the batch
+// leaves the queue.
+class AnalyticsLoopbackTest : public QueueFileAnalyticsClientTest {
+protected:
+    void SetUp() override { ASSERT_TRUE(service.ok()); }
+
+    // Queues two events, sends them and answers how many of them are still queued after the
+    // answer.
+    std::size_t sendTwo() {
+        std::size_t left = 0;
+        {
+            platform::SoupHttpTransport soup(service.trust());
+            platform::HttpAnalyticsTransport http(soup);
+            QueueFileAnalyticsClient client(
+                {folder.path(), service.url("/track"), &runLoop, &http});
+            client.start({kToken, 60});
+            client.track("App Started", nullptr);
+            client.track("App Closed", nullptr);
+            client.flush();
+            EXPECT_TRUE(testsupport::pumpUntil(
+                [] { return platform::SoupHttpTransport::requestsInFlight() == 0; }, 20));
+            left = client.queuedCount();
+        }
+        std::filesystem::remove(queuePath());  // the next call starts from an empty queue
+        return left;
+    }
+
+    testsupport::FakePromotionService service;
+};
+
+TEST_F(AnalyticsLoopbackTest, ABatchTheEndpointTookLeavesTheQueue) {
+    service.set("/track", {200, "application/json", "1"});
+    EXPECT_EQ(sendTwo(), 0u);
+    ASSERT_EQ(service.requests.size(), 1u);
+    EXPECT_EQ(service.requests[0].method, "POST");
+}
+
+// A redirect is not the endpoint taking the batch, wherever it points: followed, the POST
+// would become a GET without its body, and the events would be dropped unsent.
+TEST_F(AnalyticsLoopbackTest, ARedirectedBatchStaysQueued) {
+    service.set("/taken", {200, "application/json", "1"});
+    for (const std::string& to : {"http://" + service.host() + "/taken", service.url("/taken")}) {
+        SCOPED_TRACE(to);
+        service.requests.clear();
+        service.set("/track", {302, "text/plain", "", 0, to});
+        EXPECT_EQ(sendTwo(), 2u);
+        EXPECT_EQ(service.requests.size(), 1u) << "the redirect was not followed";
+    }
+}
+
+// An answer far over the cap, sent without a declared length, is read no further than the
+// cap: its status still says the batch was taken.
+TEST_F(AnalyticsLoopbackTest, AHugeAnswerIsCutAtTheCapAndItsStatusCounts) {
+    testsupport::FakePromotionService::Reply huge{200, "application/json",
+                                                  std::string(64u << 20, '1')};
+    huge.unsized = true;
+    service.set("/track", huge);
+    EXPECT_EQ(sendTwo(), 0u);
+}
+
+// An address that is not https is refused before anything is sent, with no status.
+TEST(HttpAnalyticsTransportTest, RefusesAnAddressThatIsNotHttpsBeforeSendingAnything) {
+    testsupport::FakePromotionService service;
+    ASSERT_TRUE(service.ok());
+    platform::SoupHttpTransport soup(service.trust());
+    platform::HttpAnalyticsTransport transport(soup);
+    std::vector<int> answers;
+    transport.postJson("http://" + service.host() + "/track", "[]",
                        [&](int status) { answers.push_back(status); });
     EXPECT_EQ(answers, std::vector<int>{0});
-    ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_NE(log.lines[0].find("https"), std::string::npos);
+    testsupport::pumpUntil([] { return false; }, 0.05);
+    EXPECT_TRUE(service.requests.empty());
 }
 
 }  // namespace
