@@ -183,12 +183,13 @@ void SpriggleService::initMixpanel() {
 void SpriggleService::trackNumberOfLaunches() {
     auto* store = defaults();
     if (!store) return;
-    // Counted in 64 bits; a damaged negative count starts again, the largest stays there.
-    const std::int64_t stored = store->integerForKey(kLaunchCountKey);
-    const std::int64_t count =
-        stored < 0 ? 1 : (stored == std::numeric_limits<std::int64_t>::max() ? stored : stored + 1);
-    store->setInteger(kLaunchCountKey, count);
-    store->synchronize();
+    // Counted in 64 bits; a damaged negative count starts again, the largest stays there. Read
+    // and written in one step, so that games started side by side each count.
+    const std::int64_t count = store->updateInteger(kLaunchCountKey, [](std::int64_t stored) {
+        return stored < 0
+                   ? 1
+                   : (stored == std::numeric_limits<std::int64_t>::max() ? stored : stored + 1);
+    });
     QKMixpanel::trackEvent(kAppStartedEvent, Json{{"count", count}});
 }
 

@@ -91,12 +91,22 @@ Data UserDefaults::dataForKey(const std::string& key) const {
 
 void UserDefaults::removeObject(const std::string& key) {
     stored_.erase(key);
+    changed_.insert(key);
     dirty_ = true;
 }
 
 void UserDefaults::store(const std::string& key, DefaultsValue value) {
     stored_.insert_or_assign(key, std::move(value));
+    changed_.insert(key);
     dirty_ = true;
+}
+
+std::int64_t UserDefaults::updateInteger(const std::string& key,
+                                         const std::function<std::int64_t(std::int64_t)>& change) {
+    const std::int64_t value = change(integerForKey(key));
+    setInteger(key, value);
+    synchronize();
+    return value;
 }
 
 }  // namespace platform

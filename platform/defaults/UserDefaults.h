@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <variant>
 #include <vector>
@@ -38,6 +40,12 @@ public:
     // outside (a settings page edited while the game was in the background).
     virtual void synchronize() {}
 
+    // Stores `change` of the integer under `key` and writes it at once; a store shared with
+    // other processes reads the value afresh and lets no other write in between, so that two
+    // games counting at the same moment both count. Answers the stored value.
+    virtual std::int64_t updateInteger(const std::string& key,
+                                       const std::function<std::int64_t(std::int64_t)>& change);
+
 protected:
     std::optional<DefaultsValue> lookup(const std::string& key) const;
     void store(const std::string& key, DefaultsValue value);
@@ -45,12 +53,17 @@ protected:
     std::map<std::string, DefaultsValue> stored_;
     std::map<std::string, DefaultsValue> registered_;
     bool dirty_ = false;
+    // The keys set or removed since the last write.
+    std::set<std::string> changed_;
 };
 
 // Keeps everything in memory: the test double.
 class MemoryUserDefaults : public UserDefaults {
 public:
-    void synchronize() override { dirty_ = false; }
+    void synchronize() override {
+        dirty_ = false;
+        changed_.clear();
+    }
 };
 
 }  // namespace platform

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <limits>
 #include <random>
@@ -242,6 +244,58 @@ TEST_F(KeyFileUserDefaultsTest, TemporaryFilesOfKilledSavesAreRemovedAtTheStart)
     EXPECT_TRUE(Files::exists(other));
     EXPECT_EQ(captured.lines.size(), 1u);
     EXPECT_TRUE(defaults.boolForKey("music"));
+}
+
+// Two games on one file, each with the copy it read at its start: a write puts on the file
+// only what that game changed, so neither loses the other's change.
+TEST_F(KeyFileUserDefaultsTest, GamesSharingTheFileKeepEachOthersChanges) {
+    {
+        KeyFileUserDefaults first(path);
+        first.setInteger("number_of_launches", 4);
+        first.synchronize();
+    }
+    KeyFileUserDefaults a(path), b(path);
+    a.setInteger("number_of_launches", 5);
+    a.synchronize();
+    b.setBool("hint_shown", true);
+    b.removeObject("gone");
+    b.synchronize();
+    KeyFileUserDefaults reread(path);
+    EXPECT_EQ(reread.integerForKey("number_of_launches"), 5) << "b's older copy did not undo it";
+    EXPECT_TRUE(reread.boolForKey("hint_shown"));
+    EXPECT_EQ(b.integerForKey("number_of_launches"), 5) << "b reads the file as it stands";
+}
+
+// Eight games started at the same moment, each having read the file before any of them counts:
+// every count reaches the file.
+TEST_F(KeyFileUserDefaultsTest, CountsMadeAtTheSameMomentAreAllKept) {
+    constexpr int kGames = 8;
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    std::vector<pid_t> games;
+    for (int i = 0; i < kGames; ++i) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(go[1]);
+            KeyFileUserDefaults defaults(path);
+            char byte;
+            while (::read(go[0], &byte, 1) < 0 && errno == EINTR) {
+            }
+            const std::int64_t count = defaults.updateInteger(
+                "number_of_launches", [](std::int64_t stored) { return stored + 1; });
+            ::_exit(count >= 1 && count <= kGames ? 0 : 1);
+        }
+        games.push_back(pid);
+    }
+    ::close(go[0]);
+    ::close(go[1]);  // every game goes at once
+    for (const pid_t pid : games) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(KeyFileUserDefaults(path).integerForKey("number_of_launches"), kGames);
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 #include "platform/defaults/linux/KeyFileUserDefaults.h"
 
+#include <fcntl.h>
 #include <glib.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <memory>
 
 #include "platform/files/Files.h"
@@ -44,6 +48,28 @@ bool isBase64(const char* text) {
     }
     return length % 4 == 0 && padding <= 2;
 }
+
+// Holds the lock beside the defaults file for as long as it lives; without a lock (a folder
+// that cannot be made) the write goes on unguarded, as it did before there were locks.
+class FileLock {
+public:
+    explicit FileLock(const std::string& path) {
+        const auto slash = path.rfind('/');
+        if (slash != std::string::npos && slash > 0) Files::makeFolders(path.substr(0, slash));
+        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd_ < 0) return;
+        while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    ~FileLock() {
+        if (fd_ >= 0) ::close(fd_);  // closing lets go of the lock
+    }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
 
 }  // namespace
 
@@ -149,7 +175,43 @@ void KeyFileUserDefaults::load() {
     });
 }
 
-bool KeyFileUserDefaults::save() {
+std::int64_t KeyFileUserDefaults::updateInteger(
+    const std::string& key, const std::function<std::int64_t(std::int64_t)>& change) {
+    std::int64_t value = 0;
+    if (save([&] {
+            value = change(integerForKey(key));
+            store(key, value);
+        })) {
+        dirty_ = false;
+    } else {
+        dirty_ = true;
+    }
+    return value;
+}
+
+bool KeyFileUserDefaults::save(const std::function<void()>& beforeWriting) {
+    FileLock lock(path_ + ".lock");
+    // What this one changed, put back on the file as others left it.
+    std::map<std::string, std::optional<DefaultsValue>> mine;
+    for (const std::string& key : changed_) {
+        const auto found = stored_.find(key);
+        mine[key] = found == stored_.end() ? std::nullopt : std::optional(found->second);
+    }
+    load();
+    for (auto& [key, value] : mine) {
+        if (value) {
+            stored_.insert_or_assign(key, std::move(*value));
+        } else {
+            stored_.erase(key);
+        }
+    }
+    if (beforeWriting) beforeWriting();
+    if (!write()) return false;
+    changed_.clear();
+    return true;
+}
+
+bool KeyFileUserDefaults::write() {
     KeyFilePtr file(g_key_file_new());
     GKeyFile* kf = file.get();
     for (const auto& [key, value] : stored_) {
