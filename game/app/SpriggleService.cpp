@@ -415,8 +415,13 @@ void SpriggleService::reloadPromoContentShowPromoTileAfterDelay(float delay) {
         clearPromoData();
         QKDebug::log("Promocontent will update");
         hidePromoTileAnimated(false);
-        loadConfigDataAsync([this, delay] {
-            loadPromoDataAsync([this, delay] { showPromoTileAfterDelay(delay); });
+        // A hide that comes while the fresh promotion is on its way (the child has left the
+        // title) wins: the answers still fill the fields, but nothing is shown for them.
+        const std::uint64_t hides = hides_;
+        loadConfigDataAsync([this, delay, hides] {
+            loadPromoDataAsync([this, delay, hides] {
+                if (hides == hides_) showPromoTileAfterDelay(delay);
+            });
         });
         return;
     }
@@ -441,6 +446,7 @@ void SpriggleService::showPromoTile() {
 
 void SpriggleService::hidePromoTileAnimated(bool animated) {
     state_ = PromoStateHidden;
+    ++hides_;
     if (auto* runLoop = platform::Services::current().runLoop) runLoop->cancelAll(&showTarget_);
     if (guiIsShowing_) {
         guiIsShowing_ = false;

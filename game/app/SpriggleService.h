@@ -135,6 +135,8 @@ private:
     const int showTarget_ = 0;
     // Each request's answer counts only while no later request of its kind was sent.
     std::uint64_t configGeneration_ = 0, promoGeneration_ = 0;
+    // Hides so far: a show asked for before one of them is not made after it.
+    std::uint64_t hides_ = 0;
     platform::Liveness alive_;
 };
 
