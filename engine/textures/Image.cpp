@@ -1,4 +1,5 @@
 #include "engine/textures/Image.h"
+#include "engine/textures/ImageDecoding.h"
 
 #include <png.h>
 // jpeglib.h needs FILE and size_t declared first.
@@ -32,18 +33,21 @@ struct JpegProgress {
     JpegErrors* errors = nullptr;
 };
 
-bool sizeAllowed(std::uint64_t width, std::uint64_t height, const char* kind, std::string& reason) {
-    if (width == 0 || height == 0 || width > Image::kMaxSide || height > Image::kMaxSide ||
-        width * height > Image::kMaxPixels) {
+bool sizeAllowed(std::uint64_t width, std::uint64_t height, const char* kind, std::string& reason,
+                 int maxSide = Image::kMaxSide) {
+    if (width == 0 || height == 0 || width > std::uint64_t(maxSide) ||
+        height > std::uint64_t(maxSide) || width * height > Image::kMaxPixels) {
         reason = std::string(kind) + " of " + std::to_string(width) + "x" + std::to_string(height) +
-                 " pixels is larger than a texture may be";
+                 " pixels is larger than " +
+                 (maxSide == Image::kMaxSide ? std::string("a texture may be")
+                                             : std::to_string(maxSide) + " pixels a side");
         return false;
     }
     return true;
 }
 
 std::optional<Image> decodePNGQuietly(const std::uint8_t* bytes, std::size_t size,
-                                      std::string& reason) {
+                                      std::string& reason, int maxSide = Image::kMaxSide) {
     png_image png;
     std::memset(&png, 0, sizeof png);
     png.version = PNG_IMAGE_VERSION;
@@ -51,7 +55,7 @@ std::optional<Image> decodePNGQuietly(const std::uint8_t* bytes, std::size_t siz
         reason = std::string("not a readable PNG: ") + png.message;
         return std::nullopt;
     }
-    if (!sizeAllowed(png.width, png.height, "a PNG", reason)) {
+    if (!sizeAllowed(png.width, png.height, "a PNG", reason, maxSide)) {
         png_image_free(&png);
         return std::nullopt;
     }
@@ -69,7 +73,7 @@ std::optional<Image> decodePNGQuietly(const std::uint8_t* bytes, std::size_t siz
 }
 
 std::optional<Image> decodeJPEGQuietly(const std::uint8_t* bytes, std::size_t size,
-                                       std::string& reason) {
+                                       std::string& reason, int maxSide = Image::kMaxSide) {
     jpeg_decompress_struct info;
     JpegErrors errors;
     info.err = jpeg_std_error(&errors.base);
@@ -108,7 +112,7 @@ std::optional<Image> decodeJPEGQuietly(const std::uint8_t* bytes, std::size_t si
     info.progress = &progress.base;
     jpeg_mem_src(&info, bytes, static_cast<unsigned long>(size));
     jpeg_read_header(&info, TRUE);
-    if (!sizeAllowed(info.image_width, info.image_height, "a JPEG", reason)) {
+    if (!sizeAllowed(info.image_width, info.image_height, "a JPEG", reason, maxSide)) {
         jpeg_destroy_decompress(&info);
         return std::nullopt;
     }
@@ -167,6 +171,13 @@ std::optional<Image> Image::decodeJPEG(const std::uint8_t* bytes, std::size_t si
 
 std::optional<Image> Image::decode(const std::uint8_t* bytes, std::size_t size) {
     return isJPEG(bytes, size) ? decodeJPEG(bytes, size) : decodePNG(bytes, size);
+}
+
+std::optional<Image> decodeImageWithin(const std::uint8_t* bytes, std::size_t size, int maxSide,
+                                       std::string& reason) {
+    maxSide = std::clamp(maxSide, 1, Image::kMaxSide);
+    return isJPEG(bytes, size) ? decodeJPEGQuietly(bytes, size, reason, maxSide)
+                               : decodePNGQuietly(bytes, size, reason, maxSide);
 }
 
 std::optional<Image> Image::load(const std::string& path) {

@@ -2,12 +2,14 @@
 
 #include <cmath>
 
+#include "engine/textures/ImageDecoding.h"
 #include "game/MivoSpriggle/QKDebug.h"
 #include "game/MivoSpriggle/QKUnity.h"
 #include "platform/app/DeviceProfile.h"
 #include "platform/app/Services.h"
 #include "platform/http/HttpClient.h"
 #include "platform/log/Log.h"
+#include "platform/runloop/OffThreadWork.h"
 #include "platform/runloop/RunLoop.h"
 
 namespace game {
@@ -154,6 +156,7 @@ QKPromoTileViewController::QKPromoTileViewController(std::unique_ptr<QKTileView>
 
 QKPromoTileViewController::~QKPromoTileViewController() {
     alive_.end();
+    if (decoder_.joinable()) decoder_.join();
 }
 
 std::unique_ptr<QKPromoTileViewController> QKPromoTileViewController::createPromoTile(
@@ -181,16 +184,34 @@ void QKPromoTileViewController::showPromoWithURL(const std::string& url) {
                          r.error.empty() ? "status " + std::to_string(r.status) : r.error);
             return;
         }
-        const auto* bytes = reinterpret_cast<const std::uint8_t*>(r.body.data());
-        auto image = engine::Image::decode(bytes, r.body.size());
-        if (!image) {
-            imageArrived(request, std::nullopt, "the image cannot be read");
-        } else if (image->width > kMaxImageSide || image->height > kMaxImageSide ||
-                   image->width <= 0 || image->height <= 0) {
-            imageArrived(request, std::nullopt, "the image is larger than a tile may be");
-        } else {
-            imageArrived(request, image, "");
-        }
+        decode(request, r.body);
+    });
+}
+
+void QKPromoTileViewController::decode(std::uint64_t request, std::string bytes) {
+    // Decoding takes its time (a large tile tens of milliseconds): off the main thread, one
+    // at a time; the size in the file's header is checked before any pixel is decoded.
+    const auto work = [](const std::string& bytes) {
+        std::string reason;
+        auto image = engine::decodeImageWithin(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                               bytes.size(), kMaxImageSide, reason);
+        return std::make_pair(std::move(image), "the image cannot be shown: " + reason);
+    };
+    auto* runLoop = platform::Services::current().runLoop;
+    if (!runLoop) {
+        auto [image, reason] = work(bytes);
+        imageArrived(request, image, image ? "" : reason);
+        return;
+    }
+    if (decoder_.joinable()) decoder_.join();
+    decoder_ = std::thread([this, runLoop, work, request, bytes = std::move(bytes),
+                            alive = alive_.watch(), ticket = platform::OffThreadWork::begin()] {
+        auto decoded =
+            std::make_shared<std::pair<std::optional<engine::Image>, std::string>>(work(bytes));
+        runLoop->postToMain([this, alive, request, decoded, ticket] {
+            if (!alive) return;
+            imageArrived(request, decoded->first, decoded->first ? "" : decoded->second);
+        });
     });
 }
 
@@ -203,9 +224,14 @@ void QKPromoTileViewController::imageArrived(std::uint64_t request,
         return;
     }
     if (!image) {
-        platform::log("Couldnt load promo image, not showing button: %s", error.c_str());
+        // Said when it starts failing or fails otherwise, not at every visit of the title.
+        if (error != failure_) {
+            platform::log("Couldnt load promo image, not showing button: %s", error.c_str());
+        }
+        failure_ = error;
         return;
     }
+    failure_.clear();
     const auto* device = platform::Services::current().device;
     const double scale = device && device->scale > 0 ? device->scale : 1;
     const double w = image->width / scale;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "engine/textures/Image.h"
 #include "platform/runloop/Liveness.h"
@@ -106,11 +107,15 @@ public:
     bool stateVisible() const { return stateVisible_; }
 
 private:
+    void decode(std::uint64_t request, std::string bytes);
     void imageArrived(std::uint64_t request, const std::optional<engine::Image>& image,
                       const std::string& error);
 
     bool stateVisible_ = false;
     std::uint64_t request_ = 0;
+    // Why the last image could not be shown; empty once one was.
+    std::string failure_;
+    std::thread decoder_;
     platform::Liveness alive_;
 };
 

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "game/MivoSpriggle/MivoSpriggle.h"
 #include "game/MivoSpriggle/QKUnity.h"
 #include "platform/app/DeviceProfile.h"
 #include "platform/app/Services.h"
 #include "platform/http/HttpClient.h"
 #include "platform/notifications/NotificationCenter.h"
+#include "platform/runloop/OffThreadWork.h"
 #include "platform/runloop/VirtualRunLoop.h"
 #include "tests/platform/Support.h"
 
@@ -46,8 +49,16 @@ protected:
         view = made.get();
         tile = QKPromoTileViewController::createPromoTile(std::move(made));
     }
+    // Answers the download and lets the decode on its own thread come back to the main loop.
     void answerImage(std::size_t request, const std::string& body, int status = 200) {
         http.answer(request, {status, "image/png", body, ""});
+        settle();
+    }
+    void settle() {
+        while (platform::OffThreadWork::underWay() > 0) {
+            runLoop.runPending();
+            std::this_thread::yield();
+        }
     }
 
     platform::testsupport::CapturedLog log;
@@ -168,6 +179,59 @@ TEST_F(QKTileViewControllerTest, TheImageIsBoundedInBytesAndInPixels) {
     tile->showPromoWithURL("https://img.example/tile.png");
     http.answer(request, {200, "image/png", "", "the answer is longer than 2097152 bytes"});
     EXPECT_TRUE(view->hidden);
+}
+
+// The image is decoded on a thread of its own: the main loop goes on meanwhile and shows the
+// tile once the decoded image has come back to it.
+TEST_F(QKTileViewControllerTest, TheImageIsDecodedOffTheMainThread) {
+    tile->showPromoWithURL("https://img.example/tile.png");
+    http.answer(0, {200, "image/png", png(240, 180), ""});
+    EXPECT_TRUE(view->hidden) << "nothing decoded on the main thread";
+    EXPECT_EQ(view->imageWidth, 0);
+    settle();
+    EXPECT_FALSE(view->hidden);
+    EXPECT_EQ(view->imageWidth, 240);
+}
+
+// A picture too large for a tile is refused from the size in its header: a file whose header
+// says 4000 x 2000 and whose pixel data is damaged is turned away for its size, never decoded,
+// and a sound one of 4096 x 2048 the same way (a small file that would decode to 32 MiB).
+TEST_F(QKTileViewControllerTest, APictureTooLargeIsRefusedFromItsHeader) {
+    std::string damaged = png(4000, 2000);
+    ASSERT_GT(damaged.size(), 200u);
+    for (std::size_t i = 80; i < 120; ++i) damaged[i] = char(0xA5);  // inside the pixel data
+    const std::pair<std::string, std::string> cases[] = {{damaged, "4000x2000"},
+                                                         {png(4096, 2048), "4096x2048"}};
+    std::size_t request = 0;
+    for (const auto& [body, size] : cases) {
+        log.lines.clear();
+        tile->showPromoWithURL("https://img.example/tile.png");
+        answerImage(request++, body);
+        EXPECT_TRUE(view->hidden);
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_NE(log.lines[0].find(size), std::string::npos) << log.lines[0];
+        tile->hidePromoAnimated(false);
+    }
+}
+
+// A tile image that keeps failing is said once, not at every visit of the title; a new
+// failure, or one after a success, is said again.
+TEST_F(QKTileViewControllerTest, AFailingImageIsReportedOncePerChange) {
+    const std::pair<int, std::string> answers[] = {
+        {404, ""}, {404, ""}, {404, ""}, {500, ""}, {200, png(240, 180)}, {500, ""}};
+    std::size_t request = 0;
+    for (const auto& [status, body] : answers) {
+        tile->showPromoWithURL("https://img.example/tile.png");
+        answerImage(request++, body, status);
+        tile->hidePromoAnimated(false);
+    }
+    std::vector<std::string> said;
+    for (const auto& line : log.lines) {
+        if (line.rfind("Couldnt load promo image", 0) == 0) said.push_back(line);
+    }
+    const std::string prefix = "Couldnt load promo image, not showing button: ";
+    EXPECT_EQ(said, (std::vector<std::string>{prefix + "status 404", prefix + "status 500",
+                                              prefix + "status 500"}));
 }
 
 TEST_F(QKTileViewControllerTest, OverlappingShowsAnsweredOutOfOrderShowTheLatestImageOnce) {

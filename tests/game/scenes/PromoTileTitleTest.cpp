@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "game/MivoSpriggle/MivoSpriggle.h"
 #include "game/MivoSpriggle/QKWebViewController.h"
@@ -10,6 +12,7 @@
 #include "hosts/headless/HeadlessWebView.h"
 #include "platform/device/DeviceFacts.h"
 #include "platform/http/linux/SoupHttpTransport.h"
+#include "platform/runloop/OffThreadWork.h"
 #include "platform/settings/Settings.h"
 #include "tests/game/scenes/MenuFixture.h"
 #include "tests/support/FakePromotionService.h"
@@ -52,8 +55,13 @@ TEST_F(PromoTileTitleTest, TheTileShowsInTheCornerTwoSecondsAfterTheTitleAppears
     host->setOverlayPainter([scale](engine::Image& shot) {
         if (view) view->paint(shot, scale);
     });
+    // As the headless program does: answers take no time on the frames' clock, and while the
+    // tile's image decodes on its own thread the frames keep the wall clock's pace.
     host->setBetweenFrames([] {
         testsupport::pumpUntil([] { return platform::SoupHttpTransport::requestsInFlight() == 0; });
+        if (platform::OffThreadWork::underWay() > 0) {
+            std::this_thread::sleep_for(std::chrono::duration<double>(1.0 / 60));
+        }
     });
 
     auto& service = SpriggleService::sharedInstance();
