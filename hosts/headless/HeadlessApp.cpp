@@ -97,6 +97,8 @@ int runHeadless(const CommandLine& options) {
         std::fprintf(stderr, "dressup: no headless OpenGL ES context could be made\n");
         return 1;
     }
+    // The promotion tile is drawn over the game in screenshots and takes taps as in the window.
+    static HeadlessTileView* tileView = nullptr;
     std::optional<Monkey> monkey;
     if (options.monkey > 0) {
         monkey.emplace(*host,
@@ -111,6 +113,16 @@ int runHeadless(const CommandLine& options) {
                                    return platform::isExpectedLogLine(line) ||
                                           ExpectedLogLines::allows(line.text);
                                },
+                           .buttonsOverTheGame =
+                               [] {
+                                   std::vector<engine::Rect> buttons;
+                                   if (!tileView) return buttons;
+                                   if (const auto f = tileView->tappable()) {
+                                       buttons.emplace_back(float(f->x), float(f->y),
+                                                            float(f->width), float(f->height));
+                                   }
+                                   return buttons;
+                               },
                        });
     }
     // Nothing is shown of the movie, but it takes its time and a tap skips it.
@@ -121,6 +133,11 @@ int runHeadless(const CommandLine& options) {
         auto* gate = shownGateView();
         // A page covers the game: its touches are its own (a headless page has no links).
         if (phase == engine::TouchPhase::Began && !gate && shownWebView()) return true;
+        // The tile lies over the game, under the gate and the page.
+        if (tileView && (phase != engine::TouchPhase::Began || !gate) &&
+            tileView->touch(phase, x, y)) {
+            return true;
+        }
         if (phase == engine::TouchPhase::Began && gate) {
             ++gateTouches;
             return gate->touch(phase, x, y);
@@ -166,8 +183,6 @@ int runHeadless(const CommandLine& options) {
         }
         lastFrame = std::chrono::steady_clock::now();
     });
-    // The promotion tile is drawn over the game in screenshots.
-    static HeadlessTileView* tileView = nullptr;
     game::MivoSpriggle::setTileViewMaker([] {
         auto view = std::make_unique<HeadlessTileView>();
         tileView = view.get();

@@ -27,14 +27,47 @@ void HeadlessTileView::paint(engine::Image& shot, int scale) const {
     }
 }
 
+std::optional<HeadlessTileView::Frame> HeadlessTileView::tappable() const {
+    if (hidden_ || !touchable_ || !tap_ || frame_.width <= 0 || frame_.height <= 0) {
+        return std::nullopt;
+    }
+    return frame_;
+}
+
 bool HeadlessTileView::tap(double x, double y) const {
-    if (hidden_ || !touchable_ || !tap_) return false;
-    if (x < frame_.x || y < frame_.y || x >= frame_.x + frame_.width ||
-        y >= frame_.y + frame_.height) {
+    const auto frame = tappable();
+    if (!frame || x < frame->x || y < frame->y || x >= frame->x + frame->width ||
+        y >= frame->y + frame->height) {
         return false;
     }
     tap_();
     return true;
+}
+
+bool HeadlessTileView::touch(engine::TouchPhase phase, double x, double y) {
+    switch (phase) {
+        case engine::TouchPhase::Began: {
+            const auto frame = tappable();
+            if (!frame || x < frame->x || y < frame->y || x >= frame->x + frame->width ||
+                y >= frame->y + frame->height) {
+                return false;
+            }
+            ++touches_;
+            return true;
+        }
+        case engine::TouchPhase::Moved:
+            return touches_ > 0;
+        case engine::TouchPhase::Ended:
+            if (touches_ == 0) return false;
+            // A tap ends on the button: one that slid off it taps nothing.
+            if (--touches_ == 0) tap(x, y);
+            return true;
+        case engine::TouchPhase::Cancelled:
+            if (touches_ == 0) return false;
+            --touches_;
+            return true;
+    }
+    return false;
 }
 
 }  // namespace hosts

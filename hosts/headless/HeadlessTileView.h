@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+
+#include "engine/input/Touch.h"
 #include "engine/textures/Image.h"
 #include "game/MivoSpriggle/QKTileViewController.h"
 
@@ -19,6 +22,12 @@ public:
     void paint(engine::Image& shot, int scale) const;
     // A tap at a point of the view (points, top left): answers whether the tile took it.
     bool tap(double x, double y) const;
+    // One phase of a touch at a point of the view, as the window's button sees it: a touch
+    // that begins on the tile while it takes taps is the tile's to its end (answers true), and
+    // taps it when it ends on it.
+    bool touch(engine::TouchPhase phase, double x, double y);
+    // Where the tile takes taps now, if it does.
+    std::optional<Frame> tappable() const;
 
 private:
     Frame frame_;
@@ -26,6 +35,7 @@ private:
     bool touchable_ = false;
     engine::Image image_;
     TapHandler tap_;
+    int touches_ = 0;
 };
 
 }  // namespace hosts

@@ -274,8 +274,13 @@ void Monkey::gesture() {
         leavingSince_ = now;
     }
     const auto& scene = host_.director().runningScene();
-    const MonkeyTargets targets =
+    MonkeyTargets targets =
         scene ? MonkeyTargets::find(*scene, host_.director().winSize()) : MonkeyTargets{};
+    if (options_.buttonsOverTheGame) {
+        for (const engine::Rect& button : options_.buttonsOverTheGame()) {
+            targets.buttons.push_back(button);
+        }
+    }
     // The photo library covers the game while it is open: the way out is through it.
     if (host_.photoPicker().pending() && chance(0.5)) {
         answerPhotoPicker();

@@ -46,6 +46,9 @@ public:
         // Whether the game is meant to log this line (platform::isExpectedLogLine: anything
         // under a warning, and the expected warnings); any other fails the run.
         std::function<bool(const platform::LogRecord& line)> expectedLogLine;
+        // The buttons of the platform views over the game that take taps now (the promotion
+        // tile, when a service shows one), in view points: aimed at like the scene's own.
+        std::function<std::vector<engine::Rect>()> buttonsOverTheGame{};
     };
 
     static constexpr std::size_t kMemorySlackBytes = 16u << 20;

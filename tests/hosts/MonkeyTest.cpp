@@ -121,6 +121,40 @@ TEST(ExpectedLogLinesTest, NewsAndRefusalsPassAndFaultsDoNot) {
 }
 
 // Each check of the monkey fails a run of a small made-up game that breaks it.
+// A button over the game that is no node of the scene (the promotion tile) is aimed at like
+// the scene's own buttons: a small one in a corner is tapped again and again.
+TEST_F(MonkeyTest, ButtonsOverTheGameAreAimedAt) {
+    const Rect tile(300, 460, 8, 8);
+    int taps = 0;
+    bool onTile = false;
+    host->setTouchOverlay([&](engine::TouchPhase phase, float x, float y) {
+        const bool inside = tile.containsPoint({x, y});
+        if (phase == engine::TouchPhase::Began) {
+            onTile = inside;
+            return inside;
+        }
+        if (phase == engine::TouchPhase::Ended && onTile && inside) ++taps;
+        return onTile;
+    });
+    auto scene = engine::Scene::create("Title");
+    scene->addChild(button({160, 240}, [] {}));
+    director().replaceScene(scene);
+    host->step();
+    hosts::Monkey monkey(*host, {.gestures = 300,
+                                 .seed = 11,
+                                 .stuckSeconds = 1e9,
+                                 .fixedScene = "Title",
+                                 .expectedLogLine =
+                                     [](const platform::LogRecord& line) {
+                                         return platform::isExpectedLogLine(line) ||
+                                                hosts::ExpectedLogLines::allows(line.text);
+                                     },
+                                 .buttonsOverTheGame = [&] { return std::vector<Rect>{tile}; }});
+    EXPECT_TRUE(monkey.play()) << monkey.failure();
+    EXPECT_GE(taps, 5);
+    host->setTouchOverlay(nullptr);
+}
+
 TEST_F(MonkeyTest, EveryCheckFailsTheRunThatBreaksIt) {
     struct Case {
         const char* check;
