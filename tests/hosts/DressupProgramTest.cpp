@@ -66,6 +66,30 @@ TEST(DressupProgramTest, BadScriptsAndArgumentsExitWithStatusTwo) {
     EXPECT_EQ(missing.status, 2);
 }
 
+// With the settings it ships with, nothing leaves the machine: from the launch through the
+// intro to the title (analytics, attribution, search ads, the promotion and the connection
+// check all start there) no internet socket is opened. Skipped where strace is missing or may
+// not trace.
+TEST(DressupProgramTest, TheDefaultSettingsOpenNoInternetSocket) {
+    if (std::system("strace -V > /dev/null 2>&1") != 0) GTEST_SKIP() << "no strace here";
+    testsupport::TempDir home;
+    const std::string trace = home.file("sockets.trace");
+    const ProgramRun run = runDressup(home, "--headless --device phone --frames 900",
+                                      "strace -f -qq -e trace=socket,connect -o '" + trace + "'");
+    std::ifstream in(trace);
+    if (!in || (run.status != 0 && run.output.find("strace: ") != std::string::npos)) {
+        GTEST_SKIP() << "strace could not trace here: " << run.output;
+    }
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::string line;
+    int lines = 0;
+    while (std::getline(in, line)) {
+        ++lines;
+        EXPECT_EQ(line.find("AF_INET"), std::string::npos) << line;
+    }
+    EXPECT_GT(lines, 0) << "the trace shows the run's other sockets";
+}
+
 // Mean brightness of a screenshot's pixels, 0 to 255.
 double brightness(const engine::Image& shot) {
     double sum = 0;
