@@ -1,6 +1,7 @@
 #include "engine/gl/GLStateGuard.h"
 
 #include "engine/Director.h"
+#include "engine/gl/DrawingDone.h"
 
 namespace engine {
 
@@ -26,7 +27,7 @@ GLStateGuard::GLStateGuard() {
 }
 
 GLStateGuard::~GLStateGuard() {
-    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(framebuffer_));
+    bindFramebuffer(GLuint(framebuffer_));
     glViewport(viewport_[0], viewport_[1], viewport_[2], viewport_[3]);
     glUseProgram(GLuint(program_));
     for (int unit = 1; unit >= 0; --unit) {

@@ -1,5 +1,6 @@
 #include "engine/gl/RenderTarget.h"
 
+#include "engine/gl/DrawingDone.h"
 #include "engine/gl/GLStateGuard.h"
 #include "engine/textures/Texture2D.h"
 #include "platform/log/Log.h"
@@ -14,7 +15,7 @@ std::unique_ptr<RenderTarget> RenderTarget::create(const Texture2D& texture) {
     target->width_ = texture.pixelsWide();
     target->height_ = texture.pixelsHigh();
     glGenFramebuffers(1, &target->framebuffer_);
-    glBindFramebuffer(GL_FRAMEBUFFER, target->framebuffer_);
+    bindFramebuffer(target->framebuffer_);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.name(), 0);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
         platform::log("Cannot render into a texture of %dx%d pixels", target->width_,
@@ -29,17 +30,18 @@ RenderTarget::~RenderTarget() {
 }
 
 void RenderTarget::bind() const {
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    bindFramebuffer(framebuffer_);
     glViewport(0, 0, width_, height_);
 }
 
 Image RenderTarget::readPixels() const {
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    bindFramebuffer(framebuffer_);
     Image image;
     image.width = width_;
     image.height = height_;
     image.pixels.resize(std::size_t(width_) * height_ * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    finishDrawing();  // a read-back ends a batch of drawing: it ends here instead
     glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
     image.flipVertically();
     image.premultiplied = true;

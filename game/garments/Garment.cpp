@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/Director.h"
+#include "engine/gl/DrawingDone.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/textures/Texture2D.h"
 #include "game/garments/GarmentMask.h"
@@ -80,7 +81,7 @@ void Garment::drawIntoCleared(const engine::Texture2D& texture, const std::funct
     glGetIntegerv(GL_ACTIVE_TEXTURE, &unit);
     GLuint fbo = 0;
     glGenFramebuffers(1, &fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    engine::bindFramebuffer(fbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.name(), 0);
     GLfloat clear[4];
     glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
@@ -89,7 +90,7 @@ void Garment::drawIntoCleared(const engine::Texture2D& texture, const std::funct
     glClearColor(clear[0], clear[1], clear[2], clear[3]);
     draw();
     glActiveTexture(GLenum(unit));
-    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(framebuffer));
+    engine::bindFramebuffer(GLuint(framebuffer));
     glDeleteFramebuffers(1, &fbo);
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/base/Geometry.h"
 #include "engine/gl/GL.h"
+#include "engine/gl/DrawingDone.h"
 #include "engine/gl/GLStateGuard.h"
 #include "hosts/common/WindowFit.h"
 #include "platform/log/Log.h"
@@ -86,7 +87,7 @@ WindowScreen::WindowScreen(int width, int height) : width_(width), height_(heigh
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glGenFramebuffers(1, &framebuffer_);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    engine::bindFramebuffer(framebuffer_);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
     complete_ = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     if (!complete_)
@@ -102,7 +103,7 @@ WindowScreen::~WindowScreen() {
 }
 
 void WindowScreen::bind() const {
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    engine::bindFramebuffer(framebuffer_);
     glViewport(0, 0, width_, height_);
 }
 
@@ -112,7 +113,7 @@ void WindowScreen::present(unsigned target, int width, int height) {
         engine::GLStateGuard guard;
         const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
         glDisable(GL_SCISSOR_TEST);
-        glBindFramebuffer(GL_FRAMEBUFFER, target);
+        engine::bindFramebuffer(target);
         glViewport(0, 0, width, height);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
@@ -137,7 +138,7 @@ void WindowScreen::present(unsigned target, int width, int height) {
         }
         if (scissor) glEnable(GL_SCISSOR_TEST);
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    engine::bindFramebuffer(target);
 }
 
 }  // namespace hosts

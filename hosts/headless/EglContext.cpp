@@ -1,5 +1,7 @@
 #include "hosts/headless/EglContext.h"
 
+#include "engine/gl/DrawingDone.h"
+
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
 
@@ -61,6 +63,7 @@ std::unique_ptr<EglContext> EglContext::create() {
 
 EglContext::~EglContext() {
     if (!display_) return;
+    if (makeCurrent()) engine::releaseDrawingFences();
     eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     if (context_) eglDestroyContext(display_, context_);
     eglTerminate(display_);
@@ -79,7 +82,7 @@ OffscreenFramebuffer::OffscreenFramebuffer(int width, int height) : width_(width
     glBindRenderbuffer(GL_RENDERBUFFER, colour_);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, width, height);
     glGenFramebuffers(1, &framebuffer_);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    engine::bindFramebuffer(framebuffer_);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_);
     complete_ = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     if (!complete_) platform::log("Offscreen framebuffer of %dx%d is incomplete", width, height);
@@ -91,7 +94,7 @@ OffscreenFramebuffer::~OffscreenFramebuffer() {
 }
 
 void OffscreenFramebuffer::bind() const {
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    engine::bindFramebuffer(framebuffer_);
     glViewport(0, 0, width_, height_);
 }
 

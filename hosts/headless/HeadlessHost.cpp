@@ -5,6 +5,7 @@
 #include <numbers>
 #include <thread>
 
+#include "engine/gl/DrawingDone.h"
 #include "hosts/headless/PlatformViewShots.h"
 #include "hosts/headless/Script.h"
 #include "platform/log/Log.h"
@@ -56,8 +57,9 @@ void HeadlessHost::step(int frames) {
     for (int i = 0; i < frames; ++i) {
         makeCurrent();
         director_->mainLoop(kFrameDt);
-        // Ends the frame as a swap would: without it llvmpipe queues work for ever.
-        glFlush();
+        // Ends the frame as a swap would (without it llvmpipe queues work for ever), and waits
+        // for it: see DrawingDone.h.
+        engine::finishDrawing();
         runLoop_.advance(kFrameDt);
         if (betweenFrames_) betweenFrames_();
     }
@@ -101,6 +103,7 @@ engine::Image HeadlessHost::readPixels() {
     image.height = framebuffer_->height();
     image.pixels.resize(std::size_t(image.width) * image.height * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    engine::finishDrawing();  // a read-back ends a batch of drawing: it ends here instead
     glReadPixels(0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
     image.flipVertically();  // GL rows are bottom-up
     image.premultiplied = true;
