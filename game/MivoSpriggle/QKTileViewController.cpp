@@ -143,8 +143,9 @@ void QKTileViewController::tick() {
         return;
     }
     auto done = std::move(animation_->done);
+    const auto end = b;  // b lives in the animation, which goes now
     animation_.reset();
-    setFrame(b);
+    setFrame(end);
     if (done) done();
 }
 
