@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+
 #include "game/MivoSpriggle/QKTextFieldYear.h"
 #include "platform/app/Services.h"
 #include "platform/runloop/VirtualRunLoop.h"
@@ -17,31 +19,37 @@ using game::QKTextFieldYear;
 
 constexpr int kNow = 2026;
 
-// The card as a test sees it: the field's text, its focus, and what the gate asked of it.
-struct RecordingCardView : game::QKParentalLockView {
-    void attach(const game::QKParentalLockCard&, Handlers h) override {
-        handlers = std::move(h);
-        ++attached;
-    }
-    void detach() override {
-        ++detached;
-        handlers = {};
-    }
-    std::string yearText() const override { return text; }
-    bool yearHasFocus() const override { return focus; }
-    void resignYearFocus() override {
-        focus = false;
-        if (keyboard) QKKeyboard::shared().sendWillHide({300, 0.25});
-    }
-    void moveCard(double offset, double, double) override { moves.push_back(offset); }
-    void shake(double amplitude, double, int) override { shakes.push_back(amplitude); }
-
+// The card as a test sees it: the field's text, its focus, and what the gate asked of it. It
+// is kept by the test, so it can still be read after the gate and its view are gone.
+struct CardRecord {
     std::string text;
     bool focus = false;
     bool keyboard = false;  // a touch platform: giving up focus starts the keyboard down
     int attached = 0, detached = 0;
     std::vector<double> moves, shakes;
-    Handlers handlers;
+    game::QKParentalLockView::Handlers handlers;
+};
+
+struct RecordingCardView : game::QKParentalLockView {
+    explicit RecordingCardView(CardRecord& card) : card(card) {}
+    void attach(const game::QKParentalLockCard&, Handlers h) override {
+        card.handlers = std::move(h);
+        ++card.attached;
+    }
+    void detach() override {
+        ++card.detached;
+        card.handlers = {};
+    }
+    std::string yearText() const override { return card.text; }
+    bool yearHasFocus() const override { return card.focus; }
+    void resignYearFocus() override {
+        card.focus = false;
+        if (card.keyboard) QKKeyboard::shared().sendWillHide({300, 0.25});
+    }
+    void moveCard(double offset, double, double) override { card.moves.push_back(offset); }
+    void shake(double amplitude, double, int) override { card.shakes.push_back(amplitude); }
+
+    CardRecord& card;
 };
 
 class QKParentalLockTest : public ::testing::Test {
@@ -50,8 +58,8 @@ protected:
     ~QKParentalLockTest() override { QKParentalLock::setCurrentYearForTesting(std::nullopt); }
 
     std::shared_ptr<QKParentalLock> makeGate(bool tablet = false) {
-        auto made = std::make_unique<RecordingCardView>();
-        view = made.get();
+        view = &cards.emplace_back();
+        auto made = std::make_unique<RecordingCardView>(*view);
         const game::QKGateRect screen =
             tablet ? game::QKGateRect{0, 0, 768, 1024} : game::QKGateRect{0, 0, 320, 480};
         return std::make_shared<QKParentalLock>(std::move(made), QKParentalLock::AgeRange{18, 100},
@@ -77,7 +85,8 @@ protected:
         s.runLoop = &runLoop;
         return s;
     }()};
-    RecordingCardView* view = nullptr;
+    std::deque<CardRecord> cards;  // one for each gate made, the last one's in `view`
+    CardRecord* view = nullptr;
     std::vector<std::string> outcomes;
 };
 
