@@ -2,8 +2,6 @@
 // instrumented: their atomics and futex-based locks order what they do, but the sanitizer sees
 // only their calls to memcpy, malloc and the like, and reports those as races. `called_from_lib`
 // ignores exactly those calls, one library each; our own code's accesses are still checked.
-#include <cstdlib>
-
 extern "C" const char* __tsan_default_suppressions() {
     return "called_from_lib:libcairo.so\n"
            "called_from_lib:libglib-2.0.so\n"
@@ -30,17 +28,3 @@ extern "C" const char* __tsan_default_suppressions() {
            // state from the feeding thread under GStreamer's own locks.
            "race:libgstreamer-1.0.so\n";
 }
-
-namespace {
-
-// GLib's slice allocator passes blocks from thread to thread through lock-free magazines, so a
-// GStreamer buffer filled on one thread and recycled on another looks like a race. GLib reads
-// this setting in its own start-up, before any constructor of ours, hence the earlier hook.
-void sliceThroughMalloc(int, char**, char**) {
-    setenv("G_SLICE", "always-malloc", 0);
-}
-
-[[gnu::section(".preinit_array"), gnu::used]] void (*sliceSetting)(int, char**,
-                                                                   char**) = sliceThroughMalloc;
-
-}  // namespace
