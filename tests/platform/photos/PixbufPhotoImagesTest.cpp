@@ -206,7 +206,15 @@ long residentNowKiB() {
 }
 
 // A 48-megapixel photo (8000x6000, as phones take) is decoded at a reduced size: decoding it
-// whole would hold 144 MB of pixels alone.
+// whole would hold 144 MB of pixels alone. The address sanitizer keeps freed blocks resident for
+// a while and adds its shadow of every block: its build is allowed more, still short of a
+// whole decode.
+#if DRESSUP_ASAN
+constexpr long kDecodePeakBoundKiB = 135 * 1024;
+#else
+constexpr long kDecodePeakBoundKiB = 100 * 1024;
+#endif
+
 TEST(PixbufPhotoImagesTest, DecodesA48MegapixelPhotoInBoundedMemory) {
     TempDir folder;
     const std::string path = folder.file("huge.jpg");
@@ -234,7 +242,7 @@ TEST(PixbufPhotoImagesTest, DecodesA48MegapixelPhotoInBoundedMemory) {
     // Turned a quarter by its tag: 6000x8000 upright, 1536x2048 within the limit.
     EXPECT_EQ(photo->width, 1536);
     EXPECT_EQ(photo->height, 2048);
-    EXPECT_LT(peak - before, 100 * 1024) << "KiB held at the peak of the decode";
+    EXPECT_LT(peak - before, kDecodePeakBoundKiB) << "KiB held at the peak of the decode";
     // The gradient survived: left is dark red, right full red (after the quarter turn, the
     // source's left edge is the top).
     EXPECT_LT(at(*photo, 768, 4)[0], 40);
