@@ -6,6 +6,11 @@
 // it grows, on purpose, so lookups need no lock; the stack shows g_malloc and nothing else. A
 // leak of ours straight from g_malloc hides behind it too; g_malloc0, g_strdup, GObjects and
 // plain new are still reported.
+//
+// Fontconfig keeps its configuration and caches to the end, and WebKit's JavaScript engine its
+// heap; neither frees them at exit, by design.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:^g_malloc$\n";
+    return "leak:^g_malloc$\n"
+           "leak:libfontconfig.so\n"
+           "leak:libjavascriptcoregtk-6.0.so\n";
 }

@@ -24,7 +24,32 @@ extern "C" const char* __tsan_default_suppressions() {
            "called_from_lib:libgstplayback.so\n"
            "called_from_lib:libavcodec.so\n"
            "called_from_lib:libavutil.so\n"
+           // The camera's test source and converters, and the sounds' decoders.
+           "called_from_lib:libgstapp.so\n"
+           "called_from_lib:libgstvideotestsrc.so\n"
+           "called_from_lib:libgstvideoconvertscale.so\n"
+           "called_from_lib:libgstaudioconvert.so\n"
+           "called_from_lib:libgstjpeg.so\n"
+           // Pictures: gdk-pixbuf's loaders share a recursive mutex of GLib's making.
+           "called_from_lib:libgdk_pixbuf-2.0.so\n"
+           // HTTPS: the TLS module of GIO and what it stands on.
+           "called_from_lib:libgiognutls.so\n"
+           "called_from_lib:libgnutls.so\n"
+           "called_from_lib:libtasn1.so\n"
+           // The in-app page, the text drawing and the settings store.
+           "called_from_lib:libwebkitgtk-6.0.so\n"
+           "called_from_lib:libjavascriptcoregtk-6.0.so\n"
+           "called_from_lib:libpango-1.0.so\n"
+           "called_from_lib:libpangocairo-1.0.so\n"
+           "called_from_lib:libpangoft2-1.0.so\n"
+           "called_from_lib:libdconfsettings.so\n"
            // Our pad probes run on GStreamer's streaming threads, which take buffers and
            // state from the feeding thread under GStreamer's own locks.
            "race:libgstreamer-1.0.so\n";
+}
+
+// The driver's shader compiler holds more than the 64 locks at once that the deadlock detector
+// can follow: the detector stops the program on its own internal check. Races are still found.
+extern "C" const char* __tsan_default_options() {
+    return "detect_deadlocks=0";
 }
