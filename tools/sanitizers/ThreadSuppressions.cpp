@@ -30,6 +30,7 @@ extern "C" const char* __tsan_default_suppressions() {
            "called_from_lib:libgstvideoconvertscale.so\n"
            "called_from_lib:libgstaudioconvert.so\n"
            "called_from_lib:libgstjpeg.so\n"
+           "called_from_lib:libgstpng.so\n"
            // Pictures: gdk-pixbuf's loaders share a recursive mutex of GLib's making.
            "called_from_lib:libgdk_pixbuf-2.0.so\n"
            // HTTPS: the TLS module of GIO and what it stands on.
@@ -45,7 +46,12 @@ extern "C" const char* __tsan_default_suppressions() {
            "called_from_lib:libdconfsettings.so\n"
            // Our pad probes run on GStreamer's streaming threads, which take buffers and
            // state from the feeding thread under GStreamer's own locks.
-           "race:libgstreamer-1.0.so\n";
+           "race:libgstreamer-1.0.so\n"
+           // The capture session makes what its streaming threads share before the pipeline
+           // starts, and frees it (and the decoders' state) after the pipeline has stopped: both
+           // hand-overs go through GStreamer's and GLib's locks, which the sanitizer cannot see.
+           "race:platform::GstCaptureSession::GstCaptureSession\n"
+           "race:platform::GstCaptureSession::~GstCaptureSession\n";
 }
 
 // The driver's shader compiler holds more than the 64 locks at once that the deadlock detector

@@ -208,11 +208,17 @@ long residentNowKiB() {
 // A 48-megapixel photo (8000x6000, as phones take) is decoded at a reduced size: decoding it
 // whole would hold 144 MB of pixels alone. The address sanitizer keeps freed blocks resident for
 // a while and adds its shadow of every block: its build is allowed more, still short of a
-// whole decode.
+// whole decode. The thread sanitizer's shadow alone outweighs a whole decode: its build does
+// not measure.
 #if DRESSUP_ASAN
 constexpr long kDecodePeakBoundKiB = 135 * 1024;
 #else
 constexpr long kDecodePeakBoundKiB = 100 * 1024;
+#endif
+#if DRESSUP_TSAN
+constexpr bool kMeasuresMemory = false;
+#else
+constexpr bool kMeasuresMemory = true;
 #endif
 
 TEST(PixbufPhotoImagesTest, DecodesA48MegapixelPhotoInBoundedMemory) {
@@ -242,7 +248,9 @@ TEST(PixbufPhotoImagesTest, DecodesA48MegapixelPhotoInBoundedMemory) {
     // Turned a quarter by its tag: 6000x8000 upright, 1536x2048 within the limit.
     EXPECT_EQ(photo->width, 1536);
     EXPECT_EQ(photo->height, 2048);
-    EXPECT_LT(peak - before, kDecodePeakBoundKiB) << "KiB held at the peak of the decode";
+    if (kMeasuresMemory) {
+        EXPECT_LT(peak - before, kDecodePeakBoundKiB) << "KiB held at the peak of the decode";
+    }
     // The gradient survived: left is dark red, right full red (after the quarter turn, the
     // source's left edge is the top).
     EXPECT_LT(at(*photo, 768, 4)[0], 40);
