@@ -167,6 +167,8 @@ void sortLooseItems(const std::shared_ptr<GameLayer>& layer) {
 }  // namespace
 
 void DesignStore::restorePrints(const Bench& bench, const Shelf& shelf) {
+    // The photo swatch first: a board's photo print finds its home in the camera page's slot.
+    restorePhotoPrint(bench, shelf);
     const std::pair<std::shared_ptr<ShelfItemPattern>*, GarmentContainer*> restored[] = {
         {&state_.draggablePatternShirtBody, bench.shirtBody},
         {&state_.draggablePatternShirtArms, bench.shirtArms},
@@ -179,7 +181,6 @@ void DesignStore::restorePrints(const Bench& bench, const Shelf& shelf) {
         board->addLooseItem(print, 0);
         placePrintHome(*print, shelf);
     }
-    restorePhotoPrint(bench, shelf);
 }
 
 void DesignStore::restorePhotoPrint(const Bench& bench, const Shelf& shelf) {

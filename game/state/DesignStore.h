@@ -80,7 +80,8 @@ public:
 
     // Puts the last visit's movable prints back on their boards, each with its home spot on
     // the shelf: the spot of the swatch it was pulled from, or the third spot of the first
-    // print page when the shelf has no such swatch.
+    // print page when the shelf has no such swatch. The latest photo print goes back on the
+    // camera page first, so that a photo print's home is its slot there.
     void restorePrints(const Bench& bench, const Shelf& shelf);
     // Puts the game state's latest photo print on the shelf's camera page, after its buttons.
     void restorePhotoPrint(const Bench& bench, const Shelf& shelf);

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <sys/stat.h>
@@ -263,6 +264,40 @@ TEST_F(BenchPhotosTest, APickedPhotoBecomesTheBoardsPrintAndIsKeptInItsFiles) {
         EXPECT_EQ(written->width, texture->pixelsWide());
         EXPECT_EQ(written->height, texture->pixelsHigh());
         EXPECT_FALSE(ShelfItemPhotoPattern::photoBeingWritten(c.file));
+    }
+}
+
+// The photo print left on a board comes back at the next visit with its home in the camera
+// page's photo slot, beside its swatch, and no stray swatch joins the first print page.
+TEST_F(BenchPhotosTest, ARestoredPhotoPrintLivesInTheCameraPagesPhotoSlot) {
+    newGame("girl", true);
+    ASSERT_FALSE(HasFatalFailure());
+    auto& state = GameManager::sharedManager();
+    const auto outlines =
+        std::make_tuple(state.shirtBodyOutline, state.pantsOutline, state.shirtArmsOutline);
+    open();
+    ASSERT_FALSE(HasFatalFailure());
+    bench->scrollableWorkSurface()->selectContainer(game::WorkSurfacePants);
+    pick(pictureFile("picked.png", 400, 300));
+    ASSERT_FALSE(HasFatalFailure());
+    auto print = boardPrint();
+    ASSERT_TRUE(print);
+    bench->goToDressingRoom(nullptr);
+    host->step(3);
+    ASSERT_EQ(state.draggablePatternPants, print);
+
+    close();
+    std::tie(state.shirtBodyOutline, state.pantsOutline, state.shirtArmsOutline) = outlines;
+    open();
+    ASSERT_FALSE(HasFatalFailure());
+    auto twin = state.latestPhotoPattern;
+    ASSERT_TRUE(twin);
+    EXPECT_EQ(bench->garmentContainerPants()->draggablePattern(), print);
+    EXPECT_EQ(print->page(), cameraPage());
+    EXPECT_EQ(print->homePosition(), twin->homePosition());
+    const auto& first = bench->shelf()->shelfPages().front();
+    for (const auto& item : first->shelfItems()) {
+        EXPECT_NE(item->kind(), game::ShelfItemKind::PhotoPrint) << item->thumbName();
     }
 }
 
