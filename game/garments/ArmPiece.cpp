@@ -119,6 +119,9 @@ void ArmPiece::animateToFirstShape() {
     changeTextureOnSprite(middleShadow().get(), 0, "Middle_shadow");
     changeTextureOnSprite(lower().get(), 0, "Bottom");
     changeTextureOnSprite(lowerShadow().get(), 0, "Bottom_shadow");
+    // Laid out for cut 0's frames: each part's shading stays where the bare arm's last cut
+    // had it otherwise, beside the print.
+    placeParts();
 
     const float newHeight = middle()->contentSize().height;
     const float squashed = newHeight > 0 ? minStretchDistance() / newHeight : 0;

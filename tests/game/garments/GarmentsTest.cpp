@@ -118,6 +118,62 @@ TEST_F(GarmentsTest, ASleeveCyclesThroughTheBareArmAndIgnoresTapsWhileHiding) {
     EXPECT_FALSE(arm->isHidingOrShowingArm());
 }
 
+// Each part's shading (its outline, shade and cuff details) lies on the part that draws the
+// print: where the two part ways, the print shows beside its outline.
+void expectOutlinesOnTheirPrints(const game::ArmPiece& arm) {
+    const struct {
+        const char* name;
+        engine::Sprite* part;
+        engine::Sprite* shading;
+    } parts[] = {{"Top", arm.upper().get(), arm.upperShadow().get()},
+                 {"Middle", arm.middle().get(), arm.middleShadow().get()},
+                 {"Bottom", arm.lower().get(), arm.lowerShadow().get()}};
+    for (const auto& p : parts) {
+        SCOPED_TRACE(p.name);
+        ASSERT_TRUE(p.part && p.shading);
+        ASSERT_EQ(p.shading->parent(), p.part);
+        // The two share the point the shading's anchor names: the centres, or for the middle,
+        // whose shading stretches up from the part's bottom edge, the bottom centres.
+        const engine::Vec2 k = p.shading->anchorPoint();
+        const engine::Size a = p.part->contentSize(), b = p.shading->contentSize();
+        const engine::Vec2 print = p.part->convertToWorldSpace({a.width * k.x, a.height * k.y});
+        const engine::Vec2 outline = p.shading->convertToWorldSpace({b.width * k.x, b.height * k.y});
+        EXPECT_NEAR(outline.x, print.x, 0.25f);
+        EXPECT_NEAR(outline.y, print.y, 0.25f);
+    }
+}
+
+// Every cut of either sleeve, reached by taps from any cut and through the bare arm, stretched
+// or not, draws its outline on its print.
+TEST_F(GarmentsTest, EverySleeveCutDrawsItsOutlineOnItsPrint) {
+    auto& state = GameManager::sharedManager();
+    state.leftArmShape = state.rightArmShape = 0;
+    auto arms = game::Arms::initWithPattern(pattern);
+    ASSERT_TRUE(arms);
+    for (const auto& arm : {arms->leftArm(), arms->rightArm()}) {
+        SCOPED_TRACE(arm == arms->leftArm() ? "left" : "right");
+        scene->addChild(arm);  // on stage, so its animations run
+        const int cuts = int(arm->shapes().size());
+        // Twice round: every cut after the bare arm and after each other.
+        for (int tap = 0; tap < 2 * (cuts + 1); ++tap) {
+            arm->animateToNextShape();
+            host->stepSeconds(0.4);
+            if (arm->isBare()) continue;
+            SCOPED_TRACE(arm->shapes()[std::size_t(arm->currentShape())]);
+            expectOutlinesOnTheirPrints(*arm);
+            for (float stretch : {40.f, -60.f}) {
+                SCOPED_TRACE(stretch);
+                arm->saveCurrentHeight();
+                arm->stretchByDistance(stretch);
+                arm->stretchEnded();
+                host->stepSeconds(0.6);
+                expectOutlinesOnTheirPrints(*arm);
+            }
+        }
+        arm->removeFromParent(true);
+    }
+}
+
 TEST_F(GarmentsTest, ArmsMeasureBothSleevesSideBySide) {
     auto arms = game::Arms::initWithPattern(pattern);
     ASSERT_TRUE(arms);
