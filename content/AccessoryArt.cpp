@@ -774,6 +774,19 @@ struct Entry {
 
 const Worn kNone = {nullptr, 0, 0, 1, nullptr};
 
+// A mustache sits under its character's nose (head space, y up), over the mouth: the noses
+// are drawn at different heights, their lowest points about 5 (the girl and the boy), 6.5
+// (the sloth) and 3 (the lynx) points under the head's position, and the eyes' lower rims
+// reach down to 2 points over it. The picture's drawn part reaches 8 points over its centre.
+const std::map<std::string, Point2> kMustacheUnderNose = {
+    {"girl", {-3, -15}}, {"guy", {-3, -15}}, {"Sloth", {-3, -16}}, {"Lynx", {-3, -12}}};
+
+// Where a character wears the entry's picture's centre.
+Point2 placeOn(const Entry& e, const std::string& character) {
+    if (std::string(e.type) == "Mustache") return kMustacheUnderNose.at(character);
+    return character == "Lynx" && e.lynxName ? e.lynxAt : e.at;
+}
+
 const Entry kEntries[] = {
     {"FloppyHat",
      "Hat",
@@ -898,7 +911,7 @@ const Entry kEntries[] = {
      "Mustache",
      "acc_cloth.caf",
      {"Mustache", 60, 24, 1, mustache},
-     {-3, -1},
+     {-3, -15},  // the girl's; each character's in kMustacheUnderNose
      0,
      nullptr,
      kNone,
@@ -1091,7 +1104,7 @@ std::string catalogue() {
         plist_dict_set_item(r, "sound", plist_new_string(e.sound));
         const bool head = onHead(e.type);
         auto placeFor = [&](const std::string& character) {
-            const Point2 at = character == "Lynx" && e.lynxName ? e.lynxAt : e.at;
+            const Point2 at = placeOn(e, character);
             if (!head) return at;
             const Point2 layer = layerOf(character, e.type);
             return Point2{at.x - layer.x, at.y - layer.y};
@@ -1129,7 +1142,7 @@ std::vector<WornPlacement> accessoryPlacements(const std::string& character) {
     std::vector<WornPlacement> out;
     for (const Entry& e : kEntries) {
         const bool lynx = character == "Lynx" && e.lynxName;
-        const Point2 at = lynx ? e.lynxAt : e.at;
+        const Point2 at = placeOn(e, character);
         WornPlacement w;
         w.key = e.key;
         w.picture = std::string(lynx ? e.lynxName : e.worn.name) + ".png";

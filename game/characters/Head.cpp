@@ -231,9 +231,9 @@ void Head::buildEyesAndMouth(const SkeletonLayout& l) {
 }
 
 std::shared_ptr<ParallaxingLayer> Head::buildNose(const SkeletonLayout& l) {
-    auto nose = addLayer(*faceHolder_, l.noseFrame, l.nose, l.noseFactor);
-    if (l.noseIsAnimated) characterAnimator_->addAnimationLayer(nose, "nose");
-    return nose;
+    nose_ = addLayer(*faceHolder_, l.noseFrame, l.nose, l.noseFactor);
+    if (l.noseIsAnimated) characterAnimator_->addAnimationLayer(nose_, "nose");
+    return nose_;
 }
 
 void Head::buildBrowsAndEyePatch(const SkeletonLayout& l) {

@@ -98,6 +98,7 @@ public:
     const std::shared_ptr<engine::Node>& neckHolder() const { return neckHolder_; }
     const std::shared_ptr<ParallaxingLayer>& faceHolder() const { return faceHolder_; }
     const std::shared_ptr<ParallaxingLayer>& mouth() const { return mouth_; }
+    const std::shared_ptr<ParallaxingLayer>& nose() const { return nose_; }
     const std::shared_ptr<engine::Sprite>& eyeLidL() const { return eyeLidL_; }
     const std::shared_ptr<engine::Sprite>& eyeLidR() const { return eyeLidR_; }
     const std::shared_ptr<Pupil>& pupilL() const { return pupilL_; }
@@ -182,6 +183,7 @@ protected:
     void buildHairAndHolders(const SkeletonLayout& layout);
 
     std::shared_ptr<ParallaxingLayer> mouth_;
+    std::shared_ptr<ParallaxingLayer> nose_;
     std::shared_ptr<engine::Node> neckHolder_;
     std::shared_ptr<ParallaxingLayer> faceHolder_;
     std::shared_ptr<engine::Sprite> eyeLidL_, eyeLidR_;

@@ -673,7 +673,7 @@ protected:
 
 // Every accessory, worn by every character, lies in its slot's region of the face or the body,
 // found from the figure's own parts: glasses over both eyes, an eye patch over one, a mustache
-// under the eyes and over the chin, hats and hair things above the eyes, earrings beside the
+// under the nose and over the chin, hats and hair things above the eyes, earrings beside the
 // face, neck pieces between the chin and the waist, shoes at the feet.
 TEST_P(SlotPlaceTest, EveryAccessoryLiesInItsSlotsRegion) {
     const std::string who = std::get<1>(GetParam());
@@ -715,9 +715,16 @@ TEST_P(SlotPlaceTest, EveryAccessoryLiesInItsSlotsRegion) {
                 EXPECT_TRUE(box.containsPoint(pupilNowL) || box.containsPoint(pupilNowR))
                     << "over an eye";
             } else if (type == "Mustache") {
+                // Under the nose as it is now: at most tucked under its lower half.
+                ASSERT_TRUE(head.nose());
+                const engine::Rect nose = visibleWorldBox(*head.nose());
+                const Vec2 noseCentre = centreOf(nose);
                 EXPECT_LT(top, eyes.y - pupil) << "below the eyes";
+                EXPECT_LE(top, noseCentre.y) << "under the nose";
+                EXPECT_LT(c.y, nose.origin.y) << "under the nose";
                 EXPECT_GT(c.y, eyes.y - 45 * u) << "above the chin";
                 EXPECT_NEAR(c.x, eyes.x, 12 * u);
+                EXPECT_NEAR(c.x, noseCentre.x, 6 * u) << "under the nose";
             } else if (type == "Hat" || type == "TightHat" || type == "Headband" ||
                        type == "HairAccessory") {
                 EXPECT_GT(c.y, eyes.y) << "above the eyes";
