@@ -845,10 +845,14 @@ void addFramedPicture(Document& doc, const Colours& c) {
         addImage(doc, close.frame);
     }
 
-    // The studio's stamp: a round badge with a spool and a needle.
-    FrameMaker logo("mivoquilan_logo_studio.png", 56, 56);
+    // The studio's stamp: a round badge with a spool and a needle, kBadgeInset points clear of
+    // the picture's right and bottom edges: the frame's window hides up to 28 points of the
+    // picture's edge (a 568-point phone at scale 1 shows the 512-point picture at 0.56, and the
+    // window sits a little above the frame's middle), and the badge stays whole inside it.
+    constexpr double kBadgeInset = 32;
+    FrameMaker logo("mivoquilan_logo_studio.png", 56 + kBadgeInset, 56 + kBadgeInset);
     logo.draw([=](cairo_t* cr) {
-        cairo_translate(cr, 0, 28);
+        cairo_translate(cr, -kBadgeInset / 2, 28);
         solid(
             cr, [](cairo_t* p) { ellipse(p, 0, 0, 24, 24); },
             Solid{c("white"), outline, 0.1, 0, 2, 2});

@@ -42,7 +42,7 @@ namespace {
 constexpr const char* kDomain = "Game";
 constexpr int kFigureZ = 1000, kMaskZ = 1001, kButtonZ = 5001, kDisplayZ = 5999, kWhiteZ = 6000;
 constexpr float kFlashIn = 0.15f, kFlashOut = 0.15f, kOpeningFade = 0.1f, kGrayFade = 0.3f;
-constexpr float kFigureScale = 0.6f, kPhotoScale = 0.85f;
+constexpr float kFigureScale = 0.6f;
 // The figure's reference half-size at scale 1 on a phone.
 constexpr float kHalfWidth = 60, kHalfHeight = 205;
 

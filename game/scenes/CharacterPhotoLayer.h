@@ -48,6 +48,8 @@ public:
     static constexpr const char* kEventType = "real world";
     static constexpr float kMaxScale = 2.5f;
     static constexpr double kTutorialSeconds = 7.1;
+    // The photo's scale in its frame.
+    static constexpr float kPhotoScale = 0.85f;
 
     // The screen's layout for the photo: the window in points, the band above the square, the
     // content scale and the idiom. Copied into the capture's completion, which needs nothing

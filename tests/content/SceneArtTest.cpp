@@ -322,25 +322,15 @@ TEST(SceneArtTest, IntroMoviesAreMpeg4Files) {
 
 }  // namespace
 
-// The fabric camera's mask is exactly each screen, opaque, so that only the window the scene
-// cuts shows the camera; its first-visit pictures cover each screen they are named for.
-TEST(SceneArtTest, FabricCameraMasksAndTutorialsFitTheirScreens) {
-    const struct {
-        const char* file;
-        int width, height;
-    } cases[] = {
-        {"pattern_photo_mask.png", 320, 480},
-        {"pattern_photo_mask-hd.png", 640, 960},
-        {"pattern_photo_mask-ipad.png", 768, 1024},
-        {"pattern_photo_mask-hd2.png", 1536, 2048},
-        {"pattern_photo_mask-iphone5.png", 320, 568},
-        {"pattern_photo_mask-iphone5hd.png", 640, 1136},
-        {"PhotoPatternTutorial-iPhone.jpg", 320, 480},
-        {"PhotoPatternTutorial-iPhone-hd.jpg", 640, 960},
-        {"PhotoPatternTutorial-iPhone5.jpg", 640, 1136},
-        {"PhotoPatternTutorial-iPad-hd.jpg", 768, 1024},
-        {"PhotoPatternTutorial-iPad-hd2.jpg", 1536, 2048},
-    };
+namespace {
+
+struct ScreenPicture {
+    const char* file;
+    int width, height;
+};
+
+// Each picture is its screen's size and opaque at its corners, edges and middle.
+void expectOpaqueScreens(const std::vector<ScreenPicture>& cases) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         testsupport::CapturedLog log;
@@ -352,5 +342,67 @@ TEST(SceneArtTest, FabricCameraMasksAndTutorialsFitTheirScreens) {
         for (int y : {0, image->height / 2, image->height - 1})
             for (int x : {0, image->width / 2, image->width - 1})
                 EXPECT_EQ(image->pixel(x, y)[3], 255) << x << "," << y;
+    }
+}
+
+}  // namespace
+
+// The fabric camera's mask is exactly each screen, opaque, so that only the window the scene
+// cuts shows the camera; its first-visit pictures cover each screen they are named for.
+TEST(SceneArtTest, FabricCameraMasksAndTutorialsFitTheirScreens) {
+    expectOpaqueScreens({
+        {"pattern_photo_mask.png", 320, 480},
+        {"pattern_photo_mask-hd.png", 640, 960},
+        {"pattern_photo_mask-ipad.png", 768, 1024},
+        {"pattern_photo_mask-hd2.png", 1536, 2048},
+        {"pattern_photo_mask-iphone5.png", 320, 568},
+        {"pattern_photo_mask-iphone5hd.png", 640, 1136},
+        {"PhotoPatternTutorial-iPhone.jpg", 320, 480},
+        {"PhotoPatternTutorial-iPhone-hd.jpg", 640, 960},
+        {"PhotoPatternTutorial-iPhone5.jpg", 640, 1136},
+        {"PhotoPatternTutorial-iPad-hd.jpg", 768, 1024},
+        {"PhotoPatternTutorial-iPad-hd2.jpg", 1536, 2048},
+    });
+}
+
+// The character photo's first-visit picture covers each screen it is named for.
+TEST(SceneArtTest, CharacterPhotoTutorialsFitTheirScreens) {
+    expectOpaqueScreens({
+        {"CharacterScreenshotTutorial-iPhone.jpg", 320, 480},
+        {"CharacterScreenshotTutorial-iPhone-hd.jpg", 640, 960},
+        {"CharacterScreenshotTutorial-iPhone5.jpg", 640, 1136},
+        {"CharacterScreenshotTutorial-iPad-hd.jpg", 768, 1024},
+        {"CharacterScreenshotTutorial-iPad-hd2.jpg", 1536, 2048},
+    });
+}
+
+// The band over the character photo's square is finished as the room's wall is, with its
+// little flags, wherever a device shows it: from 44 points down on a 480-point phone (the
+// picture is centred), the whole 80 points on a 568-point one, and a tablet's 22 art points.
+TEST(SceneArtTest, ThePhotoMasksBandShowsItsFlagsOnEveryDevice) {
+    const struct {
+        const char* file;
+        int scale;
+        double from, to;  // the band's rows a device shows, in art points from the top
+    } cases[] = {
+        {"photobackground_mask.png", 1, 44, 80},
+        {"photobackground_mask-hd.png", 2, 44, 80},
+        {"photobackground_mask-hd.png", 2, 0, 80},
+        {"photobackground_mask-ipad.png", 2, 0, 22},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " rows " + std::to_string(int(c.from)) + " to " +
+                     std::to_string(int(c.to)));
+        auto image = engine::readResourceImage(path(c.file));
+        ASSERT_TRUE(image);
+        // The flags' coral, as drawn (lit or shaded a little).
+        int coral = 0;
+        for (int y = int(c.from * c.scale); y < int(c.to * c.scale); ++y)
+            for (int x = 0; x < image->width; ++x) {
+                const std::uint8_t* p = image->pixel(x, y);
+                coral += std::abs(p[0] - 255) < 40 && std::abs(p[1] - 122) < 40 &&
+                         std::abs(p[2] - 107) < 40;
+            }
+        EXPECT_GT(coral, 40 * c.scale * c.scale);
     }
 }

@@ -392,7 +392,7 @@ TEST_P(RoadTest, TakesACharacterPhotoWithTheTestCamera) {
     const ProgramRun run = playRoad(home, device, "photo-", shots, true);
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(faultLines(run.output), std::vector<std::string>{}) << run.output;
-    for (const char* shot : {"p2-photo", "p4-framed", "p6-room-again"}) {
+    for (const char* shot : {"p2a-tutorial", "p2-photo", "p4-framed", "p6-room-again"}) {
         EXPECT_TRUE(std::filesystem::exists(shots + "/" + shot + ".png")) << shot;
     }
 

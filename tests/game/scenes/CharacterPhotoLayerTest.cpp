@@ -247,7 +247,8 @@ protected:
         game::QKMixpanel::resetForTests();
         game::QKMixpanel::initializeMixpanelWithToken("token");
         defaults.setBool(game::FramedPicture::kSnapshotSetting, true);
-        defaults.setInteger("number_of_launches", 1);
+        // A later launch: no tutorial unless a test asks for one.
+        defaults.setInteger("number_of_launches", 2);
     }
     void TearDown() override {
         photo.reset();
@@ -291,7 +292,7 @@ TEST_F(PhotoFixture, TheFigureIsAdoptedIdlingAndAwake) {
     EXPECT_FLOAT_EQ(figure->scaleX(), 0.6f);
     EXPECT_EQ(figure->position(), (engine::Vec2{160, 280}));
     EXPECT_TRUE(figure->isInPhotoMode());
-    EXPECT_TRUE(gesturesOn()) << "no tutorial picture on this device: nothing to wait for";
+    EXPECT_TRUE(gesturesOn()) << "a later launch: no tutorial to wait for";
     EXPECT_FALSE(photo->tutorial());
     EXPECT_EQ(photo->texturesToLoad(),
               (std::vector<std::string>{"girl_body.plist", "girl_face.plist"}));
@@ -351,6 +352,78 @@ TEST_F(PhotoFixture, TheAdoptedFigureRunsOnlyItsIdleTickAndItsAwakening) {
     EXPECT_TRUE(scheduler.isScheduled(figure.get(), "idleCycle"));
     EXPECT_TRUE(acting.empty()) << acting.size() << " nodes outside the head still act";
     EXPECT_GT(figure->head()->numberOfRunningActions(), 0u) << "the head breathes and blinks";
+}
+
+// ---- The first visit's tutorial
+
+class PhotoTutorialFixture : public PhotoFixture {
+protected:
+    void SetUp() override {
+        PhotoFixture::SetUp();
+        defaults.setInteger("number_of_launches", 1);
+        // No photo taken in this game yet, whatever an earlier test took.
+        game::GameManager::sharedManager().hasCapturedCharacterScreenshot = false;
+    }
+    bool tutorialShowing() const {
+        return photo->tutorial() && photo->tutorial()->isEnabled() &&
+               photo->tutorial()->parent() == photo.get();
+    }
+    bool headSounds() const { return photo->character()->head()->playSounds(); }
+};
+
+// Left alone, the tutorial covers the scene with the figure held still and the head silent
+// until 7.1 s after the scene was built, then fades and gives both back.
+TEST_F(PhotoTutorialFixture, TheTutorialHoldsTheFigureAndSilencesTheHeadUntilItsEnd) {
+    openPhoto(false);
+    ASSERT_TRUE(photo->tutorial()) << "the device has its picture";
+    EXPECT_TRUE(tutorialShowing());
+    EXPECT_EQ(photo->tutorial()->position(), (engine::Vec2{160, 240}));
+    ASSERT_EQ(photo->tutorial()->children().size(), 1u);
+    const auto& picture = *photo->tutorial()->children().front();
+    EXPECT_EQ(picture.contentSize(), (engine::Size{320, 480})) << "the whole screen";
+    EXPECT_FALSE(gesturesOn());
+    EXPECT_FALSE(headSounds());
+    // Built 2 frames ago.
+    host->stepSeconds(7.1 - 0.1);
+    EXPECT_TRUE(tutorialShowing());
+    EXPECT_FALSE(gesturesOn());
+    EXPECT_FALSE(headSounds());
+    host->stepSeconds(0.2);
+    EXPECT_FALSE(tutorialShowing());
+    EXPECT_TRUE(gesturesOn());
+    EXPECT_TRUE(headSounds());
+    host->stepSeconds(0.4);
+    EXPECT_EQ(picture.opacity(), 0) << "faded out";
+}
+
+// A tap on the picture ends it at once; its timed end, when it comes, changes nothing more.
+TEST_F(PhotoTutorialFixture, ATapOnTheTutorialEndsItAtOnce) {
+    openPhoto(false);
+    ASSERT_TRUE(tutorialShowing());
+    host->stepSeconds(1);
+    tapWorld({100, 300}, 2, 2);
+    EXPECT_FALSE(tutorialShowing());
+    EXPECT_TRUE(gesturesOn());
+    EXPECT_TRUE(headSounds());
+    photo->character()->head()->setPlaySounds(false);
+    host->stepSeconds(8);
+    EXPECT_FALSE(headSounds()) << "the old timed end does not come back";
+}
+
+// No tutorial once a character photo was taken in this game, nor on a later launch.
+TEST_F(PhotoTutorialFixture, NoTutorialAfterACharacterPhotoOrOnALaterLaunch) {
+    for (bool later : {false, true}) {
+        SCOPED_TRACE(later ? "a later launch" : "a photo taken");
+        game::GameManager::sharedManager().hasCapturedCharacterScreenshot = !later;
+        defaults.setInteger("number_of_launches", later ? 2 : 1);
+        openPhoto(false);
+        EXPECT_FALSE(photo->tutorial());
+        EXPECT_TRUE(gesturesOn());
+        EXPECT_TRUE(headSounds());
+        photo.reset();
+        scene.reset();
+        game::GameManager::sharedManager().hasCapturedCharacterScreenshot = false;
+    }
 }
 
 TEST_F(PhotoFixture, TheSheetsAreFoundAgainByTheirNames) {

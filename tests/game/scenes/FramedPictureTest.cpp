@@ -15,10 +15,12 @@
 #include "engine/nodes/Menu.h"
 #include "engine/nodes/Scene.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/textures/Texture2D.h"
 #include "game/MivoSpriggle/QKMixpanel.h"
 #include "game/app/LoadingLayer.h"
 #include "game/characters/Character.h"
 #include "game/render/QKFileUtils.h"
+#include "game/scenes/CharacterPhotoLayer.h"
 #include "game/scenes/DressingRoomLayer.h"
 #include "game/shelves/Shelf.h"
 #include "platform/album/PhotoAlbum.h"
@@ -105,6 +107,80 @@ protected:
 TEST_P(PictureOnDevices, SideAndScaleInTheFrame) {
     EXPECT_EQ(FramedPicture::pictureSide(), GetParam().side);
     EXPECT_FLOAT_EQ(FramedPicture::pictureScale(), GetParam().pictureScale);
+}
+
+// Where a sprite's texture is drawn (alpha at least `alpha`), or for `window` the clear
+// rectangle about its middle, found along its middle row and column; in the sprite's content
+// points. Rows of a texture made from an image run from the image's top.
+engine::Rect alphaBox(const engine::Sprite& sprite, int alpha, bool window, float scale) {
+    const engine::Image pixels = testsupport::readTexture(*sprite.texture());
+    int left = pixels.width, top = pixels.height, right = -1, bottom = -1;
+    auto clear = [&](int x, int y) { return pixels.pixel(x, y)[3] < alpha; };
+    if (window) {
+        const int cx = pixels.width / 2, cy = pixels.height / 2;
+        left = right = cx;
+        top = bottom = cy;
+        while (left > 0 && clear(left - 1, cy)) --left;
+        while (right + 1 < pixels.width && clear(right + 1, cy)) ++right;
+        while (top > 0 && clear(cx, top - 1)) --top;
+        while (bottom + 1 < pixels.height && clear(cx, bottom + 1)) ++bottom;
+    } else {
+        for (int y = 0; y < pixels.height; ++y) {
+            for (int x = 0; x < pixels.width; ++x) {
+                if (clear(x, y)) continue;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    const float h = sprite.contentSize().height;
+    return {left / scale, h - (bottom + 1) / scale, (right + 1 - left) / scale,
+            (bottom + 1 - top) / scale};
+}
+
+// A stamp in the corner of a framed picture shows whole inside the frame's window: the room's
+// studio badge on the room's picture, and the game's label on the character photo's square.
+TEST_P(PictureOnDevices, TheStampInThePicturesCornerShowsWholeInsideTheFrame) {
+    const float scale = director().contentScaleFactor();
+    const struct {
+        const char* stamp;
+        float side, pictureScale;
+    } pictures[] = {{FramedPicture::kLogoFile, FramedPicture::pictureSide(),
+                     FramedPicture::pictureScale()},
+                    {game::CharacterPhotoLayer::kLogoFile, director().winSize().width,
+                     game::CharacterPhotoLayer::kPhotoScale}};
+    for (const auto& p : pictures) {
+        SCOPED_TRACE(p.stamp);
+        engine::Image blank;
+        blank.width = blank.height = int(p.side * scale);
+        blank.pixels.assign(std::size_t(blank.width) * std::size_t(blank.height) * 4, 255);
+        auto display = FramedPicture::framedDisplay(
+            engine::Texture2D::fromImage(blank, director().glState()), p.pictureScale, [] {},
+            "test");
+        auto frame = std::dynamic_pointer_cast<engine::Sprite>(display.frame);
+        ASSERT_TRUE(display.picture && frame && frame->texture());
+        auto stamp = engine::Sprite::create(game::QKFileUtils::fullName(p.stamp));
+        ASSERT_TRUE(stamp && stamp->texture());
+        const engine::Size size = stamp->contentSize();
+        // Its bottom right corner on the picture's.
+        const engine::Vec2 corner{p.side - size.width, 0};
+        const engine::Rect drawn = alphaBox(*stamp, 40, false, scale);
+        const engine::Rect window = alphaBox(*frame, 200, true, scale);
+        ASSERT_GT(window.size.width, 100);
+        auto inWindow = [&](engine::Vec2 local) {
+            const engine::Vec2 world = display.picture->convertToWorldSpace(corner + local);
+            const engine::Vec2 at = frame->convertToNodeSpace(world);
+            return window.containsPoint(at);
+        };
+        const engine::Vec2 o = drawn.origin;
+        const engine::Vec2 w{drawn.size.width, 0}, h{0, drawn.size.height};
+        EXPECT_TRUE(inWindow(o)) << "bottom left";
+        EXPECT_TRUE(inWindow(o + w)) << "bottom right";
+        EXPECT_TRUE(inWindow(o + h)) << "top left";
+        EXPECT_TRUE(inWindow(o + w + h)) << "top right";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -240,7 +316,13 @@ TEST_P(RenderedPicture, ShowsTheRoomWithoutItsBoxesAndPutsEveryNodeBack) {
     ASSERT_TRUE(logo);
     const int lw = int(logo->contentSize().width) * d.scale;
     const int lh = int(logo->contentSize().height) * d.scale;
-    EXPECT_GT(whiteShare(*shot, px - lw, px - lh, lw, lh), 0.15);
+    // The badge is drawn clear of the picture's edges, inside the logo's picture.
+    const engine::Rect badge = alphaBox(*logo, 40, false, director().contentScaleFactor());
+    const int bx = px - lw + int(badge.origin.x * d.scale);
+    const int by = px - int((badge.origin.y + badge.size.height) * d.scale);
+    EXPECT_GT(whiteShare(*shot, bx, by, int(badge.size.width * d.scale),
+                         int(badge.size.height * d.scale)),
+              0.15);
     EXPECT_LT(whiteShare(*shot, 0, px - lh, lw, lh), 0.05);
 }
 
