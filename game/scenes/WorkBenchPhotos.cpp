@@ -29,6 +29,7 @@
 #include "game/shelves/ShelfPageCamera.h"
 #include "game/state/GameManager.h"
 #include "game/workbench/GarmentContainer.h"
+#include "game/workbench/GarmentOutline.h"
 #include "game/workbench/OldPattern.h"
 #include "game/workbench/PhotoFabric.h"
 #include "game/workbench/ScrollableWorkSurface.h"
@@ -103,6 +104,33 @@ PixelSize screenPixels() {
     const engine::Size win = engine::screenSize();
     const float scale = director ? director->contentScaleFactor() : 1;
     return {int(win.width * scale), int(win.height * scale)};
+}
+
+// A picked photo's print grows, about where it lies, until it covers the garment's cut on its
+// board whole: a small or wide picture would leave the old pattern showing beside it.
+void coverGarment(const GarmentContainer& board, engine::Node& print) {
+    const auto& outline = board.garmentOutline();
+    const auto& pattern = board.oldPattern();
+    if (!outline || !pattern) return;
+    // The garment's cut on the board (rows from the board's top), in the pattern's space.
+    const engine::Rect cut = outline->renderRect();
+    const float h = outline->contentSize().height;
+    PhotoFabric::Box box{1e9f, 1e9f, -1e9f, -1e9f};
+    for (const engine::Vec2 corner : {engine::Vec2{cut.origin.x, h - cut.origin.y},
+                                      engine::Vec2{cut.origin.x + cut.size.width, h - cut.origin.y},
+                                      engine::Vec2{cut.origin.x, h - cut.origin.y - cut.size.height},
+                                      engine::Vec2{cut.origin.x + cut.size.width,
+                                                   h - cut.origin.y - cut.size.height}}) {
+        const engine::Vec2 p = pattern->convertToNodeSpace(outline->convertToWorldSpace(corner));
+        box.left = std::min(box.left, p.x);
+        box.right = std::max(box.right, p.x);
+        box.bottom = std::min(box.bottom, p.y);
+        box.top = std::max(box.top, p.y);
+    }
+    const engine::Size size = print.contentSize();
+    const float cover =
+        PhotoFabric::coverScale(size.width, size.height, print.position().x, print.position().y, box);
+    if (cover > print.scaleX()) print.setScale(cover);
 }
 
 }  // namespace
@@ -366,6 +394,7 @@ void WorkBenchPhotos::loadUneditedPhotoStepTwo(std::shared_ptr<engine::Image> un
         y = pattern->convertToNodeSpace(centre).y;
     }
     print->setPosition({pattern->contentSize().width / 2, y});
+    if (source == Source::Library) coverGarment(*board, *print);
     if (source == Source::Camera) {
         state.didTakePhoto = false;
         state.photoGarmentOffsetTop = 0;
@@ -399,6 +428,7 @@ void WorkBenchPhotos::loadUneditedPhotoStepTwo(std::shared_ptr<engine::Image> un
     loadUneditedPhotoStepThree(std::move(picture), file, texture,
                                source == Source::Camera ? unedited : nullptr);
 }
+
 
 void WorkBenchPhotos::loadUneditedPhotoStepThree(engine::Image processed,
                                                  const std::string& fileName,

@@ -36,17 +36,34 @@ PhotoFabric::CameraCut PhotoFabric::cameraCut(PixelSize picture, PixelSize scree
 
 PixelSize PhotoFabric::libraryFit(PixelSize picture, PixelSize screenPixels, int maxTextureSide) {
     if (picture.width <= 0 || picture.height <= 0) return {};
-    const double bound = std::max(1, maxTextureSide);
-    const double scale = std::min({1.0, double(std::max(1, screenPixels.width)) / picture.width,
-                                   double(std::max(1, screenPixels.height)) / picture.height,
-                                   bound / picture.width, bound / picture.height});
+    // The width first: a picture wider than the screen comes to the screen's width, however
+    // tall that makes it; else one taller than the screen comes to its height.
+    double scale = 1;
+    if (picture.width > screenPixels.width) {
+        scale = double(std::max(1, screenPixels.width)) / picture.width;
+    } else if (picture.height > screenPixels.height) {
+        scale = double(std::max(1, screenPixels.height)) / picture.height;
+    }
+    // The largest texture caps only a side that would pass it.
+    const int bound = std::max(1, maxTextureSide);
+    const int longer = std::max(picture.width, picture.height);
+    if (longer * scale > bound) scale = double(bound) / longer;
     if (scale >= 1.0) return picture;
-    return {std::min(scaledSide(picture.width, scale), int(bound)),
-            std::min(scaledSide(picture.height, scale), int(bound))};
+    return {std::min(scaledSide(picture.width, scale), bound),
+            std::min(scaledSide(picture.height, scale), bound)};
 }
 
 int PhotoFabric::decodeSide(PixelSize screenPixels, int maxTextureSide) {
-    return std::max(1, std::min(std::max(screenPixels.width, screenPixels.height), maxTextureSide));
+    const int longer = std::max(screenPixels.width, screenPixels.height);
+    return std::max(1, std::min(kDecodeScreens * longer, maxTextureSide));
+}
+
+float PhotoFabric::coverScale(float width, float height, float centreX, float centreY,
+                              const Box& box) {
+    if (!(width > 0) || !(height > 0)) return 0;
+    const float halfWidth = std::max(centreX - box.left, box.right - centreX);
+    const float halfHeight = std::max(centreY - box.bottom, box.top - centreY);
+    return std::max({0.f, 2 * halfWidth / width, 2 * halfHeight / height});
 }
 
 TexRect PhotoFabric::centredSquare(float width, float height) {

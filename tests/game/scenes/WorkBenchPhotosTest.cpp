@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -27,6 +29,7 @@
 #include "game/shelves/ShelfPageCamera.h"
 #include "game/state/GameManager.h"
 #include "game/workbench/GarmentContainer.h"
+#include "game/workbench/GarmentOutline.h"
 #include "game/workbench/OldPattern.h"
 #include "game/workbench/ScrollableWorkSurface.h"
 #include "platform/album/PhotoAlbum.h"
@@ -515,5 +518,136 @@ TEST_F(BenchPhotosTest, ACopyMadeWhileTheFileIsWrittenShowsThePhoto) {
     ASSERT_TRUE(copy && copy->fullSizeImage());
     EXPECT_EQ(copy->fullSizeImage()->texture(), twin->fullSizeImage()->texture());
 }
+
+}  // namespace
+
+namespace {
+
+// ---- A picked photo covers the garment
+
+class PhotoCoverTest : public BenchPhotosTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    std::string deviceName() const override { return GetParam(); }
+
+    // The garment's cut on the board, in world points: the board's pixels it cleared.
+    engine::Rect cutOnBoard(const game::GarmentOutline& outline) {
+        const engine::Image pixels = testsupport::readTexture(*outline.texture());
+        const float scale = director().contentScaleFactor();
+        const engine::Rect rect = outline.renderRect();
+        int left = pixels.width, top = pixels.height, right = -1, bottom = -1;
+        for (int y = int(rect.origin.y * scale); y < int((rect.origin.y + rect.size.height) * scale);
+             ++y) {
+            for (int x = int(rect.origin.x * scale);
+                 x < int((rect.origin.x + rect.size.width) * scale); ++x) {
+                if (x < 0 || y < 0 || x >= pixels.width || y >= pixels.height) continue;
+                if (pixels.pixel(x, y)[3] > 128) continue;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+        if (right < 0) return {};
+        // Rows of the board's picture run from its top.
+        const float h = outline.contentSize().height;
+        const Vec2 a = outline.convertToWorldSpace({left / scale, h - (bottom + 1) / scale});
+        const Vec2 b = outline.convertToWorldSpace({(right + 1) / scale, h - top / scale});
+        return {a.x, a.y, b.x - a.x, b.y - a.y};
+    }
+};
+
+// Whatever its shape, a picked photo's print covers the whole garment on its board, on every
+// cut of the shirt, the sleeves and the pants: no old pattern shows beside it.
+TEST_P(PhotoCoverTest, APickedPhotoCoversTheWholeGarmentOnItsBoard) {
+    // Each wider than every screen (a tablet's is 768 points at scale 1 here).
+    struct Shape {
+        const char* name;
+        int width, height;
+        std::string file;
+    };
+    Shape shapes[] = {{"landscape", 1000, 750, {}},
+                      {"portrait", 900, 1200, {}},
+                      {"square", 900, 900, {}},
+                      {"panorama", 2000, 500, {}}};
+    // Stripes inside a dark rim: a screenshot shows where the picture lies and how large.
+    for (auto& shape : shapes) {
+        engine::Image picture = plain(shape.width, shape.height, {240, 200, 60, 255});
+        for (int y = 0; y < shape.height; ++y) {
+            for (int x = 0; x < shape.width; ++x) {
+                const bool rim = x < 12 || y < 12 || x >= shape.width - 12 || y >= shape.height - 12;
+                const bool stripe = (x + y) / 40 % 2 == 0;
+                std::uint8_t* p = &picture.pixels[(std::size_t(y) * shape.width + x) * 4];
+                if (rim || stripe) {
+                    p[0] = rim ? 40 : 60;
+                    p[1] = rim ? 40 : 140;
+                    p[2] = rim ? 90 : 220;
+                }
+            }
+        }
+        shape.file = temp.file(std::string(shape.name) + ".png");
+        ASSERT_TRUE(picture.savePNG(shape.file));
+    }
+    auto& state = GameManager::sharedManager();
+    const int outfits = int(std::max(state.upperBodyShapes.size(), state.pantShapes.size()));
+    for (int outfit = 0; outfit < outfits; ++outfit) {
+        state.selectedFirstCharacter = false;
+        state.characterName = "girl";
+        state.resetGame();
+        state.bodyShape = outfit % int(state.upperBodyShapes.size());
+        state.pantsShape = outfit % int(state.pantShapes.size());
+        state.leftArmShape = state.rightArmShape = outfit % int(state.armShapes.size());
+        leaveRoomForBench("girl");
+        open();
+        ASSERT_FALSE(HasFatalFailure());
+        for (const auto index :
+             {game::WorkSurfaceShirtBody, game::WorkSurfaceShirtArms, game::WorkSurfacePants}) {
+            bench->scrollableWorkSurface()->selectContainer(index);
+            host->step(2);
+            auto& surface = board();
+            SCOPED_TRACE(surface.garmentType() + " of outfit " + std::to_string(outfit));
+            ASSERT_TRUE(surface.garmentOutline());
+            const engine::Rect cut = cutOnBoard(*surface.garmentOutline());
+            ASSERT_GT(cut.size.width, 20);
+            for (const auto& shape : shapes) {
+                SCOPED_TRACE(shape.name);
+                // Picked, and looked at as soon as the print lies on the board.
+                const auto before = boardPrint();
+                albumButton()->tap();
+                host->stepSeconds(0.35);
+                ASSERT_TRUE(picker.pending) << "the library never opened";
+                picker.answer(host->runLoop(), shape.file);
+                ASSERT_TRUE(stepUntil([&] { return boardPrint() && boardPrint() != before; }));
+                auto print = boardPrint();
+                const engine::Size size = print->contentSize();
+                const Vec2 a = print->convertToWorldSpace({0, 0});
+                const Vec2 b = print->convertToWorldSpace({size.width, size.height});
+                EXPECT_LE(a.x, cut.origin.x + 0.5f);
+                EXPECT_LE(a.y, cut.origin.y + 0.5f);
+                EXPECT_GE(b.x, cut.origin.x + cut.size.width - 0.5f);
+                EXPECT_GE(b.y, cut.origin.y + cut.size.height - 0.5f);
+                // Pictures to look at, when asked for: the veil gone first.
+                const bool wanted = shape.name == std::string("landscape") ||
+                                    shape.name == std::string("portrait");
+                if (wanted && std::getenv("DRESSUP_TEST_SHOTS")) {
+                    host->stepSeconds(0.7);
+                    EXPECT_TRUE(host->screenshot(testsupport::shotPath(
+                        "photo-cover-" + deviceName() + "-" + std::to_string(outfit) + "-" +
+                        surface.garmentType() + "-" + shape.name + ".png")));
+                }
+            }
+        }
+        WorkBenchPhotos::waitForWrites();
+        close();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, PhotoCoverTest,
+                         ::testing::Values("phone", "phone-tall", "tablet"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             for (char& c : name)
+                                 if (c == '-') c = '_';
+                             return name;
+                         });
 
 }  // namespace
