@@ -142,11 +142,13 @@ void AppDelegate::resumedFromBackground() {
 }
 
 void AppDelegate::didEnterBackground() {
+    inBackground_ = true;
     if (viewController_) viewController_->stopAnimation();
     postApplicationNotification(platform::kApplicationDidEnterBackgroundNotification);
 }
 
 void AppDelegate::willEnterForeground() {
+    inBackground_ = false;
     if (viewController_) viewController_->startAnimation();
 }
 
@@ -154,6 +156,10 @@ void AppDelegate::willTerminate() {
     // The host may report it twice (the close request, then the window going away).
     if (terminated_) return;
     terminated_ = true;
+    // However the game ends (the window closed, the program told to stop), it goes through
+    // the background first, as it would on its way out on a phone: "App Closed" is recorded
+    // there, once.
+    if (!inBackground_) didEnterBackground();
     platform::logDebug("Game", "Terminating: ending the director");
     if (outside_.host) outside_.host->removeDirectorView();
     if (viewController_) viewController_->end();

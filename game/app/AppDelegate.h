@@ -96,6 +96,7 @@ private:
     Outside outside_;
     engine::Director* viewController_ = nullptr;
     bool terminated_ = false;
+    bool inBackground_ = false;
     // The delayed calls it hands the run loop end with it.
     engine::Registrations registrations_;
 };

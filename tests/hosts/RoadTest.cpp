@@ -260,8 +260,8 @@ ProgramRun playRoad(const testsupport::TempDir& home, const Device& device, cons
 // A session whose pictures folder is set, as desktops set it.
 bool setPicturesFolder(const testsupport::TempDir& home) {
     const std::string userDirs = "XDG_PICTURES_DIR=\"$HOME/Pictures\"\n";
-    return platform::Files::writeFileAtomically(home.file("config/user-dirs.dirs"),
-                                                userDirs.data(), userDirs.size());
+    return platform::Files::writeFileAtomically(home.file("config/user-dirs.dirs"), userDirs.data(),
+                                                userDirs.size());
 }
 
 // The share of the region's pixels close to the colour, the region placed on this device.
@@ -355,6 +355,9 @@ TEST_P(RoadTest, PlaysFromLaunchToASecondCharacter) {
     EXPECT_EQ(std::count(events.begin(), events.end(), "For Parents - Clicks Home Screen Icon"), 2);
     EXPECT_EQ(std::count(events.begin(), events.end(), "Lock Screen - Impression"), 2);
     EXPECT_EQ(std::count(events.begin(), events.end(), "[In App] - Screenshot Taken"), 1);
+    // The end of the script ends the game, which records its closing once, last.
+    EXPECT_EQ(std::count(events.begin(), events.end(), "App Closed"), 1);
+    EXPECT_EQ(events.back(), "App Closed");
 
     // The framed picture is in the album: the game's folder in the pictures folder, one square
     // picture of 512 points (a tablet's 1024) with no red of the clear colour showing.

@@ -11,6 +11,7 @@
 #include "game/app/IntroMovie.h"
 #include "game/app/SpriggleService.h"
 #include "game/scenes/MainMenuLayer.h"
+#include "platform/app/ApplicationNotifications.h"
 #include "platform/app/DeviceProfile.h"
 #include "platform/app/Services.h"
 #include "platform/attribution/AttributionClient.h"
@@ -271,6 +272,40 @@ TEST_F(AppDelegateTest, LifeCycleEventsDriveTheDirector) {
     app.willTerminate();
     EXPECT_FALSE(director().runningScene());
     app.willTerminate();  // the host may report it twice
+}
+
+// However the game ends, it passes through the background once on its way out, which is where
+// "App Closed" is recorded: closed while in front, it goes there first; closed while already
+// in the background, it does not go twice; back in front and closed, it goes again.
+TEST_F(AppDelegateTest, EveryWayOutPassesThroughTheBackgroundOnce) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> steps;  // "resign", "active", "background", "foreground"
+        std::size_t backgrounds;         // did-enter-background posts, termination included
+    };
+    const Case cases[] = {
+        {"closed in front", {}, 1},
+        {"closed while inactive", {"resign"}, 1},
+        {"closed in the background", {"resign", "background"}, 1},
+        {"back in front, then closed", {"resign", "background", "foreground", "active"}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        notifications.posted.clear();
+        game::AppDelegate app(outside());
+        app.didFinishLaunching();
+        app.didBecomeActive();
+        for (const std::string& step : c.steps) {
+            if (step == "resign") app.willResignActive();
+            if (step == "active") app.didBecomeActive();
+            if (step == "background") app.didEnterBackground();
+            if (step == "foreground") app.willEnterForeground();
+        }
+        app.willTerminate();
+        app.willTerminate();  // the host may report it twice
+        EXPECT_EQ(notifications.countOf(platform::kApplicationDidEnterBackgroundNotification),
+                  c.backgrounds);
+    }
 }
 
 struct RotationCase {
