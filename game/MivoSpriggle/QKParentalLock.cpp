@@ -337,6 +337,13 @@ void QKParentalLock::touchesEnded() {
     runFailure();
 }
 
+void QKParentalLock::dismiss() {
+    if (!onScreen_) return;
+    outcomeRan_ = true;
+    if (outcome_ == Outcome::Undecided) outcome_ = Outcome::Failed;
+    removeFromScreen();
+}
+
 void QKParentalLock::success() {
     outcome_ = Outcome::Succeeded;
     outcomeRan_ = true;

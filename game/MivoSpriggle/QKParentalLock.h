@@ -103,6 +103,9 @@ public:
     void done();
     // A touch that ended on the gate off the year field and the enter button.
     void touchesEnded();
+    // Takes the gate off the screen with no outcome: neither block runs. For an asker that has
+    // gone (a page that closed while its gate was up).
+    void dismiss();
 
     bool isOnScreen() const { return onScreen_; }
     bool keyboardVisible() const { return keyboardVisible_; }

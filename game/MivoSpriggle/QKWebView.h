@@ -20,7 +20,8 @@ struct QKWebLoadError {
 // platform view refuses downloads, denies every permission request and opens no new window
 // by itself; it hands the controller each main-frame navigation, the end of each load, and the
 // messages of our own bridge script, which runs in the top frame only, in a script world of
-// its own that the page's scripts cannot reach.
+// its own that the page's scripts cannot reach. The script sends no call whose data is longer
+// than QKWebViewBridge::kMaxMessageBytes, and the view drops any such call that still comes.
 class QKWebView {
 public:
     class Delegate {
@@ -29,11 +30,16 @@ public:
         virtual bool shouldStartLoad(const std::string& url, bool tappedLink) = 0;
         virtual void didFinishLoad() = 0;
         virtual void didFailLoad(const QKWebLoadError& error) = 0;
-        // A call of our bridge script: the handler's name and its data as JSON text. `answer`
-        // hands the page its answers, in order, as text values (never as script).
+        // Whether a call of our bridge script from a document of `origin` (as our script read
+        // it in its own world, where page scripts cannot forge it) is heard at all. The view
+        // asks before it copies the call's data, and drops the call when the answer is no.
+        virtual bool acceptsMessageFrom(const std::string& origin) const = 0;
+        // A call of our bridge script: the handler's name, the sending document's origin and
+        // its data as JSON text. `answer` hands the page its answers, in order, as text values
+        // (never as script).
         using Answer = std::function<void(const std::vector<std::string>& answers)>;
-        virtual void didReceiveMessage(const std::string& handler, const std::string& data,
-                                       Answer answer) = 0;
+        virtual void didReceiveMessage(const std::string& handler, const std::string& origin,
+                                       const std::string& data, Answer answer) = 0;
         virtual void closeControlPressed() = 0;
         virtual void alertDismissed() = 0;
 

@@ -53,20 +53,31 @@ platform::UserDefaults* defaults() {
 QKWebViewBridge::QKWebViewBridge(QKWebViewBridgeDelegate* delegate, std::string makerHost)
     : delegate_(delegate), makerHost_(std::move(makerHost)) {}
 
-bool QKWebViewBridge::acceptsPage(const std::string& mainFrameUrl) const {
-    if (makerHost_.empty() || !platform::Url::isSecureWebAddress(mainFrameUrl)) return false;
-    const auto url = platform::Url::parse(mainFrameUrl);
+bool QKWebViewBridge::acceptsPage(const std::string& address) const {
+    if (makerHost_.empty() || !platform::Url::isSecureWebAddress(address)) return false;
+    const auto url = platform::Url::parse(address);
     if (lower(url.scheme) != "https" || !url.authority) return false;
     return hostAndPort(*url.authority) == hostAndPort(makerHost_);
 }
 
+bool QKWebViewBridge::acceptsMessage(const std::string& senderOrigin,
+                                     const std::string& mainFrameUrl) const {
+    return acceptsPage(senderOrigin) && acceptsPage(mainFrameUrl);
+}
+
 std::vector<std::string> QKWebViewBridge::handle(const std::string& handler,
                                                  const std::string& dataText,
+                                                 const std::string& senderOrigin,
                                                  const std::string& mainFrameUrl) {
-    if (!acceptsPage(mainFrameUrl)) {
+    if (!acceptsMessage(senderOrigin, mainFrameUrl)) {
         platform::logInfo("Game",
                           "Page bridge: ignoring \"%s\" from a page off the maker's https host",
                           handler.substr(0, 40).c_str());
+        return {};
+    }
+    if (dataText.size() > kMaxMessageBytes) {
+        platform::logInfo("Game", "Page bridge: ignoring \"%s\" with %zu bytes of data",
+                          handler.substr(0, 40).c_str(), dataText.size());
         return {};
     }
     const Json data = QKUtils::qk_deserializeMessageJSON(dataText).value_or(Json());

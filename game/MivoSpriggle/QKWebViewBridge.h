@@ -43,16 +43,23 @@ public:
     static constexpr const char* kCallbackAnswer = "Callback from handleAction native!";
     // The stored preferences' compact JSON may not grow past this.
     static constexpr std::size_t kMaxPreferencesBytes = 16 * 1024;
+    // A call's data (JSON text) may not be longer than this; a longer one is never copied out
+    // of the page.
+    static constexpr std::size_t kMaxMessageBytes = 64 * 1024;
 
     // `makerHost`: the host (with an optional port) whose https pages may use the bridge.
     QKWebViewBridge(QKWebViewBridgeDelegate* delegate, std::string makerHost);
 
-    // Whether a message sent while the main frame showed `mainFrameUrl` may act: https on
-    // the maker's host, and nothing else.
-    bool acceptsPage(const std::string& mainFrameUrl) const;
-    // The answers to one call, in order; its actions are done. A page that is not accepted
+    // Whether an address or an origin is https on the maker's host and port.
+    bool acceptsPage(const std::string& address) const;
+    // Whether a message may act: the document that sent it (`senderOrigin`) and the main frame
+    // when it arrives (`mainFrameUrl`) are both the maker's https pages. A foreign page that
+    // fires calls while it navigates to the maker's host fails the first.
+    bool acceptsMessage(const std::string& senderOrigin, const std::string& mainFrameUrl) const;
+    // The answers to one call, in order; its actions are done. A message that is not accepted
     // gets none and nothing is done. `data` is the call's JSON text.
     std::vector<std::string> handle(const std::string& handler, const std::string& data,
+                                    const std::string& senderOrigin,
                                     const std::string& mainFrameUrl);
 
     static WebActionType getActionType(const platform::Json& action);

@@ -71,6 +71,7 @@ QKWebViewController::QKWebViewController(std::unique_ptr<QKWebView> view, std::s
 
 QKWebViewController::~QKWebViewController() {
     alive_.end();
+    if (auto gate = pendingGate_.lock()) gate->dismiss();
     if (auto* centre = notifications()) centre->removeObserver(this);
     if (view_) view_->setDelegate(nullptr);
 }
@@ -118,6 +119,9 @@ void QKWebViewController::closeWebView() {
     if (closed_) return;
     closed_ = true;
     if (auto* centre = notifications()) centre->removeObserver(this);
+    // An address the page asked to open outside waits for no parent once the page is gone.
+    if (auto gate = pendingGate_.lock()) gate->dismiss();
+    pendingGate_.reset();
     if (view_) view_->dismiss();
     QKDebug::log("%s", webViewDidDisappearCallback_.c_str());
     QKUnity::sendMessageToGameObject(QKUnity::kGameObject, webViewDidDisappearCallback_,
@@ -169,12 +173,20 @@ void QKWebViewController::didFailLoad(const QKWebLoadError& error) {
     if (view_) view_->showAlert("Oh no!", error.description, "OK");
 }
 
-void QKWebViewController::didReceiveMessage(const std::string& handler, const std::string& data,
-                                            Answer answer) {
+bool QKWebViewController::acceptsMessageFrom(const std::string& origin) const {
+    return !closed_ && view_ && bridge_.acceptsMessage(origin, view_->mainFrameUrl());
+}
+
+void QKWebViewController::didReceiveMessage(const std::string& handler, const std::string& origin,
+                                            const std::string& data, Answer answer) {
     if (closed_ || !view_) return;
-    const std::string page = view_->mainFrameUrl();
-    auto answers = bridge_.handle(handler, data, page);
+    auto answers = bridge_.handle(handler, data, origin, view_->mainFrameUrl());
     if (!answers.empty() && answer) answer(answers);
+}
+
+bool QKWebViewController::outsideOpenPending() const {
+    auto gate = pendingGate_.lock();
+    return gate && gate->isOnScreen();
 }
 
 void QKWebViewController::enableScroll(bool enabled) {
@@ -203,8 +215,16 @@ void QKWebViewController::openOutside(const std::string& url) {
         open();
         return;
     }
-    // A child on the promoted page: a parent has to let the game go first.
-    QKParentalLock::view()->displayWithCompletion(open, [] {});
+    // A child on the promoted page: a parent has to let the game go first, for one address
+    // at a time.
+    if (closed_) return;
+    if (outsideOpenPending()) {
+        platform::logInfo("Game", "Page bridge: an address already waits for a parent");
+        return;
+    }
+    auto gate = QKParentalLock::view();
+    pendingGate_ = gate;
+    gate->displayWithCompletion(open, [] {});
 }
 
 }  // namespace game

@@ -10,6 +10,8 @@
 
 namespace game {
 
+class QKParentalLock;
+
 // One page of the maker over the game: the promoted page or the page for parents. It adds the
 // in-app query parameters, shows the loading indicator until the page has loaded, takes its
 // background colour from the page, lets the page talk to it through the bridge, and tells the
@@ -62,9 +64,13 @@ public:
     void didFinishLoad() override;
     void didFailLoad(const QKWebLoadError& error) override;
 
+    // Whether a gate for an address leaving the game is up now (at most one at a time).
+    bool outsideOpenPending() const;
+
 private:
-    void didReceiveMessage(const std::string& handler, const std::string& data,
-                           Answer answer) override;
+    bool acceptsMessageFrom(const std::string& origin) const override;
+    void didReceiveMessage(const std::string& handler, const std::string& origin,
+                           const std::string& data, Answer answer) override;
     void closeControlPressed() override { closeWebView(); }
     void alertDismissed() override { closeWebView(); }
     void enableScroll(bool enabled) override;
@@ -77,6 +83,8 @@ private:
     bool behindGate_;
     std::string webViewDidAppearCallback_, webViewDidDisappearCallback_;
     std::function<void()> deallocateBlock_;
+    // The gate of the one outside open waiting for a parent; it goes when the page closes.
+    std::weak_ptr<QKParentalLock> pendingGate_;
     bool shouldDismiss_ = false;
     bool errorWhenLoading_ = false;
     bool appeared_ = false;

@@ -1,6 +1,7 @@
 #include "game/app/CameraSettings.h"
 
 #include "engine/Director.h"
+#include "game/MivoSpriggle/QKParentalLock.h"
 #include "game/app/LocalizedStrings.h"
 #include "platform/alert/Alerts.h"
 #include "platform/app/Identity.h"
@@ -105,7 +106,14 @@ void CameraSettings::alertViewClickedButtonAtIndex(long buttonIndex) {
     if (auto* director = engine::Director::current()) director->startAnimation();
     unblockInput();
     if (buttonIndex == 0) {
-        if (auto* access = platform::Services::current().camera) access->openSettingsPage();
+        // The settings page lies outside the game: a parent lets the game go first.
+        QKParentalLock::view()->displayWithCompletion(
+            [] {
+                if (auto* access = platform::Services::current().camera) {
+                    access->openSettingsPage();
+                }
+            },
+            {});
     }
     // May free this object: nothing after it.
     alertViewDelegate_.reset();

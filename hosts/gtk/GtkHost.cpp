@@ -29,6 +29,7 @@
 #include "hosts/gtk/GtkPhotoPicker.h"
 #include "hosts/gtk/GtkPlatformViews.h"
 #include "hosts/gtk/GtkTileView.h"
+#include "hosts/gtk/GtkWindowActivity.h"
 #include "hosts/gtk/WebPageModule.h"
 #include "hosts/gtk/WindowScreen.h"
 #include "platform/app/Identity.h"
@@ -114,6 +115,7 @@ GtkHost::GtkHost(const CommandLine& options) : options_(options) {
 }
 
 GtkHost::~GtkHost() {
+    activity_.reset();
     game::MivoSpriggle::setTileViewMaker({});
     game::QKParentalLock::setViewMaker({});
     game::QKWebViewController::setViewMaker({});
@@ -247,7 +249,8 @@ void GtkHost::makeWindow() {
     g_signal_connect(events, "event", G_CALLBACK(onEvent), this);
     gtk_widget_add_controller(area_, events);
 
-    g_signal_connect(window_, "notify::is-active", G_CALLBACK(onActiveChanged), this);
+    activity_ = std::make_unique<GtkWindowActivity>(window_,
+                                                    [this](bool active) { activeChanged(active); });
     g_signal_connect(window_, "close-request", G_CALLBACK(onCloseRequest), this);
 
     gtk_window_set_child(GTK_WINDOW(window_), overlay);
@@ -543,17 +546,16 @@ void GtkHost::forgetWheelFingers() {
     if (wheelFingers_) wheelFingers_->forget();
 }
 
-void GtkHost::onActiveChanged(void* window, void* /*pspec*/, void* data) {
-    auto* self = static_cast<GtkHost*>(data);
-    if (!self->delegate_) return;
-    self->makeCurrent();
-    if (gtk_window_is_active(GTK_WINDOW(window))) {
-        self->delegate_->didBecomeActive();
+void GtkHost::activeChanged(bool active) {
+    if (!delegate_) return;
+    makeCurrent();
+    if (active) {
+        delegate_->didBecomeActive();
     } else {
-        self->mouseDown_ = false;
-        self->forgetWheelFingers();  // cancelled with the others
-        if (self->director_) self->director_->touchDispatcher().cancelAll(self->runLoop_->now());
-        self->delegate_->willResignActive();
+        mouseDown_ = false;
+        forgetWheelFingers();  // cancelled with the others
+        if (director_) director_->touchDispatcher().cancelAll(runLoop_->now());
+        delegate_->willResignActive();
     }
 }
 

@@ -27,6 +27,7 @@ class GtkMovieView;
 class GtkPlatformViews;
 class GtkAlerts;
 class GtkPhotoPicker;
+class GtkWindowActivity;
 class LinuxServices;
 class WheelFingers;
 class WindowScreen;
@@ -52,7 +53,7 @@ private:
     static int onRender(GtkWidget* area, void* context, void* self);
     static int onTick(GtkWidget* widget, void* frameClock, void* self);
     static int onEvent(void* controller, void* event, void* self);
-    static void onActiveChanged(void* window, void* pspec, void* self);
+    void activeChanged(bool active);
     static void onSurfaceState(void* surface, void* pspec, void* self);
     static int onCloseRequest(void* window, void* self);
     static int onWheelQuiet(void* self);
@@ -95,6 +96,8 @@ private:
     long long lastFrameTime_ = 0;
     double pendingDt_ = 0;
     bool minimized_ = false;
+    // Whether the window, or a dialog of the game's own over it, holds the focus.
+    std::unique_ptr<GtkWindowActivity> activity_;
     int movieArea_[2] = {0, 0};  // the GL area's size the movie was placed for
     bool mouseDown_ = false;
     int nextTouchId_ = 1;

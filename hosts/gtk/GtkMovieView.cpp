@@ -5,6 +5,7 @@
 
 #include <utility>
 
+#include "hosts/gtk/OverlayLayers.h"
 #include "platform/files/Files.h"
 #include "platform/log/Log.h"
 
@@ -85,7 +86,7 @@ bool GtkMovieView::play(const std::string& path, Listener* listener) {
     g_signal_connect(click, "cancel", G_CALLBACK(onCancel), this);
     gtk_widget_add_controller(layer_, GTK_EVENT_CONTROLLER(click));
 
-    gtk_overlay_add_overlay(GTK_OVERLAY(overlay_), layer_);
+    addToOverlay(overlay_, layer_, OverlayLayer::Movie);
     listener_ = listener;
     touchedDown_ = false;
     if (held_) {

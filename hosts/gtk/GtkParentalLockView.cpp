@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game/MivoSpriggle/QKTextFieldYear.h"
+#include "hosts/gtk/OverlayLayers.h"
 
 namespace hosts {
 
@@ -101,7 +102,7 @@ void GtkParentalLockView::attach(const game::QKParentalLockCard& card, Handlers 
     if (!overlay_) return;
     installStyle(card_);
     build();
-    gtk_overlay_add_overlay(GTK_OVERLAY(overlay_), layer_);
+    addToOverlay(overlay_, layer_, OverlayLayer::Dialog);
     place();
 }
 

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <set>
 
+#include "hosts/gtk/OverlayLayers.h"
+
 namespace hosts {
 
 namespace {
@@ -40,7 +42,7 @@ GtkTileView::GtkTileView(GtkWidget* overlay, std::function<void()> beforeTap)
         g_object_add_weak_pointer(G_OBJECT(overlay_), reinterpret_cast<gpointer*>(&overlay_));
         // The overlay asks where the picture goes: exactly its frame, wherever that lies.
         g_signal_connect(overlay_, "get-child-position", G_CALLBACK(onChildPosition), this);
-        gtk_overlay_add_overlay(GTK_OVERLAY(overlay_), picture_);
+        addToOverlay(overlay_, picture_, OverlayLayer::Tile);
     }
     liveTiles().insert(this);
 }

@@ -3,23 +3,35 @@
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
+#include <string>
 #include <vector>
 
-#include "platform/log/Log.h"
+#include "game/MivoSpriggle/QKWebViewBridge.h"
+#include "hosts/gtk/OverlayLayers.h"
 
 namespace hosts {
 
 namespace {
 
-constexpr const char* kBridgeScript = R"js((function () {
+// Our script, in its own world: it reads the sending document's origin there (page scripts
+// cannot forge `location` in this world), and drops a call longer than the bridge takes before
+// anything copies it. LIMIT is the longest call's data in UTF-8 bytes.
+constexpr const char* kBridgeScriptTemplate = R"js((function () {
+  var limit = LIMIT;
+  var utf8 = new TextEncoder();
   document.addEventListener('mivobridge:call', function (event) {
+    var detail = event.detail;
+    if (typeof detail !== 'string' || detail.length > limit) return;
     var call;
-    try { call = JSON.parse(String(event.detail)); } catch (e) { return; }
-    if (!call || typeof call.handler !== 'string') return;
+    try { call = JSON.parse(detail); } catch (e) { return; }
+    if (!call || typeof call.handler !== 'string' || call.handler.length > 64) return;
     var id = call.id;
-    var data = call.data === undefined ? null : call.data;
+    var data = JSON.stringify(call.data === undefined ? null : call.data);
+    if (typeof data !== 'string' || data.length > limit || utf8.encode(data).length > limit) {
+      return;
+    }
     window.webkit.messageHandlers.mivo
-      .postMessage({ handler: call.handler, data: JSON.stringify(data) })
+      .postMessage({ handler: call.handler, origin: String(location.origin), data: data })
       .then(function (answers) {
         if (!Array.isArray(answers)) return;
         answers.forEach(function (answer) {
@@ -29,6 +41,16 @@ constexpr const char* kBridgeScript = R"js((function () {
       });
   });
 })();)js";
+
+const std::string& bridgeScriptText() {
+    static const std::string script = [] {
+        std::string text = kBridgeScriptTemplate;
+        const std::size_t at = text.find("LIMIT");
+        text.replace(at, 5, std::to_string(game::QKWebViewBridge::kMaxMessageBytes));
+        return text;
+    }();
+    return script;
+}
 
 std::string stringProperty(JSCValue* object, const char* name) {
     JSCValue* value = jsc_value_object_get_property(object, name);
@@ -51,13 +73,19 @@ struct GtkWebPageView::Signals {
         auto* self = static_cast<GtkWebPageView*>(data);
         std::vector<std::string> answers;
         if (jsc_value_is_object(value) && self->delegate_) {
-            const std::string handler = stringProperty(value, "handler");
-            const std::string body = stringProperty(value, "data");
+            // The origin first: the data of a call from a page we do not hear is never copied.
+            const std::string origin = stringProperty(value, "origin");
             self->before();
-            self->delegate_->didReceiveMessage(
-                handler, body, [&answers](const std::vector<std::string>& given) {
-                    answers.insert(answers.end(), given.begin(), given.end());
-                });
+            if (self->delegate_ && self->delegate_->acceptsMessageFrom(origin)) {
+                const std::string handler = stringProperty(value, "handler");
+                const std::string body = stringProperty(value, "data");
+                if (body.size() <= game::QKWebViewBridge::kMaxMessageBytes) {
+                    self->delegate_->didReceiveMessage(
+                        handler, origin, body, [&answers](const std::vector<std::string>& given) {
+                            answers.insert(answers.end(), given.begin(), given.end());
+                        });
+                }
+            }
         }
         // The answers go back as an array of text values, never as script.
         std::vector<const char*> strings;
@@ -121,9 +149,20 @@ struct GtkWebPageView::Signals {
         webkit_download_cancel(download);
     }
 
+    // Nothing of the child's files goes to a page, and no page opens a print dialog.
+    static gboolean fileChooser(WebKitWebView*, WebKitFileChooserRequest* request, void*) {
+        webkit_file_chooser_request_cancel(request);
+        return TRUE;
+    }
+
+    static gboolean print(WebKitWebView*, WebKitPrintOperation*, void*) { return TRUE; }
+
     static void loadChanged(WebKitWebView*, WebKitLoadEvent event, void* data) {
         auto* self = static_cast<hosts::GtkWebPageView*>(data);
         if (event == WEBKIT_LOAD_STARTED) self->failed_ = false;
+        if (event == WEBKIT_LOAD_COMMITTED || event == WEBKIT_LOAD_FINISHED) {
+            self->stopCommitTimer();
+        }
         if (event != WEBKIT_LOAD_FINISHED || self->failed_ || !self->delegate_) return;
         self->before();
         self->delegate_->didFinishLoad();
@@ -133,6 +172,7 @@ struct GtkWebPageView::Signals {
                                void* data) {
         auto* self = static_cast<hosts::GtkWebPageView*>(data);
         self->failed_ = true;
+        self->stopCommitTimer();
         game::QKWebLoadError failure;
         failure.description = error ? error->message : "The page could not be loaded.";
         if (error && g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) {
@@ -148,6 +188,21 @@ struct GtkWebPageView::Signals {
             self->delegate_->didFailLoad(failure);
         }
         return TRUE;
+    }
+
+    static gboolean commitTimedOut(void* data) {
+        auto* self = static_cast<hosts::GtkWebPageView*>(data);
+        self->commitTimer_ = 0;
+        self->failed_ = true;
+        if (self->delegate_) {
+            game::QKWebLoadError failure;
+            failure.description = "The page did not answer.";
+            self->before();
+            self->delegate_->didFailLoad(failure);
+        }
+        // Its own cancelled failure is no second alert.
+        webkit_web_view_stop_loading(WEBKIT_WEB_VIEW(self->view_));
+        return G_SOURCE_REMOVE;
     }
 
     static void closeClicked(GtkButton*, void* data) {
@@ -185,7 +240,7 @@ struct GtkWebPageView::Signals {
 };
 
 const char* GtkWebPageView::bridgeScript() {
-    return kBridgeScript;
+    return bridgeScriptText().c_str();
 }
 
 GtkWebPageView::GtkWebPageView(GtkWidget* overlay, std::function<void()> beforeCallback)
@@ -195,7 +250,7 @@ GtkWebPageView::GtkWebPageView(GtkWidget* overlay, std::function<void()> beforeC
     g_signal_connect(session_, "download-started", G_CALLBACK(Signals::download), this);
     content_ = webkit_user_content_manager_new();
     WebKitUserScript* script = webkit_user_script_new_for_world(
-        kBridgeScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        bridgeScript(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kScriptWorld, nullptr, nullptr);
     webkit_user_content_manager_add_script(content_, script);
     webkit_user_script_unref(script);
@@ -215,6 +270,8 @@ GtkWebPageView::GtkWebPageView(GtkWidget* overlay, std::function<void()> beforeC
     g_signal_connect(view_, "decide-policy", G_CALLBACK(Signals::decidePolicy), this);
     g_signal_connect(view_, "create", G_CALLBACK(Signals::create), this);
     g_signal_connect(view_, "permission-request", G_CALLBACK(Signals::permission), this);
+    g_signal_connect(view_, "run-file-chooser", G_CALLBACK(Signals::fileChooser), this);
+    g_signal_connect(view_, "print", G_CALLBACK(Signals::print), this);
     g_signal_connect(view_, "load-changed", G_CALLBACK(Signals::loadChanged), this);
     g_signal_connect(view_, "load-failed", G_CALLBACK(Signals::loadFailed), this);
     gtk_widget_set_hexpand(view_, TRUE);
@@ -224,6 +281,7 @@ GtkWebPageView::GtkWebPageView(GtkWidget* overlay, std::function<void()> beforeC
 GtkWebPageView::~GtkWebPageView() {
     alive_.end();
     delegate_ = nullptr;
+    stopCommitTimer();
     dismiss();
     if (alert_) gtk_window_destroy(GTK_WINDOW(alert_));
     g_signal_handlers_disconnect_by_data(view_, this);
@@ -267,7 +325,7 @@ void GtkWebPageView::present() {
         return css;
     }();
     (void)provider;
-    gtk_overlay_add_overlay(GTK_OVERLAY(overlay_), layer_);
+    addToOverlay(overlay_, layer_, OverlayLayer::Dialog);
 }
 
 void GtkWebPageView::dismiss() {
@@ -279,7 +337,14 @@ void GtkWebPageView::dismiss() {
 }
 
 void GtkWebPageView::load(const std::string& url) {
+    stopCommitTimer();
+    commitTimer_ = g_timeout_add(guint(commitTimeLimit_ * 1000), Signals::commitTimedOut, this);
     webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view_), url.c_str());
+}
+
+void GtkWebPageView::stopCommitTimer() {
+    if (commitTimer_) g_source_remove(commitTimer_);
+    commitTimer_ = 0;
 }
 
 std::string GtkWebPageView::mainFrameUrl() const {

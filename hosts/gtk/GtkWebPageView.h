@@ -46,6 +46,14 @@ public:
     void showAlert(const std::string& title, const std::string& message,
                    const std::string& button) override;
 
+    // A load we start that has not committed (shown anything of the page) within this many
+    // seconds counts as failed: WebKit reports some failures, a refused connection among them,
+    // with no failure at all, which would leave a blank page.
+    static constexpr double kCommitTimeLimit = 15;
+    void setCommitTimeLimit(double seconds) { commitTimeLimit_ = seconds; }
+    // Whether a dialog of ours (the load failure's alert) is up.
+    bool alertShowing() const { return alert_ != nullptr; }
+
     // Tests: trust a certificate made for a loopback server of theirs.
     void allowCertificateForHost(GTlsCertificate* certificate, const std::string& host);
     GtkWidget* layer() const { return layer_; }
@@ -69,6 +77,9 @@ private:
     GtkWidget* close_ = nullptr;
     GtkWidget* alert_ = nullptr;
     bool failed_ = false;
+    double commitTimeLimit_ = kCommitTimeLimit;
+    unsigned commitTimer_ = 0;
+    void stopCommitTimer();
     platform::Liveness alive_;
 };
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/url/Url.h"
+
 namespace hosts {
 
 namespace {
@@ -40,11 +42,21 @@ bool HeadlessWebView::navigate(const std::string& url, bool tappedLink) {
     return true;
 }
 
-std::vector<std::string> HeadlessWebView::send(const std::string& handler,
-                                               const std::string& data) {
+std::string HeadlessWebView::originOf(const std::string& url) {
+    const platform::Url parsed = platform::Url::parse(url);
+    if (parsed.host().empty()) return "null";
+    const std::string& authority = parsed.authority.value_or("");
+    const std::size_t at = authority.rfind('@');
+    return parsed.scheme + "://" + (at == std::string::npos ? authority : authority.substr(at + 1));
+}
+
+std::vector<std::string> HeadlessWebView::send(const std::string& handler, const std::string& data,
+                                               const std::string& origin) {
     std::vector<std::string> received;
-    if (delegate_) {
-        delegate_->didReceiveMessage(handler, data, [&received](const auto& answers) {
+    const std::string sender = origin.empty() ? originOf(frameUrl) : origin;
+    // As the window's view: the data of a call from a refused origin is never looked at.
+    if (delegate_ && delegate_->acceptsMessageFrom(sender)) {
+        delegate_->didReceiveMessage(handler, sender, data, [&received](const auto& answers) {
             received.insert(received.end(), answers.begin(), answers.end());
         });
     }

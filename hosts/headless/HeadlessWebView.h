@@ -36,8 +36,12 @@ public:
     void failLoad(game::QKWebLoadError::Kind kind, const std::string& description);
     // A navigation of the main frame: answers whether the view loads it (and then shows it).
     bool navigate(const std::string& url, bool tappedLink);
-    // A call of the bridge script from the top frame: the answers the page receives.
-    std::vector<std::string> send(const std::string& handler, const std::string& data);
+    // A call of the bridge script from the top frame: the answers the page receives. The call
+    // comes from a document of `origin`; empty: the origin of the main frame's address.
+    std::vector<std::string> send(const std::string& handler, const std::string& data,
+                                  const std::string& origin = "");
+    // The origin (scheme, host and port) of an address; "null" for one without a host.
+    static std::string originOf(const std::string& url);
     bool pressClose();
     bool dismissAlert();
 

@@ -13,6 +13,7 @@
 #include "platform/notifications/NotificationCenter.h"
 #include "platform/runloop/VirtualRunLoop.h"
 #include "tests/platform/Support.h"
+#include "tests/support/GateCard.h"
 
 namespace {
 
@@ -26,18 +27,7 @@ using platform::Json;
 constexpr const char* kMaker = "pages.maker.test";
 constexpr const char* kPage = "https://pages.maker.test/parents";
 
-// A card for the gate that comes before a link leaves the game.
-struct GateCard : game::QKParentalLockView {
-    static inline Handlers handlers;
-    static inline std::string text;
-    void attach(const game::QKParentalLockCard&, Handlers h) override { handlers = std::move(h); }
-    void detach() override { handlers = {}; }
-    std::string yearText() const override { return text; }
-    bool yearHasFocus() const override { return false; }
-    void resignYearFocus() override {}
-    void moveCard(double, double, double) override {}
-    void shake(double, double, int) override {}
-};
+using testsupport::GateCard;
 
 class QKWebViewControllerTest : public ::testing::Test {
 protected:
@@ -441,6 +431,109 @@ TEST_F(QKWebViewControllerTest, OnlyTheMakersHttpsPagesReachTheBridge) {
         EXPECT_EQ(view->send("isNativeAvailable", "null"), std::vector<std::string>{"true"})
             << page;
     }
+}
+
+// Each call carries the origin of the document that sent it: a foreign document's calls act
+// on nothing, even when they arrive after the main frame has moved on to the maker's page (a
+// foreign page firing calls while it navigates there), and a maker's call that arrives once
+// the main frame has left for elsewhere acts on nothing either.
+TEST_F(QKWebViewControllerTest, ACallActsOnlyWhenItsSenderAndTheMainFrameAreBothTheMakers) {
+    struct Case {
+        const char* sender;
+        const char* mainFrame;
+        bool heard;
+    };
+    const Case cases[] = {
+        {"https://elsewhere.test", kPage, false},
+        {"null", kPage, false},  // a sandboxed or data: document
+        {"http://pages.maker.test", kPage, false},
+        {"https://pages.maker.test:8443", kPage, false},
+        {"https://pages.maker.test.evil.test", kPage, false},
+        {"https://pages.maker.test", "https://elsewhere.test/", false},
+        {"https://pages.maker.test", kPage, true},
+        {"https://PAGES.maker.test:443", kPage, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.sender) + " in " + c.mainFrame);
+        analytics.calls.clear();
+        opened.clear();
+        defaults.removeObject(QKWebViewBridge::kPreferencesKey);
+        auto controller = open(true);
+        view->frameUrl = c.mainFrame;
+        const std::string sender = c.sender;
+        const auto answers = view->send(
+            "handleAction",
+            R"({"action":"linkAction","web_url":"https://shop.test","analytics":{"event_name":"E"},"save_to_preferences":{"a":1}})",
+            sender);
+        view->send("handleAction", R"({"action":"closeAction"})", sender);
+        EXPECT_EQ(!answers.empty(), c.heard);
+        EXPECT_EQ(controller->isClosed(), c.heard);
+        EXPECT_EQ(opened.size(), c.heard ? 1u : 0u);
+        EXPECT_EQ(stored().empty(), !c.heard);
+        EXPECT_EQ(tracked("E"), c.heard ? 1 : 0);
+    }
+}
+
+// A call's data is refused past the bridge's limit, whoever sends it; up to it, it is heard.
+TEST_F(QKWebViewControllerTest, ACallLongerThanTheLimitIsRefused) {
+    const std::size_t limit = QKWebViewBridge::kMaxMessageBytes;
+    auto dataOf = [](std::size_t size) {
+        // {"action":"eventAction","save_to_preferences":{"p":"xxx..."}} of exactly `size` bytes.
+        const std::string head = R"({"action":"eventAction","save_to_preferences":{"p":")";
+        const std::string tail = R"("}})";
+        return head + std::string(size - head.size() - tail.size(), 'x') + tail;
+    };
+    const struct {
+        std::size_t size;
+        bool heard;
+    } cases[] = {{limit, true}, {limit + 1, false}, {20 * limit, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        defaults.removeObject(QKWebViewBridge::kPreferencesKey);
+        auto controller = open(true);
+        EXPECT_EQ(view->send("handleAction", dataOf(c.size)).size(), c.heard ? 2u : 0u);
+        EXPECT_EQ(view->send("isNativeAvailable", "null"), std::vector<std::string>{"true"})
+            << "the bridge still answers after a refused call";
+    }
+}
+
+// A page that asks again and again to open addresses outside gets one gate at a time, and that
+// gate goes with the page: nothing opens after the page has closed.
+TEST_F(QKWebViewControllerTest, OneOutsideOpenWaitsAtATimeAndEndsWithThePage) {
+    int gatesMade = 0;
+    game::QKParentalLock::setViewMaker([&gatesMade] {
+        ++gatesMade;
+        return std::make_unique<GateCard>();
+    });
+    auto controller = open(false);
+    for (int i = 0; i < 300; ++i) {
+        view->send("loadUrlExternal", "\"https://shop.test/" + std::to_string(i) + "\"");
+    }
+    EXPECT_EQ(gatesMade, 1);
+    EXPECT_TRUE(controller->outsideOpenPending());
+    auto gate = game::QKParentalLock::shown();
+    ASSERT_TRUE(gate);
+
+    // A gate that is answered makes way for the next address.
+    GateCard::text = "1990";
+    GateCard::handlers.enter();
+    EXPECT_EQ(opened, std::vector<std::string>{"https://shop.test/0"});
+    view->send("loadUrlExternal", R"("https://shop.test/next")");
+    EXPECT_EQ(gatesMade, 2);
+
+    view->pressClose();
+    EXPECT_FALSE(game::QKParentalLock::shown()) << "the gate went with the page";
+    EXPECT_FALSE(controller->outsideOpenPending());
+    EXPECT_FALSE(GateCard::handlers.enter) << "its card is off the screen";
+    EXPECT_EQ(opened, std::vector<std::string>{"https://shop.test/0"});
+
+    // Freed while its gate is up: the gate goes too.
+    {
+        auto another = open(false);
+        view->send("loadUrlExternal", R"("https://shop.test/x")");
+        ASSERT_TRUE(game::QKParentalLock::shown());
+    }
+    EXPECT_FALSE(game::QKParentalLock::shown());
 }
 
 }  // namespace

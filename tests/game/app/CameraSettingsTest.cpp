@@ -7,9 +7,11 @@
 
 #include "engine/Director.h"
 #include "engine/nodes/Scene.h"
+#include "game/MivoSpriggle/QKParentalLock.h"
 #include "platform/alert/Alerts.h"
 #include "platform/camera/CameraAccess.h"
 #include "tests/support/GLTest.h"
+#include "tests/support/GateCard.h"
 
 namespace {
 
@@ -62,6 +64,12 @@ protected:
     }
 
     bool inputBlocked() { return director().touchDispatcher().isInputBlocked(); }
+
+    void TearDown() override {
+        game::QKParentalLock::setViewMaker({});
+        game::QKParentalLock::setCurrentYearForTesting(std::nullopt);
+        GLTest::TearDown();
+    }
 
     FakeAccess access;
     platform::RecordingAlerts alerts;
@@ -143,8 +151,8 @@ TEST_F(CameraSettingsTest, TheAlertKeepsItsObjectAliveAndItsButtonsRestartTheGam
     access.current = CameraAccess::kDenied;
     const struct {
         int button;
-        int settingsOpened;
-    } cases[] = {{0, 1}, {1, 0}};
+        bool gate;
+    } cases[] = {{0, true}, {1, false}};
     for (const auto& c : cases) {
         access.settingsOpened = 0;
         std::weak_ptr<CameraSettings> weak;
@@ -170,8 +178,44 @@ TEST_F(CameraSettingsTest, TheAlertKeepsItsObjectAliveAndItsButtonsRestartTheGam
         ASSERT_TRUE(alerts.press(c.button));
         EXPECT_TRUE(director().isAnimating()) << c.button;
         EXPECT_FALSE(inputBlocked()) << c.button;
-        EXPECT_EQ(access.settingsOpened, c.settingsOpened) << c.button;
+        EXPECT_EQ(access.settingsOpened, 0) << "nothing leaves the game at once";
+        EXPECT_EQ(game::QKParentalLock::shown() != nullptr, c.gate) << c.button;
+        if (auto gate = game::QKParentalLock::shown()) gate->touchesEnded();
         EXPECT_TRUE(weak.expired()) << "freed once a button is pressed";
+    }
+}
+
+// "Enable" leads to the settings page outside the game, so a parent opens the way first: only
+// an accepted year of birth opens it.
+TEST_F(CameraSettingsTest, EnableOpensTheSettingsPageOnlyThroughTheParentalGate) {
+    using testsupport::GateCard;
+    game::QKParentalLock::setViewMaker([] { return std::make_unique<GateCard>(); });
+    game::QKParentalLock::setCurrentYearForTesting(2030);
+    access.current = CameraAccess::kDenied;
+    const struct {
+        const char* what;
+        const char* year;  // none: a touch beside the card
+        int settingsOpened;
+    } cases[] = {{"a touch beside the card", nullptr, 0},
+                 {"a child's year", "2024", 0},
+                 {"no year", "", 0},
+                 {"a parent's year", "1990", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        access.settingsOpened = 0;
+        CameraSettings::create()->canAccessCameraExecute([] {});
+        ASSERT_TRUE(alerts.press(0));
+        ASSERT_TRUE(game::QKParentalLock::shown());
+        EXPECT_EQ(access.settingsOpened, 0);
+        if (c.year) {
+            GateCard::text = c.year;
+            GateCard::handlers.enter();
+        } else {
+            GateCard::handlers.touchOutside();
+        }
+        host->step(30);  // a rejected year shakes the card first
+        EXPECT_EQ(access.settingsOpened, c.settingsOpened);
+        EXPECT_FALSE(game::QKParentalLock::shown());
     }
 }
 

@@ -12,6 +12,7 @@
 #include "platform/app/ApplicationNotifications.h"
 #include "tests/game/scenes/MenuFixture.h"
 #include "tests/platform/Support.h"
+#include "tests/support/GateCard.h"
 #include "tests/support/OpaqueArt.h"
 
 namespace {
@@ -152,18 +153,7 @@ TEST_F(TitleTest, TheParentsButtonFollowsItsSetting) {
     EXPECT_EQ(runningLayer<MainMenuLayer>(), title);
 }
 
-// A card that remembers what the gate gave it, so the test can type and press.
-struct GateCard : game::QKParentalLockView {
-    static inline Handlers handlers;
-    static inline std::string text;
-    void attach(const game::QKParentalLockCard&, Handlers h) override { handlers = std::move(h); }
-    void detach() override { handlers = {}; }
-    std::string yearText() const override { return text; }
-    bool yearHasFocus() const override { return false; }
-    void resignYearFocus() override {}
-    void moveCard(double, double, double) override {}
-    void shake(double, double, int) override {}
-};
+using testsupport::GateCard;
 
 TEST_F(TitleTest, TheParentsButtonGoesThroughTheGateWithOrWithoutAPage) {
     game::QKParentalLock::setViewMaker([] { return std::make_unique<GateCard>(); });
