@@ -15,6 +15,7 @@
 #include "platform/defaults/UserDefaults.h"
 #include "platform/json/Json.h"
 #include "platform/notifications/NotificationCenter.h"
+#include "tests/hosts/gtk/LoopbackTrust.h"
 #include "tests/support/FakePromotionService.h"
 
 namespace {
@@ -90,13 +91,7 @@ TEST(GtkWebPageViewTest, TheBridgeAnswersOurPageOnlyAndTheCloseControlClosesItOn
 
     auto made = std::make_unique<GtkWebPageView>(overlay);
     GtkWebPageView* view = made.get();
-    GError* error = nullptr;
-    GTlsCertificate* certificate =
-        g_tls_certificate_new_from_pem(server.certificatePem().c_str(), -1, &error);
-    ASSERT_TRUE(certificate) << (error ? error->message : "");
-    view->allowCertificateForHost(certificate, "127.0.0.1");
-    view->allowCertificateForHost(certificate, "localhost");
-    g_object_unref(certificate);
+    testsupport::trustLoopbackServer(*view, server);
 
     QKWebViewController controller(std::move(made), server.host(), true);
     int deallocations = 0;

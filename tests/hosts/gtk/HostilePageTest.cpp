@@ -24,6 +24,7 @@
 #include "platform/defaults/UserDefaults.h"
 #include "platform/json/Json.h"
 #include "platform/notifications/NotificationCenter.h"
+#include "tests/hosts/gtk/LoopbackTrust.h"
 #include "tests/support/FakePromotionService.h"
 #include "tests/support/GateCard.h"
 
@@ -111,13 +112,7 @@ protected:
         controller.reset();
         auto made = std::make_unique<GtkWebPageView>(overlay);
         view = made.get();
-        GError* error = nullptr;
-        GTlsCertificate* certificate =
-            g_tls_certificate_new_from_pem(server.certificatePem().c_str(), -1, &error);
-        ASSERT_TRUE(certificate) << (error ? error->message : "");
-        view->allowCertificateForHost(certificate, "127.0.0.1");
-        view->allowCertificateForHost(certificate, "localhost");
-        g_object_unref(certificate);
+        testsupport::trustLoopbackServer(*view, server);
         view->setCommitTimeLimit(commitTimeLimit);
         controller =
             std::make_unique<QKWebViewController>(std::move(made), server.host(), behindGate);
