@@ -65,17 +65,19 @@ TEST(OverlayOrderTest, EachPartTakesItsPlaceWhateverShowsFirst) {
         SCOPED_TRACE(name);
         const auto shown = testsupport::presentGameWindow(320, 480);
         hosts::GtkTileView::setScreen(0, 0, 1);
-        hosts::GtkTileView tile(shown.overlay, nullptr);
-        tile.setFrame({100, 200, 120, 90});
-        tile.setTouchable(true);
+        // The tile's view is made when the tile first shows, as the game makes it.
+        std::unique_ptr<hosts::GtkTileView> tile;
         hosts::GtkParentalLockView gate(shown.overlay, [] {
             return hosts::GtkParentalLockView::Box{0, 0, 320, 480};
         });
         std::map<std::string, GtkWidget*> widgets;
         for (const auto& part : c.arrivals) {
             if (part == "tile") {
-                tile.setHidden(false);
-                widgets[part] = tile.widget();
+                tile = std::make_unique<hosts::GtkTileView>(shown.overlay, nullptr);
+                tile->setFrame({100, 200, 120, 90});
+                tile->setTouchable(true);
+                tile->setHidden(false);
+                widgets[part] = tile->widget();
             } else if (part == "gate") {
                 gate.attach(game::QKParentalLock::layoutCard(game::QKParentalLock::metrics(false),
                                                              {0, 0, 320, 480}, false),
@@ -99,6 +101,7 @@ TEST(OverlayOrderTest, EachPartTakesItsPlaceWhateverShowsFirst) {
         GtkWidget* picked = gtk_widget_pick(shown.overlay, 160, 245, GTK_PICK_DEFAULT);
         EXPECT_TRUE(within(picked, widgets.at(c.order.back()))) << "the pointer reaches the top";
         gate.detach();
+        tile.reset();
         gtk_window_destroy(GTK_WINDOW(shown.window));
         spin(0.05);
     }
