@@ -191,6 +191,10 @@ std::shared_ptr<engine::Texture2D> QKRenderUtils::createEmptyTextureWithSize(eng
     image.width = w;
     image.height = h;
     image.pixels.assign(std::size_t(std::max(w, 0)) * std::max(h, 0) * 4, 0);
+    // Zeros are premultiplied as they are: no pass over them (a pattern's are 8 MiB). The
+    // texture is still given its pixels rather than made empty and cleared: the software
+    // renderer then splits every later frame that samples it, waiting in the middle of it.
+    image.premultiplied = true;
     auto texture = engine::Texture2D::fromImage(std::move(image), d->glState());
     if (!texture)
         platform::log("Cannot make an empty texture of %gx%g points", size.width, size.height);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Director.h"
+#include "engine/gl/RenderTarget.h"
 #include "engine/gl/GLProgram.h"
 #include "engine/nodes/Scene.h"
 #include "engine/textures/Texture2D.h"
@@ -134,6 +135,42 @@ TEST_F(QKRenderUtilsTest, EachStampingProgramBlendsAsItsUsesExpect) {
             EXPECT_NEAR(p[i], c.expected[i], 2) << c.program << " channel " << i;
         }
     }
+}
+
+// Made in the middle of a frame's drawing, with another framebuffer bound and a scissor box on:
+// transparent everywhere, and the drawing goes on where it was.
+TEST_F(QKRenderUtilsTest, AnEmptyTextureIsClearEverywhereWhateverStateItIsMadeIn) {
+    auto other = QKRenderUtils::createEmptyTextureWithSize({8, 8});
+    ASSERT_TRUE(other);
+    auto otherTarget = engine::RenderTarget::create(*other);
+    ASSERT_TRUE(otherTarget);
+    otherTarget->bind();
+    GLint drawingInto = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &drawingInto);
+    glViewport(1, 2, 3, 4);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 2, 2);
+    glClearColor(1, 1, 1, 1);
+
+    auto texture = QKRenderUtils::createEmptyTextureWithSize({300, 200});
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(texture->pixelsWide(), 300);
+    EXPECT_EQ(texture->pixelsHigh(), 200);
+    GLint binding = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &binding);
+    EXPECT_EQ(binding, drawingInto);
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
+    glDisable(GL_SCISSOR_TEST);
+
+    const engine::Image pixels = engine::RenderTarget::create(*texture)->readPixels();
+    std::size_t lit = 0;
+    for (const std::uint8_t byte : pixels.pixels) lit += byte != 0;
+    EXPECT_EQ(lit, 0u);
+    EXPECT_EQ(viewport[2], 3);
+    EXPECT_EQ(viewport[3], 4);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 TEST_F(QKRenderUtilsTest, EveryHelperPutsBackTheStateItFound) {
