@@ -207,6 +207,12 @@ void QKRenderUtils::renderTexture(const engine::Texture2D& source, const engine:
                                   GLenum blendDst) {
     auto* d = director();
     if (!d) return;
+    // The software renderer keeps each finished batch of drawing in its list, holding on to what
+    // it drew into, until that slot is taken for new drawing; it takes the lowest free slot, and
+    // a frame only ever needs the first. A copy drawn while a frame was still under way took a
+    // slot of its own, which then claimed `onto` for good: every later frame that sampled it was
+    // cut short there and waited. Drawn alone and waited for, the copy shares the frames' slot.
+    glFinish();
     auto& renderer = d->renderer();
     renderer.pushMatrix();
     // Positive degrees turn anticlockwise here; the engine's rotations are clockwise.
@@ -226,6 +232,8 @@ void QKRenderUtils::renderTexture(const engine::Texture2D& source, const engine:
     if (shader) glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     renderer.popMatrix();
     restoreState();
+    // Drawn with nothing else under way, and waited for (see above).
+    glFinish();
 }
 
 }  // namespace game
