@@ -101,9 +101,8 @@ bool GarmentPiece::initWithShapes(std::vector<std::string> shapes, float /*topHe
     middle_ = part(name + "Middle.png");
     lower_ = part(name + "Bottom.png");
     logMissingArt(missing);
-    // The masks draw the piece's own canvas, made here: sampling the shared pattern instead
-    // stalls the software rasteriser on every frame of the room at tablet sizes.
-    paintCanvas();
+    // The masks draw the pattern itself until something is painted on the piece: then it gets a
+    // canvas of its own (paintCanvas()).
     addChild(upper_);
     addChild(middle_);
     addChild(lower_);

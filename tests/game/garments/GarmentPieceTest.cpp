@@ -373,7 +373,7 @@ TEST_F(GarmentPieceTest, TwoSleevesShareACatalogueWithoutPullingArtFromUnderEach
     host->step();
 }
 
-TEST_F(GarmentPieceTest, EachPieceShowsAndPaintsOnACanvasOfItsOwn) {
+TEST_F(GarmentPieceTest, APieceGetsACanvasOfItsOwnOnlyWhenSomethingIsPaintedOnIt) {
     // Two sleeves wearing one opaque pattern.
     engine::Image blue;
     blue.width = 320;
@@ -388,13 +388,20 @@ TEST_F(GarmentPieceTest, EachPieceShowsAndPaintsOnACanvasOfItsOwn) {
                                                      piece.middle()->pattern().get(),
                                                      piece.lower()->pattern().get()};
     };
-    const auto canvas = left->paintCanvasIfMade();
-    ASSERT_TRUE(canvas && right->paintCanvasIfMade());
+    const std::vector<const engine::Texture2D*> plain(3, pattern.get());
+    EXPECT_FALSE(left->paintCanvasIfMade()) << "nothing painted yet: no canvas";
+    EXPECT_EQ(shown(*left), plain);
+
+    const auto canvas = left->paintCanvas();
+    ASSERT_TRUE(canvas);
     EXPECT_NE(canvas, pattern);
-    EXPECT_NE(canvas, right->paintCanvasIfMade());
     EXPECT_EQ(shown(*left), std::vector<const engine::Texture2D*>(3, canvas.get()));
     EXPECT_EQ(canvas->pixelsWide(), pattern->pixelsWide());
     EXPECT_EQ(canvas->pixelsHigh(), pattern->pixelsHigh());
+    EXPECT_EQ(shown(*right), plain) << "the other sleeve still wears the plain pattern";
+    EXPECT_FALSE(right->paintCanvasIfMade());
+    ASSERT_TRUE(right->paintCanvas());
+    EXPECT_NE(right->paintCanvasIfMade(), canvas);
 
     auto flat = std::make_shared<PaintingDecoration>();
     left->addFlatDecoration(flat);
