@@ -67,6 +67,13 @@ double cpuMs() {
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
+// The CPU time of the calling thread alone.
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 // The machine's load average over the last minute.
 std::string loadAverage() {
     std::string load = "?";
@@ -405,7 +412,8 @@ int runDevice(const platform::DeviceProfile& profile, const Options& options, bo
     Road road(*host, movie);
     int status = 0;
     std::vector<SceneFigures> scenes;
-    double launchMs = -1, launchCpuMs = -1, switchMs = -1, switchVirtualMs = -1;
+    double launchMs = -1, launchCpuMs = -1, switchMs = -1, switchVirtualMs = -1, switchCpuMs = -1,
+           switchMainCpuMs = -1;
     std::map<std::string, long> resident;
     long peakKiB = 0;
     {
@@ -458,6 +466,7 @@ int runDevice(const platform::DeviceProfile& profile, const Options& options, bo
             if (!menu || menu->cards().empty()) return false;
             peaks.begin("a card to the dressing room (loading)");
             const double tapVirtual = host->runLoop().now();
+            const double tapCpu = cpuMs(), tapMainCpu = threadCpuMs();
             const auto tapped = road.tap(road.viewPoint(*menu->cards().front()));
             while (!drawsScene(road.director().runningScene().get(), "DressingRoom")) {
                 if (ms(Clock::now() - tapped) > 60000) return false;
@@ -465,6 +474,8 @@ int runDevice(const platform::DeviceProfile& profile, const Options& options, bo
             }
             switchMs = ms(Clock::now() - tapped);
             switchVirtualMs = (host->runLoop().now() - tapVirtual) * 1000;
+            switchCpuMs = cpuMs() - tapCpu;
+            switchMainCpuMs = threadCpuMs() - tapMainCpu;
             if (!road.waitForScene("DressingRoom")) return false;
             road.seconds(2);
             memory.push_back(memoryAt("dressing room"));
@@ -559,8 +570,8 @@ int runDevice(const platform::DeviceProfile& profile, const Options& options, bo
         }
         std::printf(
             "  tap on a card to the dressing room's first frame: %.0f ms wall at 60 Hz "
-            "(%.0f ms of frames)\n",
-            switchMs, switchVirtualMs);
+            "(%.0f ms of frames), %.0f ms CPU, %.0f ms of it the main thread's\n",
+            switchMs, switchVirtualMs, switchCpuMs, switchMainCpuMs);
         std::printf("  memory along the road (resident, live textures):\n");
         for (const auto& m : memory) {
             std::printf("    %-44s %7.1f MiB  %3zu textures %6.1f MiB\n", m.where.c_str(),
