@@ -48,6 +48,13 @@ int RenderTexture::pixelsHigh() const {
 void RenderTexture::begin() {
     auto* director = Director::current();
     if (!director || drawing_) return;
+    // Drawn with nothing else under way, and waited for in end(): the software renderer keeps
+    // each finished batch of drawing, with what it drew into and read from, until its slot is
+    // taken for new drawing, lowest free slot first, and grows a new slot whenever all are busy.
+    // Drawn beside a frame still under way, a texture's drawing took a slot of its own: one more
+    // for good (the road's peak memory jumped by a fifth to a half in some runs), which went on
+    // claiming the texture.
+    glFinish();
     auto& renderer = director->renderer();
     renderer.beginOffscreen();
     drawing_.emplace();
@@ -71,6 +78,7 @@ void RenderTexture::end() {
     renderer.popProjection();
     renderer.endOffscreen();
     drawing_.reset();
+    glFinish();
 }
 
 void RenderTexture::clear(Color4F colour) {
