@@ -14,8 +14,12 @@
 
 #include "platform/files/Files.h"
 #include "platform/log/Log.h"
+#include "platform/photos/PhotoImages.h"
 
 namespace engine {
+
+// A picture the player picks is held to the same number of scans as the bundle's own.
+static_assert(Image::kMaxJpegScans == platform::PhotoImages::kMaxJpegScans);
 
 namespace {
 

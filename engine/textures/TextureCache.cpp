@@ -2,18 +2,13 @@
 
 #include <malloc.h>
 
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <thread>
-#include <vector>
-#include <tuple>
 #include <utility>
+#include <vector>
 
 #include "platform/app/Services.h"
 #include "platform/files/Files.h"
 #include "platform/log/Log.h"
-#include "platform/runloop/OffThreadWork.h"
+#include "platform/runloop/BackgroundWorker.h"
 #include "platform/runloop/RunLoop.h"
 
 namespace engine {
@@ -49,51 +44,22 @@ std::string TextureCache::fullPath(const std::string& name) {
     return name;
 }
 
-// Two loader threads, started on the first asynchronous load, so that two images decode side by
-// side (no more: each holds a whole picture's pixels until its upload). Finished decodes go back
-// to the main thread through the run loop, in whatever order they finish; `alive` tells them
-// whether the cache still exists.
+// Two images decode side by side on the worker (no more: each holds a whole picture's pixels
+// until its upload). Finished decodes go back to the main thread through the run loop, in
+// whatever order they finish; `alive` tells them whether the cache still exists.
 struct TextureCache::Loader {
-    std::mutex mutex;
-    std::condition_variable wake;
-    // Each path with the ticket that counts its decode as work under way.
-    std::deque<std::pair<std::string, platform::OffThreadWork::Ticket>> queue;
-    bool stopping = false;
-    std::vector<std::thread> threads;
+    static constexpr int kDecodesAtOnce = 2;
+    platform::BackgroundWorker::Queue queue{"Texture decodes", kDecodesAtOnce};
     std::shared_ptr<TextureCache*> alive;
-
-    // `cache` is taken before the thread starts: the destructor resets `alive` on the main
-    // thread, so the loader thread never reads it.
-    void run(platform::RunLoop* runLoop, std::weak_ptr<TextureCache*> cache) {
-        for (;;) {
-            std::string path;
-            platform::OffThreadWork::Ticket work;
-            {
-                std::unique_lock lock(mutex);
-                wake.wait(lock, [this] { return stopping || !queue.empty(); });
-                if (stopping) return;
-                std::tie(path, work) = std::move(queue.front());
-                queue.pop_front();
-            }
-            auto image = std::make_shared<std::optional<Image>>(readImage(path));
-            runLoop->postToMain([cache, path, image, work = std::move(work)] {
-                if (auto owner = cache.lock()) (*owner)->finishAsync(path, std::move(*image));
-            });
-        }
-    }
 };
 
 TextureCache::TextureCache(GLStateCache& state) : state_(state) {}
 
 TextureCache::~TextureCache() {
     if (!loader_) return;
+    // Decodes not started are dropped; a running one finishes and finds the cache gone.
     loader_->alive.reset();
-    {
-        std::lock_guard lock(loader_->mutex);
-        loader_->stopping = true;
-    }
-    loader_->wake.notify_all();
-    for (std::thread& thread : loader_->threads) thread.join();
+    loader_.reset();
 }
 
 std::shared_ptr<Texture2D> TextureCache::addImage(const std::string& name) {
@@ -125,19 +91,17 @@ void TextureCache::addImageAsync(const std::string& name, Callback callback) {
     if (!loader_) {
         loader_ = std::make_shared<Loader>();
         loader_->alive = std::make_shared<TextureCache*>(this);
-        constexpr int kLoaderThreads = 2;
-        for (int i = 0; i < kLoaderThreads; ++i) {
-            loader_->threads.emplace_back([loader = loader_.get(), runLoop,
-                                           cache = std::weak_ptr<TextureCache*>(loader_->alive)] {
-                loader->run(runLoop, cache);
-            });
-        }
     }
-    {
-        std::lock_guard lock(loader_->mutex);
-        loader_->queue.emplace_back(path, platform::OffThreadWork::begin());
-    }
-    loader_->wake.notify_one();
+    // `cache` is taken here: the destructor resets `alive` on the main thread, so the worker
+    // never reads it.
+    loader_->queue.post(
+        [path, cache = std::weak_ptr<TextureCache*>(loader_->alive)] {
+            auto image = std::make_shared<std::optional<Image>>(readImage(path));
+            return [cache, path, image] {
+                if (auto owner = cache.lock()) (*owner)->finishAsync(path, std::move(*image));
+            };
+        },
+        runLoop);
 }
 
 std::shared_ptr<Texture2D> TextureCache::finishAsync(const std::string& path,

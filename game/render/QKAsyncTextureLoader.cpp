@@ -1,7 +1,6 @@
 #include "game/render/QKAsyncTextureLoader.h"
 
 #include <algorithm>
-#include <atomic>
 
 #include "engine/Director.h"
 #include "engine/textures/SpriteFrameCache.h"
@@ -10,7 +9,6 @@
 #include "game/render/QKFileUtils.h"
 #include "platform/app/Services.h"
 #include "platform/log/Log.h"
-#include "platform/runloop/OffThreadWork.h"
 #include "platform/runloop/RunLoop.h"
 
 namespace game {
@@ -45,12 +43,6 @@ bool isSheetName(const std::string& name) {
 }
 
 }  // namespace
-
-// The sheet thread's list: it parses the sheets in order and hands each one back to the main
-// thread, checking between two sheets whether the list is still wanted.
-struct QKAsyncTextureLoader::SheetJob {
-    std::atomic<bool> cancelled{false};
-};
 
 QKAsyncTextureLoader::QKAsyncTextureLoader() = default;
 
@@ -103,29 +95,23 @@ void QKAsyncTextureLoader::preloadTextures(const std::vector<std::string>& names
         platform::log("No sheet reader: the sprite sheets of %zu atlases left out", names.size());
         for (Atlas& atlas : atlases_) atlas.sheetIn = true;
     } else {
-        // The paths go to the sheet thread by value; it reads and parses the property lists
-        // only, and hands the frames back to the main thread, where the shared caches live.
-        // Each sheet counts as work under way until its answer has run (or is dropped).
-        std::vector<std::pair<std::string, platform::OffThreadWork::Ticket>> sheets;
-        for (const Atlas& atlas : atlases_) {
-            sheets.emplace_back(engine::TextureCache::fullPath(atlas.sheet),
-                                platform::OffThreadWork::begin());
-        }
+        // The paths go to the worker by value, one job a sheet, parsed in order; it reads and
+        // parses the property lists only, and hands the frames back to the main thread, where
+        // the shared caches live. Each sheet counts as work under way until its answer has run
+        // (or is dropped).
         auto parsedOne = whileCurrent([](QKAsyncTextureLoader& loader, std::size_t index,
                                          std::optional<engine::SpriteSheet> parsed) {
             loader.sheetParsed(index, std::move(parsed));
         });
-        sheetJob_ = std::make_shared<SheetJob>();
-        sheetThread_ = std::thread([reader, sheets = std::move(sheets), loop, parsedOne,
-                                    job = sheetJob_]() mutable {
-            for (std::size_t i = 0; i < sheets.size() && !job->cancelled; ++i) {
-                auto parsed =
-                    std::make_shared<std::optional<engine::SpriteSheet>>(reader(sheets[i].first));
-                loop->postToMain([parsedOne, i, parsed, work = std::move(sheets[i].second)] {
-                    parsedOne(i, std::move(*parsed));
-                });
-            }
-        });
+        for (std::size_t i = 0; i < atlases_.size(); ++i) {
+            sheets_.post(
+                [reader, path = engine::TextureCache::fullPath(atlases_[i].sheet), parsedOne, i] {
+                    auto parsed =
+                        std::make_shared<std::optional<engine::SpriteSheet>>(reader(path));
+                    return [parsedOne, i, parsed] { parsedOne(i, std::move(*parsed)); };
+                },
+                loop);
+        }
     }
     requestImages();
 }
@@ -243,9 +229,7 @@ void QKAsyncTextureLoader::report() {
 }
 
 void QKAsyncTextureLoader::stopSheetThread() {
-    if (sheetJob_) sheetJob_->cancelled = true;
-    if (sheetThread_.joinable()) sheetThread_.join();
-    sheetJob_.reset();
+    sheets_.dropWaiting();
 }
 
 void QKAsyncTextureLoader::unloadTextures(const std::vector<std::string>& names) {

@@ -4,10 +4,10 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/textures/SpriteFrame.h"
+#include "platform/runloop/BackgroundWorker.h"
 #include "platform/runloop/Liveness.h"
 
 namespace engine {
@@ -21,7 +21,7 @@ class PreloadTarget;
 // Loads a list of texture atlases without blocking the main thread, so the loading screen keeps
 // animating: the engine decodes each image on its loader thread and uploads it on the main
 // thread (the GL context lives there), while the atlases' sprite-frame lists are read and parsed
-// on a sheet thread of their own. The next image is already asked for while the last one is
+// on the background worker, one after another. The next image is already asked for while the last one is
 // decoding, so decodes follow each other without waiting for the main thread, yet no more than
 // two decoded images wait for their upload at a time. Whatever has come back is taken in on one
 // turn of the run loop. Frames go into the frame cache on the main thread in the list's order,
@@ -73,7 +73,6 @@ private:
         std::shared_ptr<engine::Texture2D> texture;
         std::optional<engine::SpriteSheet> parsed;
     };
-    struct SheetJob;
 
     void loadSynchronously();
     void requestImages();
@@ -103,8 +102,8 @@ private:
     unsigned generation_ = 0;
     // Answers for callbacks that come back on the main thread: ended once the loader is gone.
     platform::Liveness alive_;
-    std::shared_ptr<SheetJob> sheetJob_;
-    std::thread sheetThread_;
+    // The sheets' reading and parsing, one after another.
+    platform::BackgroundWorker::Queue sheets_{"Sprite sheets"};
 };
 
 }  // namespace game

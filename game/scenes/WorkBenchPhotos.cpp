@@ -1,10 +1,7 @@
 #include "game/scenes/WorkBenchPhotos.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
-#include <thread>
 
 #include "engine/Director.h"
 #include "engine/actions/Actions.h"
@@ -16,12 +13,14 @@
 #include "engine/input/TapGestureRecognizer.h"
 #include "engine/nodes/LayerColor.h"
 #include "engine/nodes/Menu.h"
+#include "engine/nodes/Scene.h"
 #include "engine/textures/Texture2D.h"
 #include "game/MivoSpriggle/QKMixpanel.h"
 #include "game/app/CameraSettings.h"
 #include "game/app/LoadingLayer.h"
 #include "game/interaction/UserInteraction.h"
 #include "game/render/Rotate.h"
+#include "game/scenes/ActivityIndicator.h"
 #include "game/scenes/WorkBenchLayer.h"
 #include "game/shelves/Shelf.h"
 #include "game/shelves/ShelfItemCamera.h"
@@ -42,6 +41,7 @@
 #include "platform/log/Log.h"
 #include "platform/photos/PhotoImages.h"
 #include "platform/photos/PhotoPicker.h"
+#include "platform/runloop/BackgroundWorker.h"
 #include "platform/runloop/RunLoop.h"
 
 namespace game {
@@ -54,15 +54,11 @@ constexpr float kPopTime = 0.3f;
 // The picker's popover points at the album button from this far above its centre.
 constexpr float kPopoverLift = 35;
 
-// Background writes still running, for waitForWrites.
-struct Writes {
-    std::mutex mutex;
-    std::condition_variable done;
-    int running = 0;
-};
-Writes& writes() {
-    static Writes w;
-    return w;
+// The photos' decodes and writes, one after another: a later photo's files are written after
+// an earlier one's. Kept for the whole run (the program finishes it before it ends).
+platform::BackgroundWorker::Queue& photoWork() {
+    static auto* queue = new platform::BackgroundWorker::Queue("Fabric photos");
+    return *queue;
 }
 
 platform::Photo toPhoto(const engine::Image& image) {
@@ -263,16 +259,37 @@ void WorkBenchPhotos::pickerAnswered(const std::optional<std::string>& path) {
         return;
     }
     auto* photos = platform::Services::current().photos;
-    const PixelSize screen = screenPixels();
-    std::optional<platform::Photo> decoded;
-    if (photos)
-        decoded = photos->decodeFile(*path, PhotoFabric::decodeSide(screen, maxTextureSide()));
+    auto* loop = platform::Services::current().runLoop;
+    if (!photos || !loop) {
+        platform::log("No photo decoder: the picked picture is left alone");
+        closePickerWithoutPhoto();
+        return;
+    }
+    didSelectPhoto_ = true;
+    // The picture is read on the worker, however large or slow it is; under the veil the game
+    // keeps its frames and the spinner turns.
+    resumeDirector();
+    showActivityIndicator();
+    const int side = PhotoFabric::decodeSide(screenPixels(), maxTextureSide());
+    std::weak_ptr<WorkBenchLayer> weak =
+        std::static_pointer_cast<WorkBenchLayer>(layer_.shared_from_this());
+    photoWork().post(
+        [photos, path = *path, side, weak]() -> platform::BackgroundWorker::Answer {
+            auto decoded =
+                std::make_shared<std::optional<platform::Photo>>(photos->decodeFile(path, side));
+            return [weak, decoded] {
+                if (auto layer = weak.lock()) layer->photos().pickedPhotoDecoded(std::move(*decoded));
+            };
+        },
+        loop);
+}
+
+void WorkBenchPhotos::pickedPhotoDecoded(std::optional<platform::Photo> decoded) {
     if (!decoded) {
         // The decoder said why; the workbench stays as it was.
         closePickerWithoutPhoto();
         return;
     }
-    didSelectPhoto_ = true;
     auto picture = std::make_shared<engine::Image>(toImage(std::move(*decoded)));
     std::weak_ptr<WorkBenchLayer> weak =
         std::static_pointer_cast<WorkBenchLayer>(layer_.shared_from_this());
@@ -283,6 +300,7 @@ void WorkBenchPhotos::pickerAnswered(const std::optional<std::string>& path) {
 
 void WorkBenchPhotos::closePickerWithoutPhoto() {
     resumeDirector();
+    hideActivityIndicator();
     if (engine::isTablet()) {
         fadePauseLayer();
     } else {
@@ -311,6 +329,7 @@ void WorkBenchPhotos::resumeDirector() {
 // ---- Processing
 
 void WorkBenchPhotos::loadUneditedPhoto(std::shared_ptr<engine::Image> picture, Source source) {
+    showActivityIndicator();
     std::weak_ptr<WorkBenchLayer> weak =
         std::static_pointer_cast<WorkBenchLayer>(layer_.shared_from_this());
     layer_.callAfter(kStepTwoDelay, [weak, picture, source] {
@@ -419,6 +438,7 @@ void WorkBenchPhotos::loadUneditedPhotoStepTwo(std::shared_ptr<engine::Image> un
 
     // 12-13: the game moves again.
     resumeDirector();
+    hideActivityIndicator();
     fadePauseLayer();
     layer_.setPressedMenuButton(false);
 
@@ -444,37 +464,55 @@ void WorkBenchPhotos::loadUneditedPhotoStepThree(engine::Image processed,
     const std::string boardPath = services.files->documentsFile(fileName);
     const std::string latestPath = services.files->documentsFile(kLatestFile);
     const engine::Texture2D* identity = shown.get();
-    {
-        std::lock_guard lock(writes().mutex);
-        ++writes().running;
-    }
-    std::thread([processed = std::move(processed), boardPath, latestPath, fileName, identity,
-                 unedited = std::move(unedited), loop]() mutable {
-        // The board's file first: a later game reads the latest one alone.
-        for (const auto& path : {boardPath, latestPath}) {
-            if (!processed.savePNG(path)) {
-                platform::log("Failed to save texture to file: %s", path.c_str());
+    photoWork().post(
+        [processed = std::move(processed), boardPath, latestPath, fileName, identity,
+         unedited = std::move(unedited)]() mutable -> platform::BackgroundWorker::Answer {
+            // The board's file first: a later game reads the latest one alone.
+            for (const auto& path : {boardPath, latestPath}) {
+                if (!processed.savePNG(path)) {
+                    platform::log("Failed to save texture to file: %s", path.c_str());
+                }
             }
-        }
-        processed = engine::Image();
-        loop->postToMain([fileName, identity, unedited = std::move(unedited)] {
-            ShelfItemPhotoPattern::releaseWritten(fileName, identity);
-            ShelfItemPhotoPattern::releaseWritten(kLatestFile, identity);
-            auto& state = GameManager::sharedManager();
-            // A newer still from the camera is not this write's to forget.
-            if (unedited && state.patternPhotoUnedited == unedited) {
-                state.patternPhotoUnedited.reset();
-            }
-        });
-        std::lock_guard lock(writes().mutex);
-        --writes().running;
-        writes().done.notify_all();
-    }).detach();
+            processed = engine::Image();
+            return [fileName, identity, unedited = std::move(unedited)] {
+                ShelfItemPhotoPattern::releaseWritten(fileName, identity);
+                ShelfItemPhotoPattern::releaseWritten(kLatestFile, identity);
+                auto& state = GameManager::sharedManager();
+                // A newer still from the camera is not this write's to forget.
+                if (unedited && state.patternPhotoUnedited == unedited) {
+                    state.patternPhotoUnedited.reset();
+                }
+            };
+        },
+        loop);
 }
 
 void WorkBenchPhotos::waitForWrites() {
-    std::unique_lock lock(writes().mutex);
-    writes().done.wait(lock, [] { return writes().running == 0; });
+    photoWork().finish();
+}
+
+// ---- The spinner
+
+void WorkBenchPhotos::showActivityIndicator() {
+    if (activityIndicator_) return;
+    const engine::Size win = engine::screenSize();
+    activityIndicator_ = ActivityIndicator::create();
+    activityIndicator_->setPosition(
+        {win.width / 2, win.height / 2 + kActivityIndicatorLift * engine::idiomUnit()});
+    // Over the whole running scene and its veil, as the window's own.
+    auto* director = engine::Director::current();
+    engine::Node* parent = director && director->runningScene()
+                               ? static_cast<engine::Node*>(director->runningScene().get())
+                               : &layer_;
+    parent->addChild(activityIndicator_, kPauseLayerZ + 1);
+    activityIndicator_->startAnimating();
+}
+
+void WorkBenchPhotos::hideActivityIndicator() {
+    if (!activityIndicator_) return;
+    activityIndicator_->stopAnimating();
+    activityIndicator_->removeFromParent(true);
+    activityIndicator_.reset();
 }
 
 // ---- The veil

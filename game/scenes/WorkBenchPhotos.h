@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/textures/Image.h"
+#include "platform/photos/PhotoImages.h"
 
 namespace engine {
 class LayerColor;
@@ -13,14 +14,16 @@ class Texture2D;
 
 namespace game {
 
+class ActivityIndicator;
 class ShelfItemCamera;
 class ShelfItemPhotoPattern;
 class WorkBenchLayer;
 
 // The workbench's fabrics from photos: the way to the fabric camera and back, the photo
 // library's picker, and the making of a picture into a photo print on the current board with
-// its twin on the camera page. The picture is kept as PNG files in the documents folder,
-// written on a background thread. The workbench owns it; main thread only, except the writes.
+// its twin on the camera page. The picture is kept as PNG files in the documents folder. A
+// picked file is read, and the files are written, on the background worker; everything else
+// is main thread only. The workbench owns it.
 class WorkBenchPhotos {
 public:
     enum class Source { Camera, Library };
@@ -32,6 +35,8 @@ public:
     static constexpr double kPendingPhotoDelay = 0.1;
     static constexpr double kPickedPhotoDelay = 0.01;
     static constexpr double kStepTwoDelay = 0.05;
+    // The spinner sits this far above the screen's centre (a tablet's twice as far).
+    static constexpr float kActivityIndicatorLift = 75;
     static constexpr const char* kPhotoTakenEvent = "[In App] - Photo Taken For a Pattern";
     static constexpr const char* kLatestFile = "latest_photo_pattern.png";
     static constexpr const char* kThumbName = "photopattern_thumb.png";
@@ -56,20 +61,31 @@ public:
 
     // ---- The photo library
     void showPhotoLibrary(ShelfItemCamera& item);
-    // The picker's answer: a file's path, or nothing for a cancel.
+    // The picker's answer: a file's path, or nothing for a cancel. A picture is read on the
+    // background worker under the veil and the spinner.
     void pickerAnswered(const std::optional<std::string>& path);
+    // The picked file read: nothing when it could not be (the decoder said why).
+    void pickedPhotoDecoded(std::optional<platform::Photo> decoded);
 
     // ---- Processing, in three steps
     void loadUneditedPhoto(std::shared_ptr<engine::Image> picture, Source source);
     void loadUneditedPhotoStepTwo(std::shared_ptr<engine::Image> picture, Source source);
-    // Writes the picture to its board's file, then to the latest file, on a background thread;
+    // Writes the picture to its board's file, then to the latest file, on the background worker;
     // then, on the main thread, the files stand for themselves again and the game state forgets
     // the camera's still if it is still the one that was processed.
     static void loadUneditedPhotoStepThree(engine::Image processed, const std::string& fileName,
                                            std::shared_ptr<engine::Texture2D> shown,
                                            std::shared_ptr<engine::Image> unedited);
-    // Waits until every background write has finished (tests, and the program's end).
+    // Waits until every picked picture is read and every photo written (tests; the program
+    // finishes all background work before it ends).
     static void waitForWrites();
+
+    // ---- The spinner while a picture is read and made into a print
+    void showActivityIndicator();
+    void hideActivityIndicator();
+    const std::shared_ptr<ActivityIndicator>& activityIndicator() const {
+        return activityIndicator_;
+    }
 
     // ---- The veil over the scene while a picture is picked or processed
     // Any old veil goes; the new one covers the layer, or the whole running scene.
@@ -89,6 +105,7 @@ private:
 
     WorkBenchLayer& layer_;
     std::shared_ptr<engine::LayerColor> pauseLayer_;
+    std::shared_ptr<ActivityIndicator> activityIndicator_;
     std::weak_ptr<ShelfItemCamera> photoAlbumIcon_;
     bool didSelectPhoto_ = false;
     bool pickerOpen_ = false;

@@ -34,6 +34,7 @@
 #include "hosts/gtk/WindowScreen.h"
 #include "platform/app/Identity.h"
 #include "platform/log/Log.h"
+#include "platform/runloop/BackgroundWorker.h"
 #include "platform/runloop/linux/GLibRunLoop.h"
 
 namespace hosts {
@@ -155,6 +156,9 @@ int GtkHost::run(const char* argv0) {
     char* argv[] = {const_cast<char*>(argv0), nullptr};
     const int status = g_application_run(G_APPLICATION(app_), 1, argv);
     delegate_.reset();
+    // Photos and pictures still being written are finished before the services and the run
+    // loop they answer through go.
+    platform::BackgroundWorker::finishAll();
     return refused_ ? 1 : status;
 }
 

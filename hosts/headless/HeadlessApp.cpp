@@ -28,6 +28,7 @@
 #include "platform/files/Files.h"
 #include "platform/log/Log.h"
 #include "platform/movie/linux/HeadlessMovieView.h"
+#include "platform/runloop/BackgroundWorker.h"
 #include "platform/runloop/OffThreadWork.h"
 
 namespace hosts {
@@ -238,6 +239,9 @@ int runHeadless(const CommandLine& options) {
         host->makeCurrent();
         app.willTerminate();
     }
+    // Photos and pictures still being written are finished before the services and the run
+    // loop they answer through go.
+    platform::BackgroundWorker::finishAll();
     if (wantsScreenshots && status == 0) {
         std::printf("Screenshots are in %s\n", options.screenshotDir.c_str());
     }

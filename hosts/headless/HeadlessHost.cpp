@@ -9,6 +9,7 @@
 #include "hosts/headless/PlatformViewShots.h"
 #include "hosts/headless/Script.h"
 #include "platform/log/Log.h"
+#include "platform/runloop/BackgroundWorker.h"
 #include "platform/runloop/OffThreadWork.h"
 
 namespace hosts {
@@ -46,6 +47,8 @@ HeadlessHost::~HeadlessHost() {
     makeCurrent();
     director_.reset();  // its scenes and textures need the context
     framebuffer_.reset();
+    // Work on other threads answers through the run loop, which goes with the host.
+    platform::BackgroundWorker::finishAll();
 }
 
 void HeadlessHost::makeCurrent() {

@@ -5,9 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <random>
 
 #include "platform/log/Log.h"
 
@@ -16,7 +19,9 @@ namespace platform {
 namespace {
 
 constexpr const char* kNoSuchFile = "no such file";
+// Every atomic write's temporary file is the file's name, this mark and six letters.
 constexpr const char* kTempMark = ".tmp-";
+constexpr int kTempLetters = 6;
 // Older than any write takes.
 constexpr std::time_t kStaleSeconds = 60;
 
@@ -198,8 +203,8 @@ bool Files::writeFileAtomically(const std::string& path, const void* bytes, std:
     if (int error = makeFoldersErrno(parentOf(path))) {
         return fail(error);
     }
-    std::string temp = path + kTempMark + "XXXXXX";
-    int fd = ::mkstemp(temp.data());
+    std::string temp;
+    int fd = createTemporary(path, 0600, temp);
     if (fd < 0) {
         return fail(errno);
     }
@@ -234,6 +239,43 @@ bool Files::makeFolders(const std::string& path) {
     return true;
 }
 
+int Files::createTemporary(const std::string& path, unsigned mode, std::string& temp) {
+    static const char kLetters[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static std::atomic<std::uint64_t> counter{0};
+    std::random_device seed;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::uint64_t bits = (std::uint64_t(seed()) << 32) ^ seed() ^ (counter++ << 40) ^
+                             std::uint64_t(::getpid());
+        std::string suffix;
+        for (int i = 0; i < kTempLetters; ++i, bits /= 62) suffix += kLetters[bits % 62];
+        temp = path + kTempMark + suffix;
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+void Files::removeStaleTemporariesIn(const std::string& folder) {
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) {
+        return;
+    }
+    std::vector<std::string> saved;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        const std::size_t mark = name.rfind(kTempMark);
+        if (mark != std::string::npos && mark > 0 &&
+            name.size() == mark + std::strlen(kTempMark) + kTempLetters) {
+            saved.push_back(name.substr(0, mark));
+        }
+    }
+    ::closedir(dir);
+    std::sort(saved.begin(), saved.end());
+    saved.erase(std::unique(saved.begin(), saved.end()), saved.end());
+    for (const std::string& name : saved) removeStaleTemporaries(join(folder, name));
+}
+
 void Files::removeStaleTemporaries(const std::string& path) {
     const std::string folder = parentOf(path);
     const std::string prefix = path.substr(folder.empty() ? 0 : folder.size() + 1) + kTempMark;
@@ -244,8 +286,8 @@ void Files::removeStaleTemporaries(const std::string& path) {
     const std::time_t now = std::time(nullptr);
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
-        // mkstemp's six characters after our mark.
-        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) {
+        // Six letters after the mark.
+        if (name.size() != prefix.size() + kTempLetters || name.compare(0, prefix.size(), prefix) != 0) {
             continue;
         }
         const std::string stale = join(folder, name);

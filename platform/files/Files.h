@@ -53,6 +53,14 @@ public:
         return writeFileAtomically(path, bytes.data(), bytes.size());
     }
     static bool makeFolders(const std::string& path);
+    // Creates a new temporary file beside `path` for an atomic write, named PATH.tmp- and six
+    // letters (the one mark of every atomic write, which removeStaleTemporariesIn knows), with
+    // `mode` less the umask. Answers a descriptor open for writing and sets `temp`, or -1 with
+    // errno set.
+    static int createTemporary(const std::string& path, unsigned mode, std::string& temp);
+    // Removes, for every file of `folder`, what removeStaleTemporaries removes (the start-up
+    // sweep of a folder the game writes in).
+    static void removeStaleTemporariesIn(const std::string& folder);
     // Removes the temporary files that writeFileAtomically leaves beside `path` when the process
     // is killed during a write; only those at least a minute old, so that a write under way in
     // another process is left alone.

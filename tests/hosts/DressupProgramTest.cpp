@@ -159,8 +159,8 @@ TEST_P(MonkeyRunTest, RandomGesturesAcrossEverySceneBreakNothing) {
             << end;
     }
     // The room's picture button is among its targets: pictures reach the album (with no
-    // pictures folder set, the one in the game's data folder).
-    const std::string album = home.file("data/com.mivoquilan.DressUp/Pictures");
+    // pictures folder set, the game's own folder in $HOME/Pictures).
+    const std::string album = home.file("Pictures/Dress Up");
     std::error_code error;
     EXPECT_FALSE(std::filesystem::is_empty(album, error) || error) << "no framed picture taken";
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -13,6 +14,7 @@
 #include "engine/nodes/Scene.h"
 #include "engine/nodes/Transition.h"
 #include "hosts/headless/Script.h"
+#include "platform/runloop/BackgroundWorker.h"
 #include "platform/runloop/OffThreadWork.h"
 #include "tests/platform/Support.h"
 #include "tests/support/GLTest.h"
@@ -208,6 +210,31 @@ TEST_F(HeadlessHostTest, WaitsLetWorkOnOtherThreadsFinishBeforeEachFrame) {
     late.join();
     EXPECT_EQ(answeredAt, waitStart) << "before the timed wait's first frame";
     EXPECT_EQ(director().frameCount() - waitStart, 6u);
+}
+
+// The game ends while work on another thread is held (a photo still being written): the host
+// goes only once that work has ended, so it never answers through a run loop already freed
+// and nothing it writes is cut off.
+TEST_F(HeadlessHostTest, GoingWaitsForWorkStillUnderWayOnOtherThreads) {
+    director().runWithScene(engine::Scene::create());
+    host->step();
+    platform::BackgroundWorker::Queue queue("held");
+    std::atomic<bool> release{false}, ended{false};
+    queue.post(
+        [&]() -> platform::BackgroundWorker::Answer {
+            while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ended = true;
+            return [] {};
+        },
+        &host->runLoop());
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        release = true;
+    });
+    host.reset();
+    EXPECT_TRUE(ended) << "the host went before the work had ended";
+    releaser.join();
+    queue.finish();
 }
 
 TEST_F(HeadlessHostTest, AScriptStepPressesAButtonOfTheAlertShowing) {

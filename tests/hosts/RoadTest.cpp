@@ -245,9 +245,8 @@ void PrintTo(const Device& device, std::ostream* out) {
 
 // Plays the road script ROAD + the device's name from scripts/road/ headless on `home`, its
 // screenshots written into `shots`; with the test camera as the device's camera when asked.
-ProgramRun playRoad(const testsupport::TempDir& home, const Device& device, const std::string& road,
-                    const std::string& shots, bool testCamera = false) {
-    const std::string script = std::string(DRESSUP_ROAD_DIR "/") + road + device.name + ".script";
+ProgramRun playScript(const testsupport::TempDir& home, const Device& device,
+                      const std::string& script, const std::string& shots, bool testCamera = false) {
     if (testCamera) ::setenv("DRESSUP_CAMERA_SOURCE", "test", 1);
     ProgramRun run =
         runDressup(home, std::string("--headless --seed 1 --device ") + device.name + " --scale " +
@@ -255,6 +254,12 @@ ProgramRun playRoad(const testsupport::TempDir& home, const Device& device, cons
                              "' --screenshot-dir '" + shots + "'");
     if (testCamera) ::unsetenv("DRESSUP_CAMERA_SOURCE");
     return run;
+}
+
+ProgramRun playRoad(const testsupport::TempDir& home, const Device& device, const std::string& road,
+                    const std::string& shots, bool testCamera = false) {
+    return playScript(home, device, std::string(DRESSUP_ROAD_DIR "/") + road + device.name + ".script",
+                      shots, testCamera);
 }
 
 // A session whose pictures folder is set, as desktops set it.
@@ -472,6 +477,44 @@ TEST_P(RoadTest, PicksAFabricPhotoAndOffersItAgainAtANewGame) {
     const int rowTop = height - 150 * k * s, rowBottom = height - 60 * k * s;
     EXPECT_LT(sameShare(*before, *after, 0, width, rowTop, rowBottom), 0.9);
     EXPECT_GT(sameShare(*after, *again, 0, width, rowTop, rowBottom), 0.95);
+}
+
+// A game that ends 0.1 s after a photo is picked keeps the photo: its files are written before
+// the program ends, and the next game offers it again on the camera page.
+TEST(RoadEndTest, APhotoPickedJustBeforeTheGameEndsIsOfferedAtTheNextGame) {
+    const Device device{"phone", 1};
+    testsupport::TempDir home;
+    const std::string shots = home.file("shots");
+    // The fabric road, cut 0.1 s after its pick; the photo beside it.
+    const auto road = readText(DRESSUP_ROAD_DIR "/fabric-phone.script");
+    ASSERT_TRUE(road);
+    const std::string pick = "photo fabric.jpg\n";
+    const std::size_t at = road->find(pick);
+    ASSERT_NE(at, std::string::npos);
+    const std::string cut = road->substr(0, at + pick.size()) + "wait 0.1\n";
+    const std::string script = home.file("road/cut-phone.script");
+    ASSERT_TRUE(platform::Files::writeFileAtomically(script, cut.data(), cut.size()));
+    std::error_code error;
+    std::filesystem::copy_file(DRESSUP_ROAD_DIR "/fabric.jpg", home.file("road/fabric.jpg"),
+                               error);
+    ASSERT_FALSE(error) << error.message();
+
+    const ProgramRun first = playScript(home, device, script, shots);
+    ASSERT_EQ(first.status, 0) << first.output;
+    const std::string data = home.file("data") + "/com.mivoquilan.DressUp/Documents/";
+    const auto board = engine::Image::loadPNG(data + "photopattern_body.png");
+    const auto latest = engine::Image::loadPNG(data + "latest_photo_pattern.png");
+    ASSERT_TRUE(board && latest) << first.output;
+    EXPECT_EQ(board->pixels, latest->pixels);
+
+    const ProgramRun again = playRoad(home, device, "fabric-again-", shots);
+    ASSERT_EQ(again.status, 0) << again.output;
+    const auto before = engine::Image::loadPNG(shots + "/f1-camera-page.png");
+    const auto offered = engine::Image::loadPNG(shots + "/f4-offered-again.png");
+    ASSERT_TRUE(before && offered);
+    // The camera page's row holds the photo's swatch beside the album button.
+    const int rowTop = before->height - 150, rowBottom = before->height - 60;
+    EXPECT_LT(sameShare(*before, *offered, 0, before->width, rowTop, rowBottom), 0.9);
 }
 
 // The fabric camera road with the test camera: the workbench's camera button leads to the

@@ -34,8 +34,10 @@ TEST(XdgFiles, KeepsDocumentsAndCachesInTheApplicationsOwnFolders) {
     EXPECT_FALSE(Files::exists(home->file("cache")));
 }
 
+// Where a parent finds the pictures: the configured pictures folder, else the XDG default,
+// $HOME/Pictures; the game's own folder in either.
 TEST(XdgFiles, PhotoAlbumIsInThePicturesFolderUnlessThatIsHome) {
-    const std::string fallback = home->file(std::string("data/") + kApplicationId + "/Pictures");
+    const std::string fallback = home->file(std::string("Pictures/") + kDisplayName);
     const struct {
         const char* label;
         const char* userDirs;  // null: no user-dirs.dirs
@@ -45,6 +47,7 @@ TEST(XdgFiles, PhotoAlbumIsInThePicturesFolderUnlessThatIsHome) {
          home->file(std::string("Bilder/") + kDisplayName)},
         {"pictures folder is home", "XDG_PICTURES_DIR=\"$HOME/\"\n", fallback},
         {"nothing configured", nullptr, fallback},
+        {"a relative path", "XDG_PICTURES_DIR=\"Bilder\"\n", fallback},
     };
     const std::string userDirsFile = home->file("config/user-dirs.dirs");
     for (const auto& c : cases) {

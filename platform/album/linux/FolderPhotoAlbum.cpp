@@ -4,13 +4,13 @@
 #include <stdio.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 
 #include "platform/app/Identity.h"
+#include "platform/files/Files.h"
 #include "platform/log/Log.h"
 
 namespace platform {
@@ -70,48 +70,26 @@ FolderPhotoAlbum::FolderPhotoAlbum(std::string folder, Clock clock)
 }
 
 FolderPhotoAlbum::~FolderPhotoAlbum() {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        stopping_ = true;
-    }
-    changed_.notify_all();
-    if (worker_.joinable()) worker_.join();
+    // What was handed over before the end is still written.
+    writes_.finish();
 }
 
 void FolderPhotoAlbum::savePicture(PngMaker png) {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        queue_.push_back({clock_(), std::move(png)});
-        if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
-    }
-    changed_.notify_all();
+    writes_.post(
+        [folder = folder_, taken = clock_(), png = std::move(png)]() -> BackgroundWorker::Answer {
+            if (auto bytes = png ? png() : std::nullopt) {
+                write(folder, taken, *bytes);
+            } else {
+                log("Photo album: could not save a picture to %s: it could not be encoded",
+                    folder.c_str());
+            }
+            return {};
+        },
+        nullptr);
 }
 
 void FolderPhotoAlbum::waitUntilSaved() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return queue_.empty() && !writing_; });
-}
-
-void FolderPhotoAlbum::run() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-        changed_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-        // What was handed over before the end is still written.
-        if (queue_.empty()) return;
-        Picture picture = std::move(queue_.front());
-        queue_.pop_front();
-        writing_ = true;
-        lock.unlock();
-        if (auto bytes = picture.png ? picture.png() : std::nullopt) {
-            write(folder_, picture.taken, *bytes);
-        } else {
-            log("Photo album: could not save a picture to %s: it could not be encoded",
-                folder_.c_str());
-        }
-        lock.lock();
-        writing_ = false;
-        changed_.notify_all();
-    }
+    writes_.finish();
 }
 
 std::string FolderPhotoAlbum::write(const std::string& folder, std::time_t taken,
@@ -127,18 +105,11 @@ std::string FolderPhotoAlbum::write(const std::string& folder, std::time_t taken
         return fail(folder, error ? error.message() : std::strerror(ENOTDIR));
     }
 
-    // Hidden, so that a picture viewer watching the folder does not show it half written.
-    // Not mkstemp: its file is private to the user, and the picture is the user's to share,
-    // with the permissions their umask gives any new file.
+    // Hidden, so that a picture viewer watching the folder does not show it half written, and
+    // marked as every atomic write's temporary file, so that one left by a killed save is swept
+    // at the next start. Readable by all as the umask allows: the picture is the user's to share.
     std::string temp;
-    int fd = -1;
-    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        static std::atomic<unsigned> counter{0};
-        temp = folder + "/.picture-" + std::to_string(::getpid()) + "-" +
-               std::to_string(counter++) + ".tmp";
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) break;
-    }
+    const int fd = Files::createTemporary(folder + "/" + kTemporaryName, 0666, temp);
     if (fd < 0) return fail(folder, std::strerror(errno));
     bool written = writeAll(fd, png.data(), png.size()) && ::fsync(fd) == 0;
     int reason = errno;

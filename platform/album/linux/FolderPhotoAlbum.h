@@ -1,16 +1,13 @@
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
 #include <ctime>
-#include <deque>
 #include <functional>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/album/PhotoAlbum.h"
+#include "platform/runloop/BackgroundWorker.h"
 
 namespace platform {
 
@@ -19,11 +16,14 @@ namespace platform {
 // taken, "Dress Up 2024-05-06 18.40.12.png", with " (2)", " (3)" ... when that name is taken.
 // A picture is written to a hidden temporary file in the same folder and renamed into place, so
 // a viewer never shows half of one and an existing picture is never replaced. Encoding and
-// writing happen on a worker thread, one picture after another, so that neither holds a frame;
+// writing happen on the background worker, one picture after another, so that neither holds a frame;
 // a failure is logged with the path and the reason.
 class FolderPhotoAlbum : public PhotoAlbum {
 public:
     using Clock = std::function<std::time_t()>;
+
+    // A picture on its way in is a hidden file of this name and the temporary mark.
+    static constexpr const char* kTemporaryName = ".picture";
 
     // `clock`: when a picture is taken; the system clock when empty.
     explicit FolderPhotoAlbum(std::string folder, Clock clock = {});
@@ -44,21 +44,10 @@ public:
                              const std::vector<std::uint8_t>& png);
 
 private:
-    struct Picture {
-        std::time_t taken;
-        PngMaker png;
-    };
-
-    void run();
-
     std::string folder_;
     Clock clock_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<Picture> queue_;
-    bool writing_ = false;
-    bool stopping_ = false;
-    std::thread worker_;
+    // One picture after another, on the background worker.
+    BackgroundWorker::Queue writes_{"Photo album"};
 };
 
 }  // namespace platform

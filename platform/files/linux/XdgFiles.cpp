@@ -50,23 +50,6 @@ std::string baseFolder(const char* variable, const char* underHome) {
     return std::string(g_get_home_dir()) + "/" + underHome;
 }
 
-// Temporary files that saves killed before their rename left in `folder` (Files'
-// writeFileAtomically names them NAME.tmp-XXXXXX).
-void removeStaleSaves(const std::string& folder) {
-    GDir* dir = g_dir_open(folder.c_str(), 0, nullptr);
-    if (!dir) return;
-    std::vector<std::string> saved;
-    while (const gchar* name = g_dir_read_name(dir)) {
-        const std::string entry = name;
-        const std::size_t mark = entry.rfind(".tmp-");
-        if (mark != std::string::npos && mark > 0 && entry.size() == mark + 11) {
-            saved.push_back(entry.substr(0, mark));
-        }
-    }
-    g_dir_close(dir);
-    for (const std::string& name : saved) Files::removeStaleTemporaries(folder + "/" + name);
-}
-
 }  // namespace
 
 std::string XdgFiles::dataHome() {
@@ -97,15 +80,20 @@ XdgFiles::XdgFiles(const std::string& bundleOverride, const std::string& executa
     std::string dataFolder = dataHome() + "/" + kApplicationId;
     documents_ = dataFolder + "/Documents";
     caches_ = cacheHome() + "/" + kApplicationId;
-    // Without a configured pictures folder, xdg-user-dirs points it at the home folder;
-    // the game's pictures should not be spilled there.
+    // Without a configured pictures folder (or with one that is the home folder itself, as
+    // xdg-user-dirs sets it when there is none) the pictures go where the XDG default puts
+    // them, $HOME/Pictures, in the game's own folder there: where a parent looks for them.
     const char* pictures = g_get_user_special_dir(G_USER_DIRECTORY_PICTURES);
-    if (pictures != nullptr && std::string(pictures) != g_get_home_dir()) {
+    const std::string home = g_get_home_dir();
+    if (pictures != nullptr && pictures[0] == '/' && std::string(pictures) != home) {
         album_ = std::string(pictures) + "/" + kDisplayName;
     } else {
-        album_ = dataFolder + "/Pictures";
+        album_ = home + "/Pictures/" + kDisplayName;
     }
-    for (const std::string& folder : {dataFolder, documents_, album_}) removeStaleSaves(folder);
+    // Temporary files that saves killed before their rename left behind.
+    for (const std::string& folder : {dataFolder, documents_, album_}) {
+        Files::removeStaleTemporariesIn(folder);
+    }
 }
 
 }  // namespace platform

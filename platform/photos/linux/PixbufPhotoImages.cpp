@@ -2,13 +2,17 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <set>
 
+#include "platform/files/Files.h"
 #include "platform/log/Log.h"
 
 namespace platform {
@@ -185,13 +189,18 @@ std::optional<Photo> PixbufPhotoImages::decodeFile(const std::string& path, int 
         return std::nullopt;
     };
     maxSide = std::max(1, maxSide);
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return refused("cannot open the file");
-    file.seekg(0, std::ios::end);
-    const auto fileSize = static_cast<std::int64_t>(file.tellg());
-    file.seekg(0);
-    if (fileSize <= 0) return refused("the file is empty");
-    if (std::uint64_t(fileSize) > kMaxFileBytes) return refused("the file is too large");
+    // Never waits on what was picked: a named pipe or a device is refused at the open.
+    std::string reason;
+    const int fd = Files::openRegularFile(path, reason);
+    if (fd < 0) return refused("cannot open the file (" + reason + ")");
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return refused("cannot open the file");
+    if (info.st_size <= 0) return refused("the file is empty");
+    if (std::uint64_t(info.st_size) > kMaxFileBytes) return refused("the file is too large");
 
     Guard guard;
     guard.maxSide = maxSide;
@@ -205,26 +214,40 @@ std::optional<Photo> PixbufPhotoImages::decodeFile(const std::string& path, int 
     // A JPEG cut short still decodes, the missing rows grey: it is whole only when the end
     // marker follows its scans (scan data never holds one: a data byte 0xFF is followed by 0).
     bool jpegEnded = false;
+    // Every scan begins with its own marker; thousands of them take the decoder many seconds.
+    int jpegScans = 1;
     std::uint8_t previous = 0;
-    std::size_t offset = 0;
-    while (written && file) {
-        file.read(reinterpret_cast<char*>(chunk.data()), std::streamsize(chunk.size()));
-        const auto got = static_cast<std::size_t>(file.gcount());
+    std::uint64_t offset = 0;
+    while (written && offset < kMaxFileBytes) {
+        const ssize_t got = ::read(fd, chunk.data(), chunk.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            g_clear_error(&error);
+            gdk_pixbuf_loader_close(loader.get(), nullptr);
+            return refused(std::string("cannot read the file (") + std::strerror(errno) + ")");
+        }
         if (got == 0) break;
+        const std::size_t size = std::size_t(got);
         if (first) {
             // The frame header sits among the first bytes.
-            guard.jpeg = jpegFrame(chunk.data(), got);
+            guard.jpeg = jpegFrame(chunk.data(), size);
             first = false;
         }
         if (guard.jpeg.scanStart > 0) {
-            for (std::size_t i = 0; i < got && !jpegEnded; ++i) {
-                jpegEnded =
-                    offset + i >= guard.jpeg.scanStart && previous == 0xFF && chunk[i] == 0xD9;
+            for (std::size_t i = 0; i < size && !jpegEnded; ++i) {
+                const bool inScans = offset + i >= guard.jpeg.scanStart && previous == 0xFF;
+                jpegEnded = inScans && chunk[i] == 0xD9;
+                jpegScans += inScans && chunk[i] == 0xDA;
                 previous = chunk[i];
             }
+            if (jpegScans > kMaxJpegScans) {
+                gdk_pixbuf_loader_close(loader.get(), nullptr);
+                return refused("a JPEG of more than " + std::to_string(kMaxJpegScans) +
+                               " scans takes too long to read");
+            }
         }
-        offset += got;
-        written = gdk_pixbuf_loader_write(loader.get(), chunk.data(), got, &error);
+        offset += size;
+        written = gdk_pixbuf_loader_write(loader.get(), chunk.data(), size, &error);
     }
     const bool closed = gdk_pixbuf_loader_close(loader.get(), written ? &error : nullptr);
     if (!guard.refusal.empty()) {

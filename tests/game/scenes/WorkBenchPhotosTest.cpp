@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 #include <algorithm>
 #include <cstdlib>
@@ -21,6 +25,7 @@
 #include "engine/nodes/Menu.h"
 #include "engine/textures/SpriteFrameCache.h"
 #include "engine/textures/Texture2D.h"
+#include "game/scenes/ActivityIndicator.h"
 #include "game/scenes/WorkBenchLayer.h"
 #include "game/scenes/WorkBenchPhotos.h"
 #include "game/shelves/Shelf.h"
@@ -37,6 +42,7 @@
 #include "platform/files/Files.h"
 #include "platform/photos/PhotoPicker.h"
 #include "platform/photos/linux/PixbufPhotoImages.h"
+#include "platform/runloop/OffThreadWork.h"
 #include "tests/game/scenes/BenchFixture.h"
 
 namespace {
@@ -125,7 +131,14 @@ protected:
         album->tap();
         host->stepSeconds(0.4);
         ASSERT_TRUE(picker.pending) << "the library never opened";
+        answer(std::move(path));
+    }
+    // Answers the open library and lets the picture be read (on another thread, in real time)
+    // and made into a print.
+    void answer(std::optional<std::string> path) {
         picker.answer(host->runLoop(), std::move(path));
+        host->step();
+        ASSERT_TRUE(stepUntil([] { return platform::OffThreadWork::underWay() == 0; }));
         host->stepSeconds(1);
     }
     game::GarmentContainer& board() const {
@@ -372,11 +385,91 @@ TEST_F(BenchPhotosTest, ALibraryClosedWithoutAPictureLeavesTheSceneAsItWas) {
         EXPECT_FALSE(bench->dragGr()->isEnabled());
         EXPECT_FALSE(bench->pinchGr()->isEnabled());
         EXPECT_TRUE(director().isPaused()) << "a phone's picker covers a still game";
-        picker.answer(host->runLoop(), answer);
-        host->stepSeconds(1);
+        this->answer(answer);
         expectSceneAsItWas();
         EXPECT_FALSE(boardPrint());
     }
+}
+
+// Reads pictures as the real decoder does, but holds each read until the test lets it go (or
+// five seconds have passed).
+struct HeldDecoder : platform::PhotoImages {
+    std::optional<platform::Photo> decodeFile(const std::string& path, int maxSide) override {
+        {
+            std::unique_lock lock(mutex);
+            ++started;
+            changed.notify_all();
+            changed.wait_for(lock, std::chrono::seconds(5), [this] { return released; });
+        }
+        auto photo = real.decodeFile(path, maxSide);
+        ++ended;
+        return photo;
+    }
+    platform::Photo scaled(const platform::Photo& photo, int width, int height) override {
+        return real.scaled(photo, width, height);
+    }
+    std::vector<std::string> mimeTypes() const override { return real.mimeTypes(); }
+    bool awaitStarted() {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(5), [this] { return started > 0; });
+    }
+    void release() {
+        std::lock_guard lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool released = false;
+    int started = 0;
+    std::atomic<int> ended{0};
+    platform::PixbufPhotoImages real;
+};
+
+// A picked picture is read off the main thread: however long the read takes, the frames go on,
+// under the veil and the turning spinner above the screen's centre; then it becomes the print.
+TEST_F(BenchPhotosTest, APickedPictureIsReadUnderTheSpinnerWhileTheFramesGoOn) {
+    newGame("girl", true);
+    ASSERT_FALSE(HasFatalFailure());
+    open();
+    ASSERT_FALSE(HasFatalFailure());
+    HeldDecoder held;
+    const platform::Services before = platform::Services::current();
+    platform::Services with = before;
+    with.photos = &held;
+    services.reset();
+    services = std::make_unique<platform::ScopedServices>(with);
+
+    albumButton()->tap();
+    host->stepSeconds(0.4);
+    ASSERT_TRUE(picker.pending);
+    picker.answer(host->runLoop(), pictureFile("picked.png", 300, 200));
+    host->step();
+    ASSERT_TRUE(held.awaitStarted());
+    const double start = director().totalTime();
+    host->stepSeconds(0.5);
+    EXPECT_EQ(held.ended.load(), 0) << "the picture is still being read";
+    EXPECT_GT(director().totalTime(), start + 0.4) << "the frames go on meanwhile";
+    EXPECT_TRUE(bench->photos().pauseLayer());
+    const auto spinner = bench->photos().activityIndicator();
+    ASSERT_TRUE(spinner);
+    EXPECT_EQ(spinner->parent(), scene.get()) << "over the whole scene";
+    EXPECT_TRUE(spinner->isAnimating());
+    const engine::Size win = director().winSize();
+    EXPECT_EQ(spinner->position(), Vec2(win.width / 2, win.height / 2 + 75));
+    const int lead = spinner->leadingSpoke();
+    host->stepSeconds(0.25);
+    EXPECT_NE(spinner->leadingSpoke(), lead) << "it turns";
+
+    held.release();
+    ASSERT_TRUE(stepUntil([] { return platform::OffThreadWork::underWay() == 0; }));
+    host->stepSeconds(1);
+    EXPECT_TRUE(boardPrint());
+    EXPECT_FALSE(bench->photos().activityIndicator());
+    EXPECT_FALSE(spinner->parent());
+    expectSceneAsItWas();
+    services.reset();
+    services = std::make_unique<platform::ScopedServices>(before);
 }
 
 // A capture that gave no still leaves the camera's flag up; the library's picture is still a

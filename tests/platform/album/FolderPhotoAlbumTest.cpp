@@ -1,8 +1,10 @@
 #include "platform/album/linux/FolderPhotoAlbum.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -153,6 +155,37 @@ TEST(FolderPhotoAlbum, APictureThatCannotBeEncodedIsSaidAndTheNextOneSaved) {
     EXPECT_NE(log.lines[0].find(folder), std::string::npos) << log.lines[0];
     EXPECT_NE(log.lines[0].find("could not be encoded"), std::string::npos) << log.lines[0];
     EXPECT_EQ(entries(folder), std::set<std::string>{"Dress Up 2024-05-06 18.40.12.png"});
+}
+
+// A save killed halfway (here by the file size limit) leaves its hidden temporary file; the
+// start-up sweep of the folder knows it by the mark every atomic write uses, and removes it once
+// it is old enough not to be another game's write under way.
+TEST(FolderPhotoAlbum, ASaveKilledHalfwayLeavesOnlyWhatTheStartUpSweepRemoves) {
+    TempDir home;
+    const std::string folder = home.file("Pictures");
+    ASSERT_TRUE(Files::makeFolders(folder));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit oneByte{1, 1};
+        ::setrlimit(RLIMIT_FSIZE, &oneByte);
+        FolderPhotoAlbum::write(folder, 0, std::vector<std::uint8_t>(4096, 7));
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the save was not killed";
+    const auto left = entries(folder);
+    ASSERT_EQ(left.size(), 1u);
+    const std::string leftover = folder + "/" + *left.begin();
+    EXPECT_EQ(left.begin()->front(), '.') << "hidden from picture viewers";
+
+    Files::removeStaleTemporariesIn(folder);
+    EXPECT_TRUE(Files::exists(leftover)) << "too fresh: it may be a write under way";
+    const struct timespec aWhileAgo[2] = {{time(nullptr) - 600, 0}, {time(nullptr) - 600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, leftover.c_str(), aWhileAgo, 0), 0);
+    Files::removeStaleTemporariesIn(folder);
+    EXPECT_EQ(entries(folder), std::set<std::string>{});
 }
 
 TEST(FolderPhotoAlbum, AnAlbumThatNeverSavedEndsAtOnce) {

@@ -6,7 +6,13 @@
 #include <jpeglib.h>
 #include <cstdio>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
+#include <chrono>
+#include <future>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -26,7 +32,8 @@ using RowMaker = std::function<void(int y, std::uint8_t* rgb)>;
 // Writes a JPEG row by row, so that a huge one costs no more memory than a row. `exif`: the
 // orientation tag's value, 0 for none.
 void writeJpeg(const std::string& path, int width, int height, const RowMaker& row, int exif = 0,
-               bool progressive = false, int quality = 90) {
+               bool progressive = false, int quality = 90,
+               const std::vector<jpeg_scan_info>& scans = {}) {
     FILE* file = std::fopen(path.c_str(), "wb");
     ASSERT_NE(file, nullptr);
     jpeg_compress_struct info;
@@ -41,6 +48,10 @@ void writeJpeg(const std::string& path, int width, int height, const RowMaker& r
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, quality, TRUE);
     if (progressive) jpeg_simple_progression(&info);
+    if (!scans.empty()) {
+        info.scan_info = scans.data();
+        info.num_scans = int(scans.size());
+    }
     jpeg_start_compress(&info, TRUE);
     if (exif) {
         // "Exif", a big-endian TIFF header and one directory with the orientation alone.
@@ -60,6 +71,20 @@ void writeJpeg(const std::string& path, int width, int height, const RowMaker& r
     jpeg_finish_compress(&info);
     jpeg_destroy_compress(&info);
     std::fclose(file);
+}
+
+// A progressive scan script of 192 scans, far more than a camera writes: the first
+// component's every AC coefficient comes in three scans of successive approximation.
+std::vector<jpeg_scan_info> manyScans() {
+    std::vector<jpeg_scan_info> scans{{3, {0, 1, 2}, 0, 0, 0, 0}};
+    for (int k = 1; k <= 63; ++k) {
+        scans.push_back({1, {0}, k, k, 0, 2});
+        scans.push_back({1, {0}, k, k, 2, 1});
+        scans.push_back({1, {0}, k, k, 1, 0});
+    }
+    scans.push_back({1, {1}, 1, 63, 0, 0});
+    scans.push_back({1, {2}, 1, 63, 0, 0});
+    return scans;
 }
 
 void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
@@ -308,6 +333,8 @@ TEST(PixbufPhotoImagesTest, RefusesWhatIsNotAUsablePictureWithOneLine) {
         }
         return bytes;
     };
+    writeJpeg(folder.file("many.jpg"), 32, 32, quadrants(32, 32), 0, false, 90, manyScans());
+    const auto manyScansJpeg = readFile(folder.file("many.jpg"));
     const std::string svg =
         "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><rect width='10' "
         "height='10'/></svg>";
@@ -325,6 +352,7 @@ TEST(PixbufPhotoImagesTest, RefusesWhatIsNotAUsablePictureWithOneLine) {
         {"huge.jpg", claimingHuge(false), "too large"},
         {"huge-progressive.jpg", claimingHuge(true), "progressive JPEG of 20000x20000"},
         {"vector.svg", {svg.begin(), svg.end()}, "not a kind"},
+        {"scans.jpg", manyScansJpeg, "more than 100 scans"},
     };
     PixbufPhotoImages images;
     for (const auto& c : cases) {
@@ -340,6 +368,29 @@ TEST(PixbufPhotoImagesTest, RefusesWhatIsNotAUsablePictureWithOneLine) {
     CapturedLog log;
     EXPECT_FALSE(images.decodeFile(folder.file("missing.jpg"), 2048));
     EXPECT_EQ(log.lines.size(), 1u);
+}
+
+// A named pipe picked as a photo: refused at once with one line, never waited on (nothing
+// ever writes to it). A folder and a device are refused the same way.
+TEST(PixbufPhotoImagesTest, NeverWaitsOnANamedPipeOrADevice) {
+    TempDir folder;
+    const std::string pipe = folder.file("photo.jpg");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string& path : {pipe, folder.path(), std::string("/dev/zero")}) {
+        SCOPED_TRACE(path);
+        CapturedLog log;
+        auto decoding = std::async(std::launch::async,
+                                   [&] { return PixbufPhotoImages().decodeFile(path, 512); });
+        if (decoding.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            // Lets the reader go before failing.
+            const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) ::close(fd);
+            FAIL() << "the decoder waited on it";
+        }
+        EXPECT_FALSE(decoding.get());
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_NE(log.lines[0].find(path), std::string::npos) << log.lines[0];
+    }
 }
 
 TEST(PixbufPhotoImagesTest, OffersTheMimeTypesOfJpegAndPngButNoVectors) {
