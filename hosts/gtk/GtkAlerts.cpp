@@ -63,7 +63,7 @@ void GtkAlerts::show(const platform::Alert& alert, Clicked clicked) {
     }
     auto* pending = new Pending{beforeCallback_, std::move(clicked), index};
     g_signal_connect(dialog, "response", G_CALLBACK(onResponse), pending);
-    platform::log("Alert: %s", alert.title.c_str());
+    platform::logInfo("Alerts", "Alert: %s", alert.title.c_str());
     gtk_window_present(GTK_WINDOW(dialog));
 }
 

@@ -5,7 +5,7 @@
 namespace platform {
 
 void RecordingAlerts::show(const Alert& alert, Clicked clicked) {
-    log("Alert: %s", alert.title.c_str());
+    logInfo("Alerts", "Alert: %s", alert.title.c_str());
     showing_.push_back({alert, std::move(clicked)});
 }
 
