@@ -3,6 +3,7 @@
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
 #include <gst/video/video.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -10,10 +11,12 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "platform/app/Services.h"
+#include "platform/files/Files.h"
 #include "platform/log/Log.h"
 #include "platform/runloop/OffThreadWork.h"
 #include "platform/runloop/RunLoop.h"
@@ -82,6 +85,8 @@ struct GstCaptureSession::Shared {
     std::uint64_t nextStill = 1;
     bool failed = false;
     bool closing = false;
+    // The session let go of its pipeline (or ended): nothing more is posted to the loop.
+    bool gone = false;
 
     std::vector<StillDone> takeAll() {
         std::lock_guard lock(mutex);
@@ -90,8 +95,10 @@ struct GstCaptureSession::Shared {
         stills.clear();
         return done;
     }
-    // Hands each still its picture (or none) on the main loop.
+    // Hands each still its picture (or none) on the main loop, unless the session has gone.
     void complete(std::vector<StillDone> done, std::shared_ptr<const Picture> picture) {
+        std::lock_guard lock(mutex);
+        if (gone) return;
         for (auto& fn : done) {
             loop->postToMain([fn = std::move(fn), picture] { fn(picture); });
         }
@@ -198,15 +205,49 @@ GstCaptureSession::~GstCaptureSession() {
         shared_->wake.notify_all();
         watchdog_.join();
     }
-    if (pipeline_) {
-        gst_element_set_state(pipeline_, GST_STATE_NULL);
-        GstBus* bus = gst_element_get_bus(pipeline_);
-        gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
-        gst_object_unref(bus);
-        gst_object_unref(pipeline_);
+    if (pipeline_ && !stopWithin(pipeline_, options_.stopTimeoutSeconds)) {
+        logInfo("Platform", "Camera: the camera did not stop in %g s; it is let go",
+                options_.stopTimeoutSeconds);
     }
-    if (device_) gst_object_unref(device_);
     if (options_.runLoop) shared_->complete(shared_->takeAll(), nullptr);
+    releasePipeline();
+    if (device_) gst_object_unref(device_);
+}
+
+bool GstCaptureSession::stopWithin(GstElement* pipeline, double seconds) {
+    struct Stop {
+        std::mutex mutex;
+        std::condition_variable ended;
+        bool done = false;
+    };
+    auto stop = std::make_shared<Stop>();
+    gst_object_ref(pipeline);
+    // Not the background worker: this thread may never come back, and the program's end does
+    // not wait for it.
+    std::thread([pipeline, stop] {
+        gst_element_set_state(pipeline, GST_STATE_NULL);
+        gst_object_unref(pipeline);
+        std::lock_guard lock(stop->mutex);
+        stop->done = true;
+        stop->ended.notify_all();
+    }).detach();
+    std::unique_lock lock(stop->mutex);
+    return stop->ended.wait_for(lock, std::chrono::duration<double>(seconds),
+                                [&] { return stop->done; });
+}
+
+void GstCaptureSession::releasePipeline() {
+    {
+        std::lock_guard lock(shared_->mutex);
+        shared_->gone = true;
+    }
+    if (!pipeline_) return;
+    GstBus* bus = gst_element_get_bus(pipeline_);
+    gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
+    gst_object_unref(bus);
+    gst_object_unref(pipeline_);
+    pipeline_ = nullptr;
+    caps_ = nullptr;
 }
 
 bool GstCaptureSession::buildPipeline(const std::string& source) {
@@ -223,7 +264,18 @@ bool GstCaptureSession::buildPipeline(const std::string& source) {
         last = src;
         anySize_ = true;
     } else if (source.rfind(kFilePrefix, 0) == 0) {
-        // A picture on disk, held still as a live camera would show it.
+        // A picture on disk, held still as a live camera would show it. Only a readable
+        // regular file: a named pipe would hold the pipeline's start for ever.
+        const std::string path = source.substr(std::strlen(kFilePrefix));
+        std::string reason;
+        const int fd = Files::openRegularFile(path, reason);
+        if (fd < 0) {
+            log("Camera: the picture %s cannot stand for a camera: %s", path.c_str(),
+                reason.c_str());
+            gst_object_unref(pipeline);
+            return false;
+        }
+        ::close(fd);
         src = makeElement("filesrc", "camera-source");
         GstElement* decode = makeElement("decodebin", nullptr);
         GstElement* freeze = makeElement("imagefreeze", nullptr);
@@ -330,10 +382,17 @@ void GstCaptureSession::startRunning() {
 
 void GstCaptureSession::stopRunning() {
     if (!pipeline_) return;
-    // Waits for the streaming threads: afterwards the camera is closed (its light off).
-    gst_element_set_state(pipeline_, GST_STATE_NULL);
     running_ = false;
+    // Waits for the streaming threads, so that afterwards the camera is closed (its light
+    // off), but not for ever: a camera stuck in a read is let go, and the session has no
+    // camera from then on.
+    const bool stopped = stopWithin(pipeline_, options_.stopTimeoutSeconds);
     if (options_.runLoop) shared_->complete(shared_->takeAll(), nullptr);
+    if (!stopped) {
+        logInfo("Platform", "Camera: the camera did not stop in %g s; it is let go",
+                options_.stopTimeoutSeconds);
+        releasePipeline();
+    }
 }
 
 void GstCaptureSession::captureStill(StillDone done) {
@@ -391,7 +450,7 @@ void GstCaptureSession::watchStills() {
             shared.wake.wait_until(lock, next);
             continue;
         }
-        lock.unlock();
+        if (shared.gone) continue;
         // A slow camera is no fault: both photo scenes go on without a still.
         for (auto& fn : late) {
             shared.loop->postToMain([fn = std::move(fn), seconds] {
@@ -399,7 +458,6 @@ void GstCaptureSession::watchStills() {
                 fn(nullptr);
             });
         }
-        lock.lock();
     }
 }
 

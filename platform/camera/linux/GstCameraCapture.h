@@ -29,6 +29,9 @@ public:
         // steady clock: a run loop on a virtual clock may pass its seconds faster than the
         // camera's pictures come.
         double stillTimeoutSeconds = 5;
+        // The longest the main thread waits for the camera to stop; a camera that takes
+        // longer (stuck in a read) is let go.
+        double stopTimeoutSeconds = 0.5;
         // False: the device's cameras do not count (a headless run is the same everywhere).
         bool devices = true;
     };
@@ -67,11 +70,17 @@ public:
     // The pipeline's state now (a GstState); GST_STATE_NULL (1) when there is none.
     int pipelineState() const;
 
+    // Stops `pipeline` on a thread of its own and waits at most `seconds` for it; whether it
+    // stopped in time. If not, the thread holds the pipeline until the stop ends, if ever.
+    static bool stopWithin(GstElement* pipeline, double seconds);
+
     struct Shared;
 
 private:
     bool buildPipeline(const std::string& source);
     void applyPreset();
+    // The pipeline let go of: nothing of it reaches the game any more.
+    void releasePipeline();
     // Ends each still that waited out its time: runs on a thread of its own while stills wait.
     void watchStills();
 

@@ -1,6 +1,9 @@
 #include "platform/camera/linux/GstCameraCapture.h"
 
 #include <cairo.h>
+#include <cstdio>
+// jpeglib.h needs FILE and size_t declared first.
+#include <jpeglib.h>
 #include <gst/gst.h>
 #include <gtest/gtest.h>
 
@@ -10,6 +13,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <future>
 #include <thread>
 
 #include "platform/app/DeviceProfile.h"
@@ -187,6 +191,70 @@ TEST_F(CaptureTest, APictureFileIsAStillCamera) {
     EXPECT_LT(right[0], 60);
 }
 
+// A picture standing for the camera must be a readable regular file: a named pipe nobody writes
+// to, a folder or a missing file give a session without a camera at once, with one line, and
+// starting it waits on nothing.
+TEST_F(CaptureTest, APictureCameraIsOnlyARegularFile) {
+    const std::string pipe = folder.file("camera.png");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string& path : {pipe, folder.path(), folder.file("missing.png")}) {
+        SCOPED_TRACE(path);
+        testsupport::CapturedLog log;
+        auto starting = std::async(std::launch::async, [&] {
+            auto s = session("file:" + path);
+            s->startRunning();
+            return s->hasInput();
+        });
+        if (starting.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            // Lets the pipeline go before failing.
+            const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) ::close(fd);
+            FAIL() << "the camera waited on it";
+        }
+        EXPECT_FALSE(starting.get());
+        EXPECT_TRUE(log.contains(path));
+    }
+}
+
+// A camera stuck in a read (here a file source on a pipe whose writer never writes) cannot be
+// stopped in time: the wait for it ends on time, and the stop finishes by itself once the read
+// comes back.
+TEST_F(CaptureTest, StoppingACameraStuckInAReadWaitsNoLongerThanItsBound) {
+    const std::string pipe = folder.file("stalled");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const int writer = ::open(pipe.c_str(), O_RDWR);  // the source's open finds a writer
+    ASSERT_GE(writer, 0);
+    GError* error = nullptr;
+    GstElement* pipeline =
+        gst_parse_launch(("filesrc location=" + pipe + " ! fakesink").c_str(), &error);
+    ASSERT_TRUE(pipeline) << (error ? error->message : "");
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // into its read
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(GstCaptureSession::stopWithin(pipeline, 0.3));
+    const double waited =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(waited, 3);
+    // The read comes back: the stop ends by itself.
+    ASSERT_EQ(::write(writer, "x", 1), 1);
+    ::close(writer);
+    GstState state = GST_STATE_PLAYING;
+    for (int i = 0; i < 500 && state != GST_STATE_NULL; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        gst_element_get_state(pipeline, &state, nullptr, 0);
+    }
+    EXPECT_EQ(state, GST_STATE_NULL);
+    // A camera that stops at once is waited for.
+    GstElement* quick = gst_parse_launch("videotestsrc is-live=true ! fakesink", &error);
+    ASSERT_TRUE(quick);
+    gst_element_set_state(quick, GST_STATE_PLAYING);
+    EXPECT_TRUE(GstCaptureSession::stopWithin(quick, 5));
+    gst_element_get_state(quick, &state, nullptr, 0);
+    EXPECT_EQ(state, GST_STATE_NULL);
+    gst_object_unref(quick);
+    gst_object_unref(pipeline);
+}
+
 TEST_F(CaptureTest, NoStillOnAPipelineErrorNorWithoutARunningCamera) {
     // Not a picture: the decoder fails once the pipeline runs, while the still waits. The
     // still's own time limit is far off, so only the error can answer it.
@@ -234,15 +302,51 @@ TEST_F(CaptureTest, AStillWaitsInRealTimeWhateverTheLoopsClockSays) {
     EXPECT_EQ(platform::OffThreadWork::underWay(), workBefore);
 }
 
+// A picture that takes seconds to decode: 2048x2048 pixels in 190 progressive scans, each
+// AC coefficient in three steps of successive approximation.
+void writeSlowJpeg(const std::string& path) {
+    std::vector<jpeg_scan_info> scans{{1, {0}, 0, 0, 0, 0}};
+    for (int k = 1; k <= 63; ++k) {
+        scans.push_back({1, {0}, k, k, 0, 2});
+        scans.push_back({1, {0}, k, k, 2, 1});
+        scans.push_back({1, {0}, k, k, 1, 0});
+    }
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    jpeg_compress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    jpeg_stdio_dest(&info, file);
+    info.image_width = info.image_height = 2048;
+    info.input_components = 1;
+    info.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 100, TRUE);
+    info.scan_info = scans.data();
+    info.num_scans = int(scans.size());
+    jpeg_start_compress(&info, TRUE);
+    std::vector<std::uint8_t> row(2048);
+    while (info.next_scanline < info.image_height) {
+        for (int x = 0; x < 2048; ++x)
+            row[x] = std::uint8_t((x * 7919 + info.next_scanline * 104729) >> 3);
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&info, &r, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::fclose(file);
+}
+
 TEST_F(CaptureTest, AStillThatNoPictureAnswersComesBackEmptyAfterItsRealTime) {
-    // A pipe that stays open and silent: the camera runs, without error and without pictures.
-    const std::string pipe = folder.file("silent");
-    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-    const int writer = ::open(pipe.c_str(), O_RDWR);
-    ASSERT_GE(writer, 0);
+    // A camera whose first picture takes far longer than the still may wait: it runs, without
+    // error and without pictures.
+    const std::string slow = folder.file("slow.jpg");
+    writeSlowJpeg(slow);
+    ASSERT_FALSE(HasFatalFailure());
     testsupport::CapturedLog log;
-    const double limit = 1.5;
-    auto s = session("file:" + pipe, limit);
+    const double limit = 0.1;
+    auto s = session("file:" + slow, limit);
     s->startRunning();
     ASSERT_TRUE(s->isRunning());
     Still still, second;
@@ -259,8 +363,6 @@ TEST_F(CaptureTest, AStillThatNoPictureAnswersComesBackEmptyAfterItsRealTime) {
     EXPECT_TRUE(still.onMainLoop);
     EXPECT_TRUE(log.contains("Camera: no picture came for the still"))
         << ::testing::PrintToString(log.lines);
-    // The end of the pipe ends the pipeline.
-    ::close(writer);
     s.reset();
 }
 
