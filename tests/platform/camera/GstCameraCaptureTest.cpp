@@ -220,6 +220,7 @@ TEST_F(CaptureTest, APictureCameraIsOnlyARegularFile) {
 // stopped in time: the wait for it ends on time, and the stop finishes by itself once the read
 // comes back.
 TEST_F(CaptureTest, StoppingACameraStuckInAReadWaitsNoLongerThanItsBound) {
+    ASSERT_TRUE(gst_init_check(nullptr, nullptr, nullptr));
     const std::string pipe = folder.file("stalled");
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     const int writer = ::open(pipe.c_str(), O_RDWR);  // the source's open finds a writer
