@@ -87,7 +87,9 @@ TEST(BackgroundWorkerTest, AQueueRunsAtMostItsWidthSideBySide) {
             queue.post(
                 [&]() -> BackgroundWorker::Answer {
                     const int now = ++running;
-                    most = std::max(most.load(), now);
+                    int seen = most.load();
+                    while (seen < now && !most.compare_exchange_weak(seen, now)) {
+                    }
                     gate.pass();
                     --running;
                     return {};
