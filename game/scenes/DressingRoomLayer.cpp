@@ -85,8 +85,7 @@ const SceneManifest& roomManifest() {
         {"acc_hat.caf", "acc_cloth.caf", "acc_bijoux.caf", "acc_glasses.caf", "acc_necklace.caf",
          "acc_shoes.caf", "acc_remove.caf", "garment_stretch.caf", "garment_swipe.caf",
          "shelf_open.caf", "shelf_browse.caf", "shelf_close.caf",
-         // Played here too: kept by the sound engine until unloaded, so unloaded when the room
-         // goes.
+         // Played here too, and shared with other scenes.
          "button_press.caf", "detail_open.caf", "detail_cloth.caf", "detail_deco_pickup_soft.caf",
          "detail_camera.caf"}};
     return manifest;
@@ -159,6 +158,13 @@ std::shared_ptr<DressingRoomLayer> DressingRoomLayer::initWithCharacter(
     for (const auto& atlas : Character::outfitAtlases()) layer->texturesToLoad_.push_back(atlas);
     for (const auto& atlas : roomManifest().atlases) layer->texturesToLoad_.push_back(atlas);
     return layer;
+}
+
+// The room holds its sounds from when it is made until it is freed. The sound engine counts
+// holders, so a room freed after the next scene was made (its way out cut short by another) lets
+// go of its own hold only, never of the one that scene took on a sound they share.
+DressingRoomLayer::DressingRoomLayer() {
+    roomManifest().preloadSounds();
 }
 
 DressingRoomLayer::~DressingRoomLayer() {

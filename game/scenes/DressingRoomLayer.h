@@ -69,7 +69,7 @@ public:
         const std::string& name, std::shared_ptr<engine::Texture2D> shirtBodyPattern,
         std::shared_ptr<engine::Texture2D> shirtArmsPattern,
         std::shared_ptr<engine::Texture2D> pantsPattern);
-    DressingRoomLayer() = default;
+    DressingRoomLayer();
     ~DressingRoomLayer() override;
 
     void preloadTexturesWithTarget(const std::shared_ptr<PreloadTarget>& target) override;

@@ -11,6 +11,7 @@
 #include "engine/nodes/Menu.h"
 #include "engine/nodes/Scene.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/nodes/Transition.h"
 #include "engine/textures/formats/ResourceFormats.h"
 #include "game/app/LoadingLayer.h"
 #include "game/characters/Character.h"
@@ -22,11 +23,13 @@
 #include "game/render/PreloadTarget.h"
 #include "game/render/QKRenderUtils.h"
 #include "game/scenes/DressingRoomLayer.h"
+#include "game/scenes/MainMenuLayer.h"
 #include "game/shelves/Shelf.h"
 #include "game/state/GameManager.h"
 #include "platform/app/DeviceProfile.h"
 #include "platform/app/Services.h"
 #include "platform/camera/CameraQuery.h"
+#include "platform/sound/RecordingSoundEngine.h"
 #include "tests/game/scenes/RoomFixture.h"
 #include "tests/support/GLTest.h"
 #include "tests/support/OpaqueArt.h"
@@ -450,6 +453,38 @@ TEST_F(RoomTest, TheFigureStaysWithTheSceneThatAdoptedIt) {
     director().runWithScene(engine::Scene::create());
     host->step(2);
     EXPECT_EQ(figure->parent(), other.get());
+}
+
+// The character menu left for the title before the fade from the room has ended: the title is
+// made while the fade still holds the room, and the room is freed only when the title's fade
+// ends. The title's sounds stay loaded through it, and once both are gone nothing either held
+// is left behind.
+TEST_F(RoomTest, ARoomFreedAfterTheTitleWasMadeLeavesTheTitlesSoundsLoaded) {
+    platform::RecordingSoundEngine sound;
+    platform::ScopedSoundEngine installed{sound};
+    build("girl", false);
+    ASSERT_FALSE(HasFatalFailure());
+    DressingRoomLayer::setCharacterMenuSceneMaker(
+        [] { return engine::Scene::create("CharacterMenu"); });
+    room->goToCharacterMenu(nullptr);
+    std::weak_ptr<DressingRoomLayer> weakRoom = room;
+    room.reset();
+    scene.reset();
+    host->stepSeconds(0.3);  // the fade from the room has begun
+    ASSERT_FALSE(weakRoom.expired()) << "the fade from the room still runs";
+    director().replaceScene(
+        engine::TransitionFade::create(game::GameLayer::kFadeTime, game::MainMenuLayer::scene()));
+    host->stepSeconds(1);
+    ASSERT_TRUE(weakRoom.expired());
+    for (const char* effect : {game::MainMenuLayer::kDoorbell, game::MainMenuLayer::kSoundLogo,
+                               game::MainMenuLayer::kDetailOpen}) {
+        EXPECT_EQ(sound.preloadCount(effect), 1) << effect << " is still the title's";
+    }
+    director().runWithScene(engine::Scene::create());
+    host->step(2);
+    for (const auto& effect : sound.preloads) {
+        EXPECT_EQ(sound.preloadCount(effect), 0) << effect << " left behind";
+    }
 }
 
 TEST_F(RoomTest, TheRoomIsReachedByItsSceneName) {
