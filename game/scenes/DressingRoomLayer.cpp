@@ -83,8 +83,8 @@ const SceneManifest& roomManifest() {
         {"background.pvr.ccz", "background_curtain.png", "AccessoriesShelf.png", "main_GUI.png",
          "Tutorial_GUI.png"},
         {"acc_hat.caf", "acc_cloth.caf", "acc_bijoux.caf", "acc_glasses.caf", "acc_necklace.caf",
-         "acc_shoes.caf", "acc_remove.caf", "garment_stretch.caf", "garment_swipe.caf",
-         "shelf_open.caf", "shelf_browse.caf", "shelf_close.caf",
+         "acc_shoes.caf", "acc_remove.caf", "garment_stretch.caf", "shelf_open.caf",
+         "shelf_browse.caf", "shelf_close.caf",
          // Played here too, and shared with other scenes.
          "button_press.caf", "detail_open.caf", "detail_cloth.caf", "detail_deco_pickup_soft.caf",
          "detail_camera.caf"}};
