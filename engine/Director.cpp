@@ -18,7 +18,8 @@ std::uint64_t gDirectors = 0;
 
 Director::Director(Size pointSize, float contentScale)
     : id_(++gDirectors), winSize_(pointSize), contentScale_(contentScale > 0 ? contentScale : 1.f) {
-    if (gCurrent) platform::log("A second director replaces the first as the current one");
+    if (gCurrent)
+        platform::logWarning("Engine", "A second director replaces the first as the current one");
     renderer_.setProjection(Mat4::orthographic(0, winSize_.width, 0, winSize_.height, -1024, 1024));
     const char* whole = std::getenv("DRESSUP_WHOLE_FRAMES");
     tracksDamage_ = !(whole && *whole && std::strcmp(whole, "0") != 0);
@@ -60,7 +61,8 @@ Size screenSize() {
 
 void Director::runWithScene(std::shared_ptr<Scene> scene) {
     if (running_) {
-        platform::log("runWithScene called with a scene already running; replacing it");
+        platform::logWarning("Engine",
+                             "runWithScene called with a scene already running; replacing it");
     }
     replaceScene(std::move(scene));
 }

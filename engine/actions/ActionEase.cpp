@@ -5,7 +5,7 @@
 namespace engine {
 
 ActionEase::ActionEase(std::shared_ptr<ActionInterval> inner) : inner_(std::move(inner)) {
-    if (!inner_) platform::log("An easing was given no action; it does nothing");
+    if (!inner_) platform::logWarning("Engine", "An easing was given no action; it does nothing");
     setDuration(inner_ ? inner_->duration() : 0);
 }
 

@@ -62,11 +62,11 @@ ActionManager::~ActionManager() {
 
 void ActionManager::addAction(std::shared_ptr<Action> action, Node* target, bool paused) {
     if (!action || !target) {
-        platform::log("An action was run without an action or a target; skipped");
+        platform::logWarning("Engine", "An action was run without an action or a target; skipped");
         return;
     }
     if (action->runningOn_) {
-        platform::log("An action that is already running was run again; skipped");
+        platform::logWarning("Engine", "An action that is already running was run again; skipped");
         return;
     }
     Impl::Element* el = impl_->find(target);
@@ -151,7 +151,8 @@ void ActionManager::resumeTarget(Node* target) {
 
 void ActionManager::update(float dt) {
     if (impl_->updating) {
-        platform::log("The action manager was updated from inside its own update; skipped");
+        platform::logWarning("Engine",
+                             "The action manager was updated from inside its own update; skipped");
         return;
     }
     impl_->updating = true;

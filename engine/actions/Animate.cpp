@@ -11,7 +11,7 @@ namespace engine {
 
 Animate::Animate(std::shared_ptr<Animation> animation) : animation_(std::move(animation)) {
     if (!animation_) {
-        platform::log("An animate action was given no animation; it does nothing");
+        platform::logWarning("Engine", "An animate action was given no animation; it does nothing");
         animation_ = Animation::create({}, 0);
     }
     setDuration(animation_->duration());
@@ -24,7 +24,8 @@ std::shared_ptr<Animate> Animate::create(std::shared_ptr<Animation> animation) {
 void Animate::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     sprite_ = dynamic_cast<Sprite*>(target);
-    if (target && !sprite_) platform::log("An animate action runs on sprites only; skipped");
+    if (target && !sprite_)
+        platform::logWarning("Engine", "An animate action runs on sprites only; skipped");
     originalFrame_ =
         sprite_ && animation_->restoreOriginalFrame() ? sprite_->displayFrame() : nullptr;
     showing_ = false;

@@ -12,7 +12,7 @@ Animation::Animation(std::vector<std::shared_ptr<SpriteFrame>> frames, float del
         if (f) {
             frames_.push_back(std::move(f));
         } else {
-            platform::log("An animation was given a null frame; it is left out");
+            platform::logWarning("Engine", "An animation was given a null frame; it is left out");
         }
     }
 }

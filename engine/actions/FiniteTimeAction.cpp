@@ -5,7 +5,7 @@
 namespace engine {
 
 std::shared_ptr<FiniteTimeAction> FiniteTimeAction::reverse() const {
-    platform::log("This action cannot be reversed");
+    platform::logWarning("Engine", "This action cannot be reversed");
     return nullptr;
 }
 

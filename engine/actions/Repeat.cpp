@@ -7,7 +7,7 @@ namespace engine {
 Repeat::Repeat(std::shared_ptr<FiniteTimeAction> inner, unsigned times)
     : inner_(std::move(inner)), times_(times) {
     if (!inner_) {
-        platform::log("A repeat was given a null action; it does nothing");
+        platform::logWarning("Engine", "A repeat was given a null action; it does nothing");
         times_ = 0;
     }
     setDuration(inner_ ? inner_->duration() * times_ : 0);

@@ -14,7 +14,8 @@ constexpr int kMaxLoopsPerStep = 100;
 }  // namespace
 
 RepeatForever::RepeatForever(std::shared_ptr<ActionInterval> inner) : inner_(std::move(inner)) {
-    if (!inner_) platform::log("A repeat-forever was given a null action; it does nothing");
+    if (!inner_)
+        platform::logWarning("Engine", "A repeat-forever was given a null action; it does nothing");
 }
 
 std::shared_ptr<RepeatForever> RepeatForever::create(std::shared_ptr<ActionInterval> inner) {

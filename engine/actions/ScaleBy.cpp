@@ -37,7 +37,7 @@ std::shared_ptr<Action> ScaleBy::clone() const {
 
 std::shared_ptr<FiniteTimeAction> ScaleBy::reverse() const {
     if (byX_ == 0 || byY_ == 0) {
-        platform::log("A scale by zero cannot be reversed");
+        platform::logWarning("Engine", "A scale by zero cannot be reversed");
         return nullptr;
     }
     return create(duration(), 1 / byX_, 1 / byY_);

@@ -8,7 +8,7 @@ Sequence::Sequence(std::vector<std::shared_ptr<FiniteTimeAction>> actions) {
     float total = 0;
     for (auto& a : actions) {
         if (!a) {
-            platform::log("A sequence was given a null action; it is left out");
+            platform::logWarning("Engine", "A sequence was given a null action; it is left out");
             continue;
         }
         starts_.push_back(total);

@@ -12,7 +12,7 @@ Spawn::Spawn(std::vector<std::shared_ptr<FiniteTimeAction>> actions) {
     float longest = 0;
     for (auto& a : actions) {
         if (!a) {
-            platform::log("A spawn was given a null action; it is left out");
+            platform::logWarning("Engine", "A spawn was given a null action; it is left out");
             continue;
         }
         longest = std::max(longest, a->duration());

@@ -80,7 +80,8 @@ void Scheduler::purge() {
 
 void Scheduler::update(float dt) {
     if (updating_) {
-        platform::log("The scheduler was updated from inside its own update; skipped");
+        platform::logWarning("Engine",
+                             "The scheduler was updated from inside its own update; skipped");
         return;
     }
     dt *= timeScale_;

@@ -22,8 +22,9 @@ GLuint compile(const std::string& name, GLenum type, const std::string& source) 
     glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
     std::string message(static_cast<std::size_t>(std::max(length, 1)), '\0');
     glGetShaderInfoLog(shader, length, nullptr, message.data());
-    platform::log("Failed to compile the %s shader of program %s: %s",
-                  type == GL_VERTEX_SHADER ? "vertex" : "fragment", name.c_str(), message.c_str());
+    platform::logCritical("Engine", "Failed to compile the %s shader of program %s: %s",
+                          type == GL_VERTEX_SHADER ? "vertex" : "fragment", name.c_str(),
+                          message.c_str());
     glDeleteShader(shader);
     return 0;
 }
@@ -55,7 +56,8 @@ std::shared_ptr<GLProgram> GLProgram::create(
         glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
         std::string message(static_cast<std::size_t>(std::max(length, 1)), '\0');
         glGetProgramInfoLog(program, length, nullptr, message.data());
-        platform::log("Failed to link program %s: %s", name.c_str(), message.c_str());
+        platform::logCritical("Engine", "Failed to link program %s: %s", name.c_str(),
+                              message.c_str());
         glDeleteProgram(program);
         return nullptr;
     }

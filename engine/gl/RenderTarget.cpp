@@ -18,8 +18,8 @@ std::unique_ptr<RenderTarget> RenderTarget::create(const Texture2D& texture) {
     bindFramebuffer(target->framebuffer_);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.name(), 0);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-        platform::log("Cannot render into a texture of %dx%d pixels", target->width_,
-                      target->height_);
+        platform::logWarning("Engine", "Cannot render into a texture of %dx%d pixels",
+                             target->width_, target->height_);
         return nullptr;
     }
     return target;

@@ -80,7 +80,7 @@ std::shared_ptr<GLProgram> ShaderCache::makeBuiltIn(const std::string& name) {
             name, kPositionColorVert, kPositionColorFrag,
             {{"a_position", kVertexAttribPosition}, {"a_color", kVertexAttribColor}});
     }
-    platform::log("No shader program named %s", name.c_str());
+    platform::logWarning("Engine", "No shader program named %s", name.c_str());
     return nullptr;
 }
 

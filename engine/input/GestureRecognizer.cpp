@@ -52,7 +52,8 @@ Vec2 GestureRecognizer::location() const {
 
 Vec2 GestureRecognizer::locationOfTouch(std::size_t index) const {
     if (index >= touches_.size()) {
-        platform::log("Gesture has %zu touches, none at index %zu", touches_.size(), index);
+        platform::logWarning("Engine", "Gesture has %zu touches, none at index %zu",
+                             touches_.size(), index);
         return location();
     }
     return touches_[index].location;
@@ -121,7 +122,7 @@ void GestureRecognizer::startTimer(double seconds, std::function<void()> fn) {
     stopTimer();
     platform::RunLoop* loop = platform::Services::current().runLoop;
     if (!loop) {
-        platform::log("No run loop: a gesture cannot time itself");
+        platform::logWarning("Engine", "No run loop: a gesture cannot time itself");
         return;
     }
     timerLoop_ = loop;

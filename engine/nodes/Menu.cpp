@@ -94,7 +94,7 @@ std::shared_ptr<MenuItemSprite> MenuItemImage::create(const std::string& normalF
                                                       Callback callback) {
     auto normal = Sprite::create(normalFile);
     if (!normal) {
-        platform::log("Menu item without its image %s", normalFile.c_str());
+        platform::logWarning("Engine", "Menu item without its image %s", normalFile.c_str());
         return nullptr;
     }
     auto selected = selectedFile.empty() ? nullptr : Sprite::create(selectedFile);
@@ -105,7 +105,7 @@ std::shared_ptr<MenuItemSprite> MenuItemImage::create(const std::string& normalF
 std::shared_ptr<MenuItemSprite> MenuItemImage::createWithFrames(
     std::shared_ptr<SpriteFrame> normal, std::shared_ptr<SpriteFrame> selected, Callback callback) {
     if (!normal) {
-        platform::log("Menu item without its normal frame");
+        platform::logWarning("Engine", "Menu item without its normal frame");
         return nullptr;
     }
     auto selectedSprite = Sprite::createWithSpriteFrame(selected ? selected : normal);

@@ -105,7 +105,7 @@ std::optional<Image> RenderTexture::readPixels() {
 bool RenderTexture::saveToFile(const std::string& path) {
     auto image = readPixels();
     if (!image || !image->savePNG(path)) {
-        platform::log("Failed to save render texture to %s", path.c_str());
+        platform::logWarning("Engine", "Failed to save render texture to %s", path.c_str());
         return false;
     }
     return true;

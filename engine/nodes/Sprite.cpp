@@ -59,7 +59,7 @@ std::shared_ptr<Sprite> Sprite::createWithSpriteFrameName(const std::string& nam
     auto* director = Director::current();
     auto frame = director ? director->spriteFrameCache().spriteFrameByName(name) : nullptr;
     if (!frame) {
-        platform::log("No sprite frame named %s", name.c_str());
+        platform::logWarning("Engine", "No sprite frame named %s", name.c_str());
         return nullptr;
     }
     return createWithSpriteFrame(std::move(frame));

@@ -149,7 +149,8 @@ std::optional<Image> loadQuietlyThenLog(const std::string& path, bool pngOnly) {
                     ? decodeJPEGQuietly(data, bytes->size(), reason)
                     : decodePNGQuietly(data, bytes->size(), reason);
     }
-    if (!image) platform::log("Refusing image %s: %s", path.c_str(), reason.c_str());
+    if (!image)
+        platform::logWarning("Engine", "Refusing image %s: %s", path.c_str(), reason.c_str());
     return image;
 }
 
@@ -158,7 +159,7 @@ std::optional<Image> loadQuietlyThenLog(const std::string& path, bool pngOnly) {
 std::optional<Image> Image::decodePNG(const std::uint8_t* bytes, std::size_t size) {
     std::string reason;
     auto image = decodePNGQuietly(bytes, size, reason);
-    if (!image) platform::log("Refusing image: %s", reason.c_str());
+    if (!image) platform::logWarning("Engine", "Refusing image: %s", reason.c_str());
     return image;
 }
 
@@ -169,7 +170,7 @@ std::optional<Image> Image::loadPNG(const std::string& path) {
 std::optional<Image> Image::decodeJPEG(const std::uint8_t* bytes, std::size_t size) {
     std::string reason;
     auto image = decodeJPEGQuietly(bytes, size, reason);
-    if (!image) platform::log("Refusing image: %s", reason.c_str());
+    if (!image) platform::logWarning("Engine", "Refusing image: %s", reason.c_str());
     return image;
 }
 
@@ -190,7 +191,7 @@ std::optional<Image> Image::load(const std::string& path) {
 
 std::optional<std::vector<std::uint8_t>> Image::encodePNG() const {
     if (width <= 0 || height <= 0 || pixels.size() != std::size_t(width) * height * 4) {
-        platform::log("Cannot encode an empty or malformed image as PNG");
+        platform::logWarning("Engine", "Cannot encode an empty or malformed image as PNG");
         return std::nullopt;
     }
     const Image* source = this;
@@ -208,12 +209,12 @@ std::optional<std::vector<std::uint8_t>> Image::encodePNG() const {
     png.format = PNG_FORMAT_RGBA;
     png_alloc_size_t size = 0;
     if (!png_image_write_to_memory(&png, nullptr, &size, 0, source->pixels.data(), 0, nullptr)) {
-        platform::log("Failed to encode PNG: %s", png.message);
+        platform::logWarning("Engine", "Failed to encode PNG: %s", png.message);
         return std::nullopt;
     }
     std::vector<std::uint8_t> out(size);
     if (!png_image_write_to_memory(&png, out.data(), &size, 0, source->pixels.data(), 0, nullptr)) {
-        platform::log("Failed to encode PNG: %s", png.message);
+        platform::logWarning("Engine", "Failed to encode PNG: %s", png.message);
         return std::nullopt;
     }
     out.resize(size);

@@ -67,7 +67,8 @@ void SpriteFrameCache::addSpriteFrames(const SpriteSheet& sheet, std::shared_ptr
     }
     if (firstOutside) {
         const Rect& r = firstOutside->rect;
-        platform::log(
+        platform::logWarning(
+            "Engine",
             "Sprite sheet %s: %zu frames lie outside its %dx%d atlas and are left out "
             "(%s at %g,%g %gx%g)",
             sheetName.c_str(), outside, texture->pixelsWide(), texture->pixelsHigh(),
@@ -86,12 +87,13 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& sheetFile) {
     }
     const auto& reader = sheetReader();
     if (!reader) {
-        platform::log("Cannot read sprite sheet %s: no sheet reader", sheetFile.c_str());
+        platform::logWarning("Engine", "Cannot read sprite sheet %s: no sheet reader",
+                             sheetFile.c_str());
         return false;
     }
     auto sheet = reader(TextureCache::fullPath(sheetFile));
     if (!sheet) {
-        platform::log("Failed to read sprite sheet %s", sheetFile.c_str());
+        platform::logWarning("Engine", "Failed to read sprite sheet %s", sheetFile.c_str());
         return false;
     }
     std::string atlas = sheet->textureFileName;
@@ -103,8 +105,8 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& sheetFile) {
     }
     auto texture = textures_.addImage(atlas);
     if (!texture) {
-        platform::log("Failed to load the atlas %s of sprite sheet %s", atlas.c_str(),
-                      sheetFile.c_str());
+        platform::logWarning("Engine", "Failed to load the atlas %s of sprite sheet %s",
+                             atlas.c_str(), sheetFile.c_str());
         return false;
     }
     addSpriteFrames(*sheet, std::move(texture), sheetFile);

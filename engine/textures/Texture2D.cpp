@@ -40,7 +40,7 @@ std::uint64_t Texture2D::liveBytes() {
 std::shared_ptr<Texture2D> Texture2D::fromImage(Image image, GLStateCache& state) {
     if (image.width <= 0 || image.height <= 0 ||
         image.pixels.size() != std::size_t(image.width) * image.height * 4) {
-        platform::log("Cannot make a texture from an empty image");
+        platform::logWarning("Engine", "Cannot make a texture from an empty image");
         return nullptr;
     }
     image.premultiply();
@@ -60,7 +60,7 @@ std::shared_ptr<Texture2D> Texture2D::fromImage(Image image, GLStateCache& state
 
 std::shared_ptr<Texture2D> Texture2D::createEmpty(int width, int height, GLStateCache& state) {
     if (width <= 0 || height <= 0 || width > Image::kMaxSide || height > Image::kMaxSide) {
-        platform::log("Cannot make a %dx%d texture", width, height);
+        platform::logWarning("Engine", "Cannot make a %dx%d texture", width, height);
         return nullptr;
     }
     GLuint name = 0;

@@ -74,7 +74,8 @@ std::shared_ptr<Texture2D> TextureCache::addImage(const std::string& name) {
 void TextureCache::addImageAsync(const std::string& name, Callback callback) {
     auto* runLoop = platform::Services::current().runLoop;
     if (!runLoop) {
-        platform::log("No run loop: loading texture %s synchronously", name.c_str());
+        platform::logWarning("Engine", "No run loop: loading texture %s synchronously",
+                             name.c_str());
         if (callback) callback(addImage(name));
         return;
     }

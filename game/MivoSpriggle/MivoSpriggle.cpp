@@ -49,7 +49,8 @@ void MivoSpriggle::openURL(const std::string& url, bool modally, const std::stri
     // Addresses come from the promotion server and from settings: only a real https page of
     // some host is shown, and nothing pauses for anything else.
     if (!platform::Url::isSecureWebAddress(url)) {
-        platform::log("Not opening a page: the address is not an https address with a host");
+        platform::logInfo("Game",
+                          "Not opening a page: the address is not an https address with a host");
         return;
     }
     if (showingWebPage_) {

@@ -58,12 +58,14 @@ void handleSearchAdsAnswer(platform::RunLoop& runLoop, const platform::Json& det
 
 void logVersionNotice(const char* file, int line) {
     const char* stars = "*****************************************";
-    for (int i = 0; i < 10; ++i) platform::logLine(stars);
-    platform::logLine("IMPORTANT:");
-    platform::logLine("APPLE CHANGED THE VERSION INFO DICTIONARY FOR SEARCH ADS");
-    platform::logLine("PLEASE TAKE A LOOK AT THIS CODE AND UPDATE IT");
-    platform::log("file:%s line:%d", file, line);
-    for (int i = 0; i < 10; ++i) platform::logLine(stars);
+    for (int i = 0; i < 10; ++i) platform::logLine(platform::LogLevel::Warning, "Game", stars);
+    platform::logLine(platform::LogLevel::Warning, "Game", "IMPORTANT:");
+    platform::logLine(platform::LogLevel::Warning, "Game",
+                      "APPLE CHANGED THE VERSION INFO DICTIONARY FOR SEARCH ADS");
+    platform::logLine(platform::LogLevel::Warning, "Game",
+                      "PLEASE TAKE A LOOK AT THIS CODE AND UPDATE IT");
+    platform::logWarning("Game", "file:%s line:%d", file, line);
+    for (int i = 0; i < 10; ++i) platform::logLine(platform::LogLevel::Warning, "Game", stars);
 }
 
 }  // namespace
@@ -75,7 +77,7 @@ void QKMixpanel::initializeMixpanelWithToken(const std::string& token) {
     }
     auto* client = platform::Services::current().analytics;
     if (!client) {
-        platform::log("No analytics client: usage events are not recorded");
+        platform::logInfo("Game", "No analytics client: usage events are not recorded");
         return;
     }
     client->start({token, kFlushInterval});
@@ -132,16 +134,16 @@ void QKMixpanel::requestSearchAdAttributionDetails(double timeBetweenRetries,
     const auto& services = platform::Services::current();
     auto* source = services.searchAds;
     if (!source || !source->isAvailable()) {
-        platform::log("ADClient Not Available");
+        platform::logInfo("Game", "ADClient Not Available");
         return;
     }
     if (!source->offersAttributionDetails()) {
-        platform::log("iOS 10 ADClient call does not exist");
+        platform::logInfo("Game", "iOS 10 ADClient call does not exist");
         return;
     }
     platform::RunLoop* runLoop = services.runLoop;
     if (!runLoop) {
-        platform::log("No run loop: the search-ads attribution is not asked for");
+        platform::logWarning("Game", "No run loop: the search-ads attribution is not asked for");
         return;
     }
     // The answer may come on any thread: it is handed to the main thread, with the blocks it
@@ -186,7 +188,8 @@ void QKMixpanel::searchAdAttributionReceived(const platform::Json& details) {
 
     auto* defaults = platform::Services::current().defaults;
     if (!defaults) {
-        platform::log("No user defaults: the search-ads attribution is not recorded");
+        platform::logWarning("Game",
+                             "No user defaults: the search-ads attribution is not recorded");
         return;
     }
     if (defaults->integerForKey(kSearchAdsSentCountKey) != 0) return;
@@ -200,7 +203,7 @@ void QKMixpanel::searchAdAttributionReceived(const platform::Json& details) {
 }
 
 void QKMixpanel::searchAdAttributionFailed() {
-    platform::log("Failed to get attribution dictionary for search ads");
+    platform::logWarning("Game", "Failed to get attribution dictionary for search ads");
 }
 
 void QKMixpanel::resetForTests() {

@@ -227,7 +227,8 @@ void QKPromoTileViewController::imageArrived(std::uint64_t request,
     if (!image) {
         // Said when it starts failing or fails otherwise, not at every visit of the title.
         if (error != failure_) {
-            platform::log("Couldnt load promo image, not showing button: %s", error.c_str());
+            platform::logWarning("Game", "Couldnt load promo image, not showing button: %s",
+                                 error.c_str());
         }
         failure_ = error;
         return;

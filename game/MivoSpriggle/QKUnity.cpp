@@ -15,7 +15,8 @@ void hostSendMessage(const char* /*object*/, const char* method, const char* /*m
     if (!method) return;
     auto* notifications = platform::Services::current().notifications;
     if (!notifications) {
-        platform::log("No notification centre: the message %s reaches nobody", method);
+        platform::logWarning("Game", "No notification centre: the message %s reaches nobody",
+                             method);
         return;
     }
     notifications->post(method);

@@ -78,17 +78,17 @@ void AppDelegate::didFinishLaunching() {
         defaults->registerDefaults(
             {{"character_snapshot_enabled", true}, {"pattern_snapshot_enabled", false}});
     } else {
-        platform::log("No user defaults: the snapshot settings are not registered");
+        platform::logWarning("Game", "No user defaults: the snapshot settings are not registered");
     }
 
     if (!outside_.host) {
-        platform::log("No host to make the window: the game does not start");
+        platform::logCritical("Game", "No host to make the window: the game does not start");
         return;
     }
     outside_.host->makeWindow();
     viewController_ = outside_.host->makeDirector();
     if (!viewController_) {
-        platform::log("No director: the game does not start");
+        platform::logCritical("Game", "No director: the game does not start");
         return;
     }
     // Transparent, so that platform views under the GL view show through.
@@ -123,7 +123,7 @@ void AppDelegate::didBecomeActive() {
     if (platform::Services::current().runLoop) {
         registrations_.callAfter(kResumeDelay, [this] { resumedFromBackground(); });
     } else {
-        platform::log("No run loop: the sound setting is not applied");
+        platform::logWarning("Game", "No run loop: the sound setting is not applied");
     }
     postApplicationNotification(platform::kApplicationDidBecomeActiveNotification);
 }

@@ -44,7 +44,7 @@ bool CameraSettings::isRequestPending() {
 void CameraSettings::canAccessCameraExecute(Block block) {
     if (pending()) {
         // The first question's block runs once, if at all.
-        platform::log("Camera: still waiting for the answer about camera access");
+        platform::logInfo("Game", "Camera: still waiting for the answer about camera access");
         return;
     }
     platform::CameraAccess* access = platform::Services::current().camera;
@@ -91,7 +91,7 @@ void CameraSettings::cameraDenied() {
     blockInput();
     platform::Alerts* alerts = platform::Services::current().alerts;
     if (!alerts) {
-        platform::log("Camera: no access, and no way to say so");
+        platform::logWarning("Game", "Camera: no access, and no way to say so");
         alertViewClickedButtonAtIndex(1);
         return;
     }

@@ -71,7 +71,7 @@ void GameLayer::setUserInteraction(std::shared_ptr<UserInteraction> router) {
 
 void GameLayer::setupGestures() {
     if (!userInteraction_) {
-        platform::log("Scene layer: no gesture router, no recognisers");
+        platform::logWarning("Game", "Scene layer: no gesture router, no recognisers");
         return;
     }
     tapGr_ = engine::TapGestureRecognizer::create();
@@ -145,7 +145,8 @@ void GameLayer::waitForLiftedItems(std::function<void()> then, int attemptsLeft)
         return;
     }
     if (attemptsLeft <= 0) {
-        platform::log("Scene layer: a lifted item did not settle; leaving without it");
+        platform::logWarning("Game",
+                             "Scene layer: a lifted item did not settle; leaving without it");
         then();
         return;
     }
@@ -173,7 +174,7 @@ void GameLayer::loadSpriteFrames(const std::string& sheetName) {
     if (!director) return;
     const std::string resolved = QKFileUtils::fullName(sheetName);
     if (resolved.empty() || !director->spriteFrameCache().addSpriteFramesWithFile(resolved)) {
-        platform::log("Scene layer: sprite sheet %s not loaded", sheetName.c_str());
+        platform::logWarning("Game", "Scene layer: sprite sheet %s not loaded", sheetName.c_str());
         return;
     }
     loadedSpriteFrames_.push_back(resolved);
@@ -183,7 +184,7 @@ std::shared_ptr<engine::Sprite> GameLayer::frameSprite(const std::string& frameN
     auto* director = engine::Director::current();
     auto frame = director ? director->spriteFrameCache().spriteFrameByName(frameName) : nullptr;
     if (!frame) {
-        platform::log("Scene layer: no sprite frame %s", frameName.c_str());
+        platform::logWarning("Game", "Scene layer: no sprite frame %s", frameName.c_str());
         return nullptr;
     }
     return engine::Sprite::createWithSpriteFrame(std::move(frame));

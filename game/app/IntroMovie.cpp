@@ -67,7 +67,7 @@ void IntroMovie::moviePlaybackFinished() {
     registrations().removeObserver(platform::kDeviceOrientationDidChangeNotification);
     auto* director = engine::Director::current();
     if (!director || !next_) {
-        platform::log("Intro movie: nothing to show after the movie");
+        platform::logWarning("Game", "Intro movie: nothing to show after the movie");
         return;
     }
     director->replaceScene(engine::TransitionCrossFade::create(kHandOverTime, next_));

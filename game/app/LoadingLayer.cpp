@@ -151,8 +151,8 @@ void LoadingLayer::loadNextScene() {
     if (it != registry().end() && it->second) layer = it->second({characterName, character_});
     auto* delegate = dynamic_cast<LoadTexturesDelegate*>(layer.get());
     if (!delegate) {
-        platform::log("No layer for the %s scene: the loading screen stays",
-                      nextSceneName_.c_str());
+        platform::logWarning("Game", "No layer for the %s scene: the loading screen stays",
+                             nextSceneName_.c_str());
         return;
     }
     nextLayer_ = std::move(layer);
@@ -181,7 +181,7 @@ void LoadingLayer::transitionToNextScene() {
 
 void LoadingLayer::after(double seconds, void (LoadingLayer::*step)()) {
     if (!platform::Services::current().runLoop) {
-        platform::log("No run loop: the loading screen cannot go on");
+        platform::logCritical("Game", "No run loop: the loading screen cannot go on");
         return;
     }
     // Ends with the layer's registrations: a loading screen taken off the stage goes no further.

@@ -25,7 +25,7 @@ std::string LocalizedStrings::text(const std::string& key, const std::string& fa
     auto table = platform::parseJson(
         std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
     if (!table || !table->is_object()) {
-        platform::log("Strings table %s is not a JSON object", path.c_str());
+        platform::logWarning("Game", "Strings table %s is not a JSON object", path.c_str());
         return fallback;
     }
     auto it = table->find(key);

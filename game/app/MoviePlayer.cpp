@@ -41,7 +41,8 @@ void MoviePlayer::onMain(std::function<void()> fn) {
     if (auto* runLoop = platform::Services::current().runLoop) {
         runLoop->postToMain(std::move(fn));
     } else {
-        platform::log("Movie player: asked off the main thread with no run loop; ignored");
+        platform::logWarning("Game",
+                             "Movie player: asked off the main thread with no run loop; ignored");
     }
 }
 
@@ -79,8 +80,8 @@ void MoviePlayer::playMovieWithName(const std::string& name, const std::string& 
         }
     }
     if (path.empty()) {
-        platform::log("Movie player: %s%s%s is not in the bundle", name.c_str(),
-                      type.empty() ? "" : ".", type.c_str());
+        platform::logWarning("Game", "Movie player: %s%s%s is not in the bundle", name.c_str(),
+                             type.empty() ? "" : ".", type.c_str());
     }
     playPath(path);
 }

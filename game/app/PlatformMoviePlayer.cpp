@@ -26,17 +26,19 @@ void PlatformMoviePlayer::playMovieAtPath(const std::string& path) {
     if (view && playing_) view->stop();
     playing_ = false;
     if (path.empty()) {
-        platform::log("Movie player: no movie file; going on without it");
+        platform::logWarning("Game", "Movie player: no movie file; going on without it");
         cancelSoon();
         return;
     }
     if (!view) {
-        platform::log("Movie player: no movie view; going on without %s", path.c_str());
+        platform::logWarning("Game", "Movie player: no movie view; going on without %s",
+                             path.c_str());
         cancelSoon();
         return;
     }
     if (!view->play(path, this)) {
-        platform::log("Movie player: %s cannot be played; going on without it", path.c_str());
+        platform::logWarning("Game", "Movie player: %s cannot be played; going on without it",
+                             path.c_str());
         cancelSoon();
         return;
     }
@@ -48,7 +50,7 @@ void PlatformMoviePlayer::cancelSoon() {
     // inside the call that asked for the movie.
     auto* runLoop = platform::Services::current().runLoop;
     if (!runLoop) {
-        platform::log("Movie player: no run loop to report the missing movie");
+        platform::logWarning("Game", "Movie player: no run loop to report the missing movie");
         return;
     }
     if (pendingCancel_) return;
@@ -79,7 +81,8 @@ void PlatformMoviePlayer::movieTapped() {
 void PlatformMoviePlayer::movieFailed() {
     if (!playing_) return;
     playing_ = false;
-    platform::log("Movie player: the movie stopped with an error; going on without it");
+    platform::logWarning("Game",
+                         "Movie player: the movie stopped with an error; going on without it");
     tellCancelled();
 }
 

@@ -59,7 +59,8 @@ std::optional<std::string> secureAddress(const Json& answer, const char* key) {
     }
     std::string text = answer[key].get<std::string>();
     if (!platform::Url::isSecureWebAddress(text)) {
-        platform::log("Promotion: ignoring its %s: not an https address with a host", key);
+        platform::logWarning("Game", "Promotion: ignoring its %s: not an https address with a host",
+                             key);
         return std::nullopt;
     }
     return text;
@@ -135,7 +136,7 @@ bool SpriggleService::crossPromotionEnabled() const {
 void SpriggleService::registUserDefaults() {
     auto* store = defaults();
     if (!store) {
-        platform::log("No user defaults: the settings defaults are not registered");
+        platform::logWarning("Game", "No user defaults: the settings defaults are not registered");
         return;
     }
     store->registerDefaults({{"sound_enabled", true},
@@ -152,18 +153,20 @@ void SpriggleService::initNetworkManager() {
     const std::string host =
         outside_.settings ? outside_.settings->value(kPromotionHostSetting) : "";
     if (host.empty()) {
-        platform::log("Cross-promotion: no host is set; no promotion is fetched");
+        platform::logInfo("Game", "Cross-promotion: no host is set; no promotion is fetched");
         return;
     }
     const std::string base = "https://" + host + "/api/";
     if (!isPlainHost(host) || !platform::Url::isSecureWebAddress(base)) {
-        platform::log(
+        platform::logWarning(
+            "Game",
             "Cross-promotion: the host setting is not a host name; no promotion is "
             "fetched");
         return;
     }
     if (!outside_.http) {
-        platform::log(
+        platform::logWarning(
+            "Game",
             "Cross-promotion: there is no way to reach the network; no promotion is "
             "fetched");
         return;

@@ -96,7 +96,7 @@ bool Character::build(const std::string& name, const SavedDecorations& decoratio
 
     head_ = HeadFactory::getCharacterWithName(name);
     if (!head_) {
-        platform::log("No figure for the character \"%s\"", name.c_str());
+        platform::logWarning("Game", "No figure for the character \"%s\"", name.c_str());
         return false;
     }
     // A missing body frame leaves its sprite empty (logged once), never a null sprite.
@@ -122,7 +122,7 @@ bool Character::build(const std::string& name, const SavedDecorations& decoratio
     arms_ = Arms::initWithPattern(shirtArmsPattern_);
     shirt_ = Shirt::initWithPattern(shirtBodyPattern_);
     if (!pants_ || !arms_ || !shirt_) {
-        platform::log("The garments of \"%s\" cannot be built", name.c_str());
+        platform::logWarning("Game", "The garments of \"%s\" cannot be built", name.c_str());
         return false;
     }
     addChild(pants_);

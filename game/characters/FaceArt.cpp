@@ -16,7 +16,8 @@ std::shared_ptr<engine::SpriteFrame> FaceArt::frame(const std::string& name) {
         static std::mutex mutex;
         static std::set<std::string> logged;
         std::lock_guard lock(mutex);
-        if (logged.insert(name).second) platform::log("Character art: no frame %s", name.c_str());
+        if (logged.insert(name).second)
+            platform::logWarning("Game", "Character art: no frame %s", name.c_str());
     }
     return found;
 }

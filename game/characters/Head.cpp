@@ -57,12 +57,13 @@ std::optional<double> numberValue(const engine::PropertyList* dict, const char* 
         parsed = v->number();
     } else if (v->type() != engine::PropertyList::Type::String ||
                !parseNumber(v->string(), parsed)) {
-        platform::log("Characters.plist: \"%s\" is not a number; taken as absent", key);
+        platform::logWarning("Game", "Characters.plist: \"%s\" is not a number; taken as absent",
+                             key);
         return std::nullopt;
     }
     if (std::fabs(parsed) > kMaxMagnitude) {
-        platform::log("Characters.plist: \"%s\" is out of range (%g); taken as absent", key,
-                      parsed);
+        platform::logWarning(
+            "Game", "Characters.plist: \"%s\" is out of range (%g); taken as absent", key, parsed);
         return std::nullopt;
     }
     return parsed;
@@ -73,7 +74,7 @@ bool boolValue(const engine::PropertyList* dict, const char* key) {
     if (!v) return false;
     if (v->type() == engine::PropertyList::Type::Boolean) return v->boolean();
     if (v->isNumber()) return v->number() != 0;
-    platform::log("Characters.plist: \"%s\" is not a boolean; taken as absent", key);
+    platform::logWarning("Game", "Characters.plist: \"%s\" is not a boolean; taken as absent", key);
     return false;
 }
 
@@ -82,7 +83,8 @@ engine::Vec2 pointValue(const engine::PropertyList* dict, const char* key) {
     const engine::PropertyList* v = value(dict, key);
     if (!v) return {};
     if (v->type() != engine::PropertyList::Type::String) {
-        platform::log("Characters.plist: \"%s\" is not a point string; taken as absent", key);
+        platform::logWarning(
+            "Game", "Characters.plist: \"%s\" is not a point string; taken as absent", key);
         return {};
     }
     std::string_view text = v->string();
@@ -95,7 +97,8 @@ engine::Vec2 pointValue(const engine::PropertyList* dict, const char* key) {
         return {};
     }
     if (std::fabs(x) > kMaxMagnitude || std::fabs(y) > kMaxMagnitude) {
-        platform::log("Characters.plist: \"%s\" is out of range; taken as absent", key);
+        platform::logWarning("Game", "Characters.plist: \"%s\" is out of range; taken as absent",
+                             key);
         return {};
     }
     return {float(x), float(y)};
@@ -148,13 +151,13 @@ void Head::readAnimationRecords() {
     std::string reason;
     auto root = engine::PropertyList::readFile(files->bundleFile(kRecordsFile), reason);
     if (!root) {
-        platform::log("%s: %s; every animation plays with its defaults", kRecordsFile,
-                      reason.c_str());
+        platform::logWarning("Game", "%s: %s; every animation plays with its defaults",
+                             kRecordsFile, reason.c_str());
         return;
     }
     const engine::PropertyList* animations = value(root->get(name_), "animations");
     if (!animations || !animations->isDictionary()) {
-        platform::log("%s: no animations for \"%s\"", kRecordsFile, name_.c_str());
+        platform::logWarning("Game", "%s: no animations for \"%s\"", kRecordsFile, name_.c_str());
         return;
     }
     animationsData_ = *animations;
@@ -390,8 +393,8 @@ void Head::updateRotation() {
 std::shared_ptr<FaceAnimationData> Head::getFaceAnimationData(const std::string& animation) {
     const engine::PropertyList* e = animationsData_ ? animationsData_->get(animation) : nullptr;
     if (e && !e->isDictionary()) {
-        platform::log("%s: the record \"%s\" of \"%s\" is no dictionary", kRecordsFile,
-                      animation.c_str(), name_.c_str());
+        platform::logWarning("Game", "%s: the record \"%s\" of \"%s\" is no dictionary",
+                             kRecordsFile, animation.c_str(), name_.c_str());
         e = nullptr;
     }
     auto record = std::make_shared<FaceAnimationData>();
@@ -424,8 +427,8 @@ std::shared_ptr<ShakeAnim> Head::getShakeAnimationWithDictionary(
     const engine::PropertyList* shake, const std::shared_ptr<engine::Node>& target) {
     if (!shake) return nullptr;
     if (!shake->isDictionary()) {
-        platform::log("%s: a shake of \"%s\" is no dictionary; no shake", kRecordsFile,
-                      name_.c_str());
+        platform::logWarning("Game", "%s: a shake of \"%s\" is no dictionary; no shake",
+                             kRecordsFile, name_.c_str());
         return nullptr;
     }
     if (shake->dictionary().empty()) return nullptr;

@@ -19,7 +19,7 @@ std::shared_ptr<Head> HeadFactory::getCharacterWithName(const std::string& name)
     } else if (name == "Lynx") {
         head = std::make_shared<HeadLynx>();
     } else {
-        platform::log("No head for the character \"%s\"", name.c_str());
+        platform::logWarning("Game", "No head for the character \"%s\"", name.c_str());
         return nullptr;
     }
     head->initWithName(name);

@@ -57,7 +57,7 @@ void HeadGirl::postInit() {
 void HeadGirl::addBackHair() {
     engine::Node* figure = parent();
     if (!figure) {
-        platform::log("The girl's head has no figure to hang her back hair on");
+        platform::logWarning("Game", "The girl's head has no figure to hang her back hair on");
         return;
     }
     backHairHolder_ = engine::Node::create();

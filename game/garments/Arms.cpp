@@ -21,7 +21,7 @@ std::shared_ptr<Arms> Arms::initWithPattern(std::shared_ptr<engine::Texture2D> p
     arms->leftArm_ = ArmPiece::initWithShapes(shapes, false, pattern);
     arms->rightArm_ = ArmPiece::initWithShapes(shapes, true, pattern);
     if (!arms->leftArm_ || !arms->rightArm_) {
-        platform::log("The shirt has no sleeves");
+        platform::logWarning("Game", "The shirt has no sleeves");
         return nullptr;
     }
     const float k = tablet() ? 2.f : 1.f;

@@ -13,11 +13,11 @@ std::shared_ptr<GarmentMask> GarmentMask::initWithSpriteFrameName(
     if (!director) return nullptr;
     auto frame = director->spriteFrameCache().spriteFrameByName(frameName);
     if (!frame) {
-        platform::log("Garment mask: no sprite frame %s", frameName.c_str());
+        platform::logWarning("Game", "Garment mask: no sprite frame %s", frameName.c_str());
         return nullptr;
     }
     if (!pattern) {
-        platform::log("Garment mask %s: no pattern", frameName.c_str());
+        platform::logWarning("Game", "Garment mask %s: no pattern", frameName.c_str());
         return nullptr;
     }
     auto mask = createWithPattern(std::move(pattern));

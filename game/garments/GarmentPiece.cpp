@@ -67,7 +67,7 @@ bool GarmentPiece::initWithShapes(std::vector<std::string> shapes, float /*topHe
                                   bool shadows, std::shared_ptr<engine::Texture2D> pattern,
                                   int initialShape, float scale) {
     if (shapes.empty() || !director()) {
-        platform::log("Garment piece without cuts or director");
+        platform::logWarning("Game", "Garment piece without cuts or director");
         return false;
     }
     decorations_.clear();
@@ -253,8 +253,8 @@ void GarmentPiece::logMissingArt(const std::vector<std::string>& missing) const 
     if (missing.empty()) return;
     std::string names;
     for (const auto& m : missing) names += (names.empty() ? "" : ", ") + m;
-    platform::log("Garment piece %s: no %s; those parts draw nothing",
-                  shapes_[artIndex(currentShape_)].c_str(), names.c_str());
+    platform::logWarning("Game", "Garment piece %s: no %s; those parts draw nothing",
+                         shapes_[artIndex(currentShape_)].c_str(), names.c_str());
 }
 
 void GarmentPiece::switchToShape(int index, bool animated) {
@@ -385,8 +385,9 @@ void GarmentPiece::stretchByDistance(float distance) {
     if (middleHeight <= 0 || !(maxStretchDistance_ > minStretchDistance_)) {
         // A missing middle frame or limits not set yet: nothing sensible to stretch to.
         if (!loggedLimits_) {
-            platform::log("Garment piece: cannot stretch (middle height %g, limits %g to %g)",
-                          middleHeight, minStretchDistance_, maxStretchDistance_);
+            platform::logWarning(
+                "Game", "Garment piece: cannot stretch (middle height %g, limits %g to %g)",
+                middleHeight, minStretchDistance_, maxStretchDistance_);
         }
         loggedLimits_ = true;
         return;
@@ -414,7 +415,8 @@ void GarmentPiece::updateStretchSoundToHeight(float h) {
     const float range = maxStretchDistance_ - minStretchDistance_;
     if (!(range > 0)) {
         // Limits not set yet: no pitch to work out.
-        if (!loggedLimits_) platform::log("Garment piece: stretch limits are not set");
+        if (!loggedLimits_)
+            platform::logWarning("Game", "Garment piece: stretch limits are not set");
         loggedLimits_ = true;
         return;
     }
@@ -488,7 +490,8 @@ void GarmentPiece::initCollisionMap() {
     std::optional<engine::Image> image;
     if (node) image = QKFileUtils::createUIImageFromNode(*node);
     if (!image) {
-        platform::log("Garment piece: cannot draw its collision map; the piece cannot be touched");
+        platform::logWarning(
+            "Game", "Garment piece: cannot draw its collision map; the piece cannot be touched");
         return;
     }
     collisionInfo_ = QKFileUtils::collisionMapFromImage(*image);

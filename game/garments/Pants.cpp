@@ -17,7 +17,7 @@ std::shared_ptr<Pants> Pants::initWithPattern(std::shared_ptr<engine::Texture2D>
     pants->Garment::initWithPattern(pattern);
     pants->legs_ = LegPiece::initWithShapes(GameManager::sharedManager().pantShapes, pattern);
     if (!pants->legs_) {
-        platform::log("The pants have no legs");
+        platform::logWarning("Game", "The pants have no legs");
         return nullptr;
     }
     setTextureOffsets(*pants->legs_, tablet() ? engine::Vec2(8, -160) : engine::Vec2(4, -80));

@@ -18,7 +18,7 @@ std::shared_ptr<Shirt> Shirt::initWithPattern(std::shared_ptr<engine::Texture2D>
     shirt->upperBody_ =
         UpperBodyPiece::initWithShapes(GameManager::sharedManager().upperBodyShapes, pattern);
     if (!shirt->upperBody_) {
-        platform::log("The shirt has no body");
+        platform::logWarning("Game", "The shirt has no body");
         return nullptr;
     }
     shirt->addPiece(shirt->upperBody_);

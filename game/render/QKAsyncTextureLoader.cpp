@@ -92,7 +92,8 @@ void QKAsyncTextureLoader::preloadTextures(const std::vector<std::string>& names
     }
     const engine::SpriteFrameCache::SheetReader reader = engine::SpriteFrameCache::sheetReader();
     if (!reader) {
-        platform::log("No sheet reader: the sprite sheets of %zu atlases left out", names.size());
+        platform::logWarning("Game", "No sheet reader: the sprite sheets of %zu atlases left out",
+                             names.size());
         for (Atlas& atlas : atlases_) atlas.sheetIn = true;
     } else {
         // The paths go to the worker by value, one job a sheet, parsed in order; it reads and
@@ -141,7 +142,7 @@ void QKAsyncTextureLoader::requestImages() {
             continue;
         }
         if (!director) {
-            platform::log("No director: texture %s not loaded", atlas.name.c_str());
+            platform::logWarning("Game", "No director: texture %s not loaded", atlas.name.c_str());
             atlas.imageIn = true;
             continue;
         }
@@ -150,9 +151,8 @@ void QKAsyncTextureLoader::requestImages() {
         // where the GL context is current; it answers on the main thread, with or without a
         // texture.
         director->textureCache().addImageAsync(
-            resolved(atlas.name),
-            whileCurrent([index](QKAsyncTextureLoader& loader,
-                                 std::shared_ptr<engine::Texture2D> texture) {
+            resolved(atlas.name), whileCurrent([index](QKAsyncTextureLoader& loader,
+                                                       std::shared_ptr<engine::Texture2D> texture) {
                 loader.imageLoaded(index, std::move(texture));
             }));
     }
@@ -193,9 +193,8 @@ void QKAsyncTextureLoader::addFinishedAtlases() {
     }
     if (done == 0) return;
     atlases_.erase(atlases_.begin(), atlases_.begin() + static_cast<std::ptrdiff_t>(done));
-    loadQueue_.erase(loadQueue_.begin(),
-                     loadQueue_.begin() +
-                         static_cast<std::ptrdiff_t>(std::min(done, loadQueue_.size())));
+    loadQueue_.erase(loadQueue_.begin(), loadQueue_.begin() + static_cast<std::ptrdiff_t>(std::min(
+                                                                  done, loadQueue_.size())));
     finished_ += done;
     if (atlases_.empty()) report();
 }
@@ -211,7 +210,8 @@ void QKAsyncTextureLoader::addSheetFrames(Atlas& atlas) {
         return;
     }
     if (!texture) {
-        platform::log("Sprite sheet %s left out: its texture did not load", atlas.sheet.c_str());
+        platform::logWarning("Game", "Sprite sheet %s left out: its texture did not load",
+                             atlas.sheet.c_str());
         return;
     }
     director->spriteFrameCache().addSpriteFrames(*atlas.parsed, std::move(texture), atlas.sheet);

@@ -82,7 +82,7 @@ std::optional<std::string> bestSuffix(const std::string& name) {
 std::shared_ptr<engine::Texture2D> textureFromFile(const std::string& path) {
     engine::Director* director = engine::Director::current();
     if (!director) {
-        platform::log("Cannot make a texture from %s: no director", path.c_str());
+        platform::logWarning("Game", "Cannot make a texture from %s: no director", path.c_str());
         return nullptr;
     }
     auto image = engine::Image::load(path);
@@ -120,7 +120,7 @@ std::shared_ptr<engine::Texture2D> QKFileUtils::textureWithName(const std::strin
     const std::string resolved = fullName(name);
     const platform::Files* files = platform::Services::current().files;
     if (resolved.empty() || !files) {
-        platform::log("No image %s in the bundle", name.c_str());
+        platform::logWarning("Game", "No image %s in the bundle", name.c_str());
         return nullptr;
     }
     return textureFromFile(files->bundleFile(resolved));
@@ -147,14 +147,14 @@ void QKFileUtils::saveImage(const engine::Image& image, const std::string& fileN
     const std::string path = files ? files->documentsFile(fileName) : fileName;
     // The write's own answer counts: a file left at the path may be an older one.
     if (!files || !image.savePNG(path)) {
-        platform::log("Failed to save texture to file: %s", path.c_str());
+        platform::logWarning("Game", "Failed to save texture to file: %s", path.c_str());
     }
 }
 
 std::optional<engine::Image> QKFileUtils::createUIImageFromNode(engine::Node& node) {
     engine::Director* director = engine::Director::current();
     if (!director) {
-        platform::log("Cannot draw a node into an image: no director");
+        platform::logWarning("Game", "Cannot draw a node into an image: no director");
         return std::nullopt;
     }
     const engine::Vec2 position = node.position();
@@ -188,8 +188,8 @@ std::optional<engine::Image> QKFileUtils::createUIImageFromNode(engine::Node& no
         node.setScaleY(scaleY);
     }
     if (!image)
-        platform::log("Failed to draw a node of %gx%g points into an image", double(size.width),
-                      double(size.height));
+        platform::logWarning("Game", "Failed to draw a node of %gx%g points into an image",
+                             double(size.width), double(size.height));
     return image;
 }
 

@@ -42,7 +42,7 @@ std::string readShader(const std::string& name) {
     const std::string path = files ? files->bundleFile("Shaders/" + name) : "Shaders/" + name;
     auto bytes = platform::Files::readFile(path);
     if (!bytes) {
-        platform::log("Failed to read shader source %s", path.c_str());
+        platform::logWarning("Game", "Failed to read shader source %s", path.c_str());
         return {};
     }
     return std::string(bytes->begin(), bytes->end());
@@ -71,7 +71,7 @@ std::shared_ptr<engine::GLProgram> QKRenderUtils::initShader(const std::string& 
         readShader(withMultipleTextures ? "MultiTexture.vert" : "SingleTexture.vert");
     const std::string fragment = readShader(key + ".frag");
     if (vertex.empty() || fragment.empty()) {
-        platform::log("Shader %s not built: its sources are missing", key.c_str());
+        platform::logWarning("Game", "Shader %s not built: its sources are missing", key.c_str());
         return nullptr;
     }
     std::vector<std::pair<std::string, GLuint>> attributes = {{"a_position", 0},
@@ -103,7 +103,7 @@ std::shared_ptr<engine::GLProgram> QKRenderUtils::shader(const std::string& key)
          {kDefaultShader, kDressingRoomSimple, kMoveablePattern, kFlatDecorationShader}) {
         if (key == single) return initShader(key, false);
     }
-    platform::log("No game shader program named %s", key.c_str());
+    platform::logWarning("Game", "No game shader program named %s", key.c_str());
     return nullptr;
 }
 
@@ -197,7 +197,8 @@ std::shared_ptr<engine::Texture2D> QKRenderUtils::createEmptyTextureWithSize(eng
     image.premultiplied = true;
     auto texture = engine::Texture2D::fromImage(std::move(image), d->glState());
     if (!texture)
-        platform::log("Cannot make an empty texture of %gx%g points", size.width, size.height);
+        platform::logWarning("Game", "Cannot make an empty texture of %gx%g points", size.width,
+                             size.height);
     return texture;
 }
 

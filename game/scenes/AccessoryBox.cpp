@@ -210,7 +210,8 @@ void AccessoryBox::returnToShelf(DressingRoomLayer& room, ShelfItemAccessory& it
         if (!item) return;
         auto page = item->page();
         if (!page) {
-            platform::log("Accessory %s has no page to go back to", item->name().c_str());
+            platform::logWarning("Game", "Accessory %s has no page to go back to",
+                                 item->name().c_str());
             return;
         }
         item->removeFromParent(false);

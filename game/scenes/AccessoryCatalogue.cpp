@@ -23,7 +23,7 @@ float numberOf(const engine::PropertyList* record, const char* key, float fallba
     const engine::PropertyList* v = record ? record->get(key) : nullptr;
     if (!v) return fallback;
     if (inRange(*v)) return float(v->number());
-    platform::log("%s: \"%s\" is not a number in range; read as 0", kFile, key);
+    platform::logWarning("Game", "%s: \"%s\" is not a number in range; read as 0", kFile, key);
     return 0;
 }
 
@@ -34,8 +34,9 @@ std::optional<engine::Vec2> positionOf(const engine::PropertyList* record) {
     const auto& list = v->array();
     if (v->type() != engine::PropertyList::Type::Array || list.size() < 2 || !inRange(list[0]) ||
         !inRange(list[1])) {
-        platform::log("%s: a \"Position\" is not a list of two numbers in range; taken as absent",
-                      kFile);
+        platform::logWarning(
+            "Game", "%s: a \"Position\" is not a list of two numbers in range; taken as absent",
+            kFile);
         return std::nullopt;
     }
     return engine::Vec2{float(list[0].number()), float(list[1].number())};
@@ -69,7 +70,8 @@ AccessoryCatalogue AccessoryCatalogue::load() {
     std::string reason;
     auto root = engine::PropertyList::readFile(files->bundleFile(kFile), reason);
     if (!root) {
-        platform::log("%s: %s; the accessory box stays empty", kFile, reason.c_str());
+        platform::logWarning("Game", "%s: %s; the accessory box stays empty", kFile,
+                             reason.c_str());
         return {};
     }
     return fromPropertyList(*root);
@@ -79,16 +81,17 @@ AccessoryCatalogue AccessoryCatalogue::fromPropertyList(const engine::PropertyLi
     AccessoryCatalogue catalogue;
     const engine::PropertyList* all = root.get("Accessories");
     if (!all || !all->isDictionary()) {
-        platform::log("%s: no \"Accessories\" dictionary", kFile);
+        platform::logWarning("Game", "%s: no \"Accessories\" dictionary", kFile);
         return catalogue;
     }
     for (const auto& [key, record] : all->dictionary()) {
         if (!record.isDictionary()) {
-            platform::log("%s: \"%s\" has no record; left out", kFile, key.c_str());
+            platform::logWarning("Game", "%s: \"%s\" has no record; left out", kFile, key.c_str());
             continue;
         }
         if (stringOf(&record, "Category").empty()) {
-            platform::log("%s: \"%s\" has no category; left out", kFile, key.c_str());
+            platform::logWarning("Game", "%s: \"%s\" has no category; left out", kFile,
+                                 key.c_str());
             continue;
         }
         catalogue.records_.emplace(key, record);
@@ -96,7 +99,7 @@ AccessoryCatalogue AccessoryCatalogue::fromPropertyList(const engine::PropertyLi
     for (const auto& page : pages()) {
         for (const char* key : page) {
             if (!catalogue.contains(key)) {
-                platform::log("%s: the shelf's \"%s\" has no record", kFile, key);
+                platform::logWarning("Game", "%s: the shelf's \"%s\" has no record", kFile, key);
             }
         }
     }

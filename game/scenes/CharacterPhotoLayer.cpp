@@ -546,7 +546,8 @@ void CharacterPhotoLayer::savePhoto(std::optional<engine::Image> background) {
         image->unpremultiply();
         FramedPicture::keepInAlbum(*image, "Character photo");
     } else {
-        platform::log("Character photo: the photo could not be rendered; nothing is shown");
+        platform::logWarning(kDomain,
+                             "Character photo: the photo could not be rendered; nothing is shown");
     }
     QKMixpanel::trackEvent(kEvent, platform::Json{{"type", kEventType}});
     lastPhoto_ = image;

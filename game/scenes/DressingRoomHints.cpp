@@ -85,14 +85,16 @@ void DressingRoomHints::start() {
 
     hand_ = engine::Sprite::createWithSpriteFrameName("hand.png");
     if (!hand_) {
-        platform::log("Dressing room: frame hand.png missing; the hand is not drawn");
+        platform::logWarning("Game",
+                             "Dressing room: frame hand.png missing; the hand is not drawn");
         hand_ = engine::Sprite::create();
     }
     hand_->setRotation(kHandRotation);
     hand_->setPosition(handPosition(Spot::Start));
     click_ = engine::Sprite::createWithSpriteFrameName("blink.png");
     if (!click_) {
-        platform::log("Dressing room: frame blink.png missing; the press mark is not drawn");
+        platform::logWarning("Game",
+                             "Dressing room: frame blink.png missing; the press mark is not drawn");
         click_ = engine::Sprite::create();
     }
     click_->setPosition(engine::Vec2{24, 48} * k);

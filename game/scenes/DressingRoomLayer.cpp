@@ -226,7 +226,7 @@ void DressingRoomLayer::postInit() {
         character_->setIsInPhotoMode(false);
         backgroundFront_->addChild(character_, kFigureZ);
     } else {
-        platform::log("Dressing room: no figure for \"%s\"", characterName_.c_str());
+        platform::logWarning("Game", "Dressing room: no figure for \"%s\"", characterName_.c_str());
     }
 
     loadAccessories();
@@ -563,7 +563,8 @@ std::shared_ptr<ShelfItemAccessory> DressingRoomLayer::createAccessoryWithName(
     auto recipe = accessoriesData_.recipe(key, character_->name(), engine::isTablet(),
                                           QKGeometryUtils::centerOfScreen());
     if (!recipe) {
-        platform::log("Dressing room: no accessory \"%s\" in the catalogue", key.c_str());
+        platform::logWarning("Game", "Dressing room: no accessory \"%s\" in the catalogue",
+                             key.c_str());
         return nullptr;
     }
     return ShelfItemAccessory::create(recipe->fullName, recipe->thumbName, recipe->position,
@@ -609,7 +610,7 @@ void DressingRoomLayer::transitionToCharacterMenu() {
     platform::SoundEngine::shared().pauseBackgroundMusic();
     FrameCounter::emptyCache();
     if (!fadeTo(characterMenuMaker() ? characterMenuMaker()() : nullptr)) {
-        platform::log("Dressing room: no character menu scene");
+        platform::logWarning("Game", "Dressing room: no character menu scene");
     }
 }
 

@@ -41,7 +41,7 @@ std::shared_ptr<engine::Sprite> imageSprite(const std::string& name,
     const std::string file = QKFileUtils::fullName(name);
     auto sprite = file.empty() ? nullptr : engine::Sprite::create(file);
     if (!sprite) {
-        platform::log("%s: picture art %s missing", log, name.c_str());
+        platform::logWarning("Game", "%s: picture art %s missing", log, name.c_str());
         sprite = engine::Sprite::create();
     }
     return sprite;
@@ -130,7 +130,8 @@ std::optional<engine::Image> FramedPicture::renderPicture() {
     const float S = pictureSide();
     auto target = director ? engine::RenderTexture::create(int(S), int(S)) : nullptr;
     if (!target) {
-        platform::log("Dressing room: no render target for the picture; nothing is shown");
+        platform::logWarning("Game",
+                             "Dressing room: no render target for the picture; nothing is shown");
         showAgain();
         return std::nullopt;
     }
@@ -170,7 +171,8 @@ std::optional<engine::Image> FramedPicture::renderPicture() {
         image->unpremultiply();
         keepInAlbum(*image, "Dressing room");
     } else {
-        platform::log("Dressing room: the picture could not be read back; nothing is shown");
+        platform::logWarning("Game",
+                             "Dressing room: the picture could not be read back; nothing is shown");
     }
     showAgain();
     return image;
@@ -181,7 +183,8 @@ void FramedPicture::keepInAlbum(const engine::Image& image, const char* log) {
     if (!defaults || !defaults->boolForKey(kSnapshotSetting)) return;
     platform::PhotoAlbum* album = platform::Services::current().album;
     if (!album) {
-        platform::log("%s: no photo album on this device; the picture is not kept", log);
+        platform::logWarning("Game", "%s: no photo album on this device; the picture is not kept",
+                             log);
         return;
     }
     album->savePicture([image] { return image.encodePNG(); });
@@ -217,7 +220,7 @@ FramedPicture::Display FramedPicture::framedDisplay(std::shared_ptr<engine::Text
                  (pad ? 16.f : 8.f),
              display.frame->position().y + frameSize.height / 2 - (pad ? 30.f : 15.f)});
     } else {
-        platform::log("%s: picture art close_button.png missing", log);
+        platform::logWarning("Game", "%s: picture art close_button.png missing", log);
     }
 
     auto picture = engine::Sprite::createWithTexture(std::move(texture));
@@ -251,7 +254,7 @@ void FramedPicture::showPhotoFrame() {
         director ? engine::Texture2D::fromImage(std::move(*image_), director->glState()) : nullptr;
     image_.reset();
     if (!texture) {
-        platform::log("Dressing room: no texture for the picture; nothing is shown");
+        platform::logWarning("Game", "Dressing room: no texture for the picture; nothing is shown");
         return;
     }
     const engine::Size win = engine::screenSize();

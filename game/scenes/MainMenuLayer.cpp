@@ -74,7 +74,7 @@ void MainMenuLayer::init() {
         background_->setPosition(centre);
         addChild(background_, 0);
     } else {
-        platform::log("Title screen: no background picture");
+        platform::logWarning("Game", "Title screen: no background picture");
     }
 
     playButton_ = imageButton("play_button.png", "play_button.png",

@@ -206,13 +206,15 @@ void WorkBenchLayer::loadDecorationsData() {
     std::string reason;
     auto root = engine::PropertyList::readFile(files->bundleFile(kDecorationsFile), reason);
     if (!root) {
-        platform::log("%s: %s; every decoration is silent", kDecorationsFile, reason.c_str());
+        platform::logWarning("Game", "%s: %s; every decoration is silent", kDecorationsFile,
+                             reason.c_str());
         return;
     }
     const engine::PropertyList* records = root->get("Decorations");
     if (!records || !records->isDictionary()) {
-        platform::log("%s: no \"Decorations\" dictionary; every decoration is silent",
-                      kDecorationsFile);
+        platform::logWarning("Game",
+                             "%s: no \"Decorations\" dictionary; every decoration is silent",
+                             kDecorationsFile);
         return;
     }
     decorationsData_ = *records;

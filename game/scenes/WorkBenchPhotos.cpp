@@ -112,11 +112,11 @@ void coverGarment(const GarmentContainer& board, engine::Node& print) {
     const engine::Rect cut = outline->renderRect();
     const float h = outline->contentSize().height;
     PhotoFabric::Box box{1e9f, 1e9f, -1e9f, -1e9f};
-    for (const engine::Vec2 corner : {engine::Vec2{cut.origin.x, h - cut.origin.y},
-                                      engine::Vec2{cut.origin.x + cut.size.width, h - cut.origin.y},
-                                      engine::Vec2{cut.origin.x, h - cut.origin.y - cut.size.height},
-                                      engine::Vec2{cut.origin.x + cut.size.width,
-                                                   h - cut.origin.y - cut.size.height}}) {
+    for (const engine::Vec2 corner :
+         {engine::Vec2{cut.origin.x, h - cut.origin.y},
+          engine::Vec2{cut.origin.x + cut.size.width, h - cut.origin.y},
+          engine::Vec2{cut.origin.x, h - cut.origin.y - cut.size.height},
+          engine::Vec2{cut.origin.x + cut.size.width, h - cut.origin.y - cut.size.height}}) {
         const engine::Vec2 p = pattern->convertToNodeSpace(outline->convertToWorldSpace(corner));
         box.left = std::min(box.left, p.x);
         box.right = std::max(box.right, p.x);
@@ -124,8 +124,8 @@ void coverGarment(const GarmentContainer& board, engine::Node& print) {
         box.top = std::max(box.top, p.y);
     }
     const engine::Size size = print.contentSize();
-    const float cover =
-        PhotoFabric::coverScale(size.width, size.height, print.position().x, print.position().y, box);
+    const float cover = PhotoFabric::coverScale(size.width, size.height, print.position().x,
+                                                print.position().y, box);
     if (cover > print.scaleX()) print.setScale(cover);
 }
 
@@ -261,7 +261,7 @@ void WorkBenchPhotos::pickerAnswered(const std::optional<std::string>& path) {
     auto* photos = platform::Services::current().photos;
     auto* loop = platform::Services::current().runLoop;
     if (!photos || !loop) {
-        platform::log("No photo decoder: the picked picture is left alone");
+        platform::logWarning(kDomain, "No photo decoder: the picked picture is left alone");
         closePickerWithoutPhoto();
         return;
     }
@@ -278,7 +278,8 @@ void WorkBenchPhotos::pickerAnswered(const std::optional<std::string>& path) {
             auto decoded =
                 std::make_shared<std::optional<platform::Photo>>(photos->decodeFile(path, side));
             return [weak, decoded] {
-                if (auto layer = weak.lock()) layer->photos().pickedPhotoDecoded(std::move(*decoded));
+                if (auto layer = weak.lock())
+                    layer->photos().pickedPhotoDecoded(std::move(*decoded));
             };
         },
         loop);
@@ -346,7 +347,7 @@ void WorkBenchPhotos::loadUneditedPhotoStepTwo(std::shared_ptr<engine::Image> un
     const auto board = surface ? surface->currentContainer() : nullptr;
     const auto& pattern = board ? board->oldPattern() : nullptr;
     if (!unedited || !director || !pattern || !photos) {
-        platform::log("A fabric photo could not be made into a print");
+        platform::logWarning(kDomain, "A fabric photo could not be made into a print");
         if (source == Source::Camera) state.didTakePhoto = false;
         closePickerWithoutPhoto();
         return;
@@ -387,8 +388,8 @@ void WorkBenchPhotos::loadUneditedPhotoStepTwo(std::shared_ptr<engine::Image> un
     const std::string file = fileForBoard(int(surface->selectedWorkSurface()));
     auto texture = engine::Texture2D::fromImage(picture, director->glState());
     if (!texture) {
-        platform::log("A fabric photo of %dx%d pixels could not be shown", picture.width,
-                      picture.height);
+        platform::logWarning(kDomain, "A fabric photo of %dx%d pixels could not be shown",
+                             picture.width, picture.height);
         closePickerWithoutPhoto();
         return;
     }
@@ -449,7 +450,6 @@ void WorkBenchPhotos::loadUneditedPhotoStepTwo(std::shared_ptr<engine::Image> un
                                source == Source::Camera ? unedited : nullptr);
 }
 
-
 void WorkBenchPhotos::loadUneditedPhotoStepThree(engine::Image processed,
                                                  const std::string& fileName,
                                                  std::shared_ptr<engine::Texture2D> shown,
@@ -457,7 +457,7 @@ void WorkBenchPhotos::loadUneditedPhotoStepThree(engine::Image processed,
     const auto& services = platform::Services::current();
     platform::RunLoop* loop = services.runLoop;
     if (!services.files || !loop) {
-        platform::log("No documents folder: the fabric photo is not kept");
+        platform::logWarning(kDomain, "No documents folder: the fabric photo is not kept");
         return;
     }
     // Paths are chosen here; the thread touches nothing of the game.
@@ -470,7 +470,8 @@ void WorkBenchPhotos::loadUneditedPhotoStepThree(engine::Image processed,
             // The board's file first: a later game reads the latest one alone.
             for (const auto& path : {boardPath, latestPath}) {
                 if (!processed.savePNG(path)) {
-                    platform::log("Failed to save texture to file: %s", path.c_str());
+                    platform::logWarning(kDomain, "Failed to save texture to file: %s",
+                                         path.c_str());
                 }
             }
             processed = engine::Image();

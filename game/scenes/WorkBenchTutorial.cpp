@@ -48,7 +48,7 @@ void playEffect(const char* name, float gain) {
 std::shared_ptr<engine::Sprite> frameSprite(const char* name) {
     auto sprite = engine::Sprite::createWithSpriteFrameName(name);
     if (!sprite) {
-        platform::log("Workbench lesson: frame %s missing; it is not drawn", name);
+        platform::logWarning("Game", "Workbench lesson: frame %s missing; it is not drawn", name);
         sprite = engine::Sprite::create();
     }
     return sprite;
@@ -254,7 +254,8 @@ void WorkBenchTutorial::startHands() {
     }
     if (!print_) {
         // Without the print there is nothing to show: the bench is handed over at once.
-        platform::log("Workbench lesson: no print to show; the controls come back now");
+        platform::logWarning("Game",
+                             "Workbench lesson: no print to show; the controls come back now");
         bench_.stopActionByTag(kSequenceTag);
         handBackControls();
         fadeControlsIn();

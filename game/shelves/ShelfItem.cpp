@@ -26,7 +26,7 @@ constexpr float kGrowTime = 0.2f;
 std::shared_ptr<engine::SpriteFrame> frameNamed(const std::string& name) {
     auto* director = engine::Director::current();
     auto frame = director ? director->spriteFrameCache().spriteFrameByName(name) : nullptr;
-    if (!frame) platform::log("Shelf item: no sprite frame %s", name.c_str());
+    if (!frame) platform::logWarning("Game", "Shelf item: no sprite frame %s", name.c_str());
     return frame;
 }
 
@@ -125,7 +125,7 @@ void ShelfItem::dragWithTranslation(engine::Vec2 translation, engine::Vec2 world
 
 void ShelfItem::dragEnded() {
     if (!isDragging_) {
-        platform::log("Already stopped dragging!");
+        platform::logWarning("Game", "Already stopped dragging!");
         return;
     }
     const engine::Vec2 world = worldPosition();

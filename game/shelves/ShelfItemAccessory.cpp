@@ -126,14 +126,14 @@ void ShelfItemAccessory::animateToRealImage() {
     const std::string& sheet = sheetFile();
     auto& frames = director->spriteFrameCache();
     if (sheet.empty() || !frames.addSpriteFramesWithFile(sheet)) {
-        platform::log("Accessory %s: no sheet %s; it keeps its picture", name_.c_str(),
-                      (sheetBaseName(name_) + ".plist").c_str());
+        platform::logWarning("Game", "Accessory %s: no sheet %s; it keeps its picture",
+                             name_.c_str(), (sheetBaseName(name_) + ".plist").c_str());
         return;
     }
     auto frame = frames.spriteFrameByName(fullSizeName());
     if (!frame) {
-        platform::log("Accessory %s: no frame %s in its sheet; it keeps its picture", name_.c_str(),
-                      fullSizeName().c_str());
+        platform::logWarning("Game", "Accessory %s: no frame %s in its sheet; it keeps its picture",
+                             name_.c_str(), fullSizeName().c_str());
         return;
     }
     setDisplayFrame(frame);
@@ -143,7 +143,8 @@ void ShelfItemAccessory::animateToShelfImage() {
     if (thumbFrame_) {
         setDisplayFrame(thumbFrame_);
     } else {
-        platform::log("Accessory %s: no thumbnail %s", name_.c_str(), thumbName().c_str());
+        platform::logWarning("Game", "Accessory %s: no thumbnail %s", name_.c_str(),
+                             thumbName().c_str());
     }
     setScale(1);
 }
@@ -228,7 +229,8 @@ void ShelfItemAccessory::tap() {
     auto layer = gameLayer();
     if (!room || !figure || !layer) return;
     if (accessoryType_.empty()) {
-        platform::log("Accessory %s has no type; it stays on the shelf", name_.c_str());
+        platform::logWarning("Game", "Accessory %s has no type; it stays on the shelf",
+                             name_.c_str());
         return;
     }
     cleanupUnusedAccessories();
@@ -315,7 +317,8 @@ void ShelfItemAccessory::dragEndedOnTarget() {
     auto layer = gameLayer();
     if (!room || !figure || !layer) return;
     if (accessoryType_.empty()) {
-        platform::log("Accessory %s has no type; it goes back to the shelf", name_.c_str());
+        platform::logWarning("Game", "Accessory %s has no type; it goes back to the shelf",
+                             name_.c_str());
         dragMissedTarget();
         return;
     }
@@ -349,7 +352,8 @@ void ShelfItemAccessory::dragEndedOnTarget() {
             auto layer = item->gameLayer();
             if (layer && layer->userInteraction()) layer->userInteraction()->sortLooseItems();
         }),
-        engine::eased(engine::MoveTo::create(0.1f, finalPosition_)), engine::CallFunc::create([weak] {
+        engine::eased(engine::MoveTo::create(0.1f, finalPosition_)),
+        engine::CallFunc::create([weak] {
             if (auto item = weak.lock()) item->setIsDragging(false);
         })));
     runAction(engine::RotateTo::create(0.2f, finalRotation_));

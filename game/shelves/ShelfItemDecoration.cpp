@@ -81,8 +81,8 @@ void ShelfItemDecoration::settleOnBoard(bool flat) {
         board ? (flat ? board->decorationsContainerFlat() : board->decorationsContainer())
               : nullptr;
     if (!container) {
-        platform::log("Decoration %s let go with no board to lie on: it goes home",
-                      thumbName().c_str());
+        platform::logWarning("Game", "Decoration %s let go with no board to lie on: it goes home",
+                             thumbName().c_str());
         dragMissedTarget();
         return;
     }
@@ -120,7 +120,8 @@ std::shared_ptr<ShelfItemDecoration> ShelfItemDecoration::makeSibling() const {
 std::shared_ptr<ShelfItemWorkBench> ShelfItemDecoration::createIdenticalItem() {
     auto page = this->page();
     if (!page) {
-        platform::log("Decoration %s has no page to put a copy on", thumbName().c_str());
+        platform::logWarning("Game", "Decoration %s has no page to put a copy on",
+                             thumbName().c_str());
         return nullptr;
     }
     auto copy = makeSibling();

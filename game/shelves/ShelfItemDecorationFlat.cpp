@@ -28,7 +28,8 @@ void ShelfItemDecorationFlat::renderOntoTexture(const engine::Texture2D& target)
     if (!director) return;
     const auto frame = displayFrame();
     if (!frame || !frame->texture) {
-        platform::log("Flat decoration %s has no frame to draw", thumbName().c_str());
+        platform::logWarning("Game", "Flat decoration %s has no frame to draw",
+                             thumbName().c_str());
         return;
     }
     const auto& source = *frame->texture;

@@ -47,7 +47,7 @@ std::shared_ptr<engine::FiniteTimeAction> showFrame(std::shared_ptr<engine::Spri
 std::shared_ptr<engine::SpriteFrame> cachedFrame(const std::string& name) {
     auto* director = engine::Director::current();
     auto frame = director ? director->spriteFrameCache().spriteFrameByName(name) : nullptr;
-    if (!frame) platform::log("Print: no sprite frame %s", name.c_str());
+    if (!frame) platform::logWarning("Game", "Print: no sprite frame %s", name.c_str());
     return frame;
 }
 
@@ -123,7 +123,8 @@ void ShelfItemPattern::onExit() {
 bool ShelfItemPattern::loadFullSizeImage() {
     if (fullSizeImage()) return true;
     if (textureName_.empty()) {
-        platform::log("Print %s has no full-size image to show", thumbName().c_str());
+        platform::logWarning("Game", "Print %s has no full-size image to show",
+                             thumbName().c_str());
         return false;
     }
     auto* director = engine::Director::current();
@@ -134,7 +135,7 @@ bool ShelfItemPattern::loadFullSizeImage() {
     }
     auto image = QKFileUtils::spriteWithSpriteFrameName(textureName_);
     if (!image || !image->texture()) {
-        platform::log("Failed to load the full-size image %s", textureName_.c_str());
+        platform::logWarning("Game", "Failed to load the full-size image %s", textureName_.c_str());
         return false;
     }
     setFullSizeImage(std::move(image));
@@ -415,7 +416,8 @@ void ShelfItemPattern::dragEndedOnTarget() {
     auto board = currentBoard();
     const auto& pattern = board ? board->oldPattern() : nullptr;
     if (!pattern) {
-        platform::log("Print %s let go with no board to lie on: it goes home", thumbName().c_str());
+        platform::logWarning("Game", "Print %s let go with no board to lie on: it goes home",
+                             thumbName().c_str());
         dragMissedTarget();
         return;
     }
@@ -444,7 +446,8 @@ void ShelfItemPattern::replaceOldDraggablePattern() {
     if (!board) board = currentBoard();
     if (!board) {
         // No board would list it: it goes home rather than lie where nothing finds it.
-        platform::log("Print %s landed with no board to lie on: it goes home", thumbName().c_str());
+        platform::logWarning("Game", "Print %s landed with no board to lie on: it goes home",
+                             thumbName().c_str());
         dragMissedTarget();
         return;
     }
@@ -482,10 +485,10 @@ void ShelfItemPattern::snapBackToHome() {
 
 std::shared_ptr<ShelfItemWorkBench> ShelfItemPattern::createIdenticalItem() {
     if (thumbName().empty()) return nullptr;
-    if (textureName_.empty()) platform::log("Texture name is nil");
+    if (textureName_.empty()) platform::logWarning("Game", "Texture name is nil");
     auto page = this->page();
     if (!page) {
-        platform::log("Print %s has no page to put a copy on", thumbName().c_str());
+        platform::logWarning("Game", "Print %s has no page to put a copy on", thumbName().c_str());
         return nullptr;
     }
     auto copy = create(thumbName(), thumbShadowName(), textureName_, gameLayer());
@@ -503,7 +506,7 @@ void ShelfItemPattern::renderOntoTexture(const engine::Texture2D& target) {
     if (!director) return;
     const auto& source = texture();
     if (!source) {
-        platform::log("Print %s has no texture to bake", thumbName().c_str());
+        platform::logWarning("Game", "Print %s has no texture to bake", thumbName().c_str());
         return;
     }
     auto& renderer = director->renderer();

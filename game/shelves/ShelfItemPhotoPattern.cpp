@@ -73,7 +73,7 @@ std::shared_ptr<ShelfItemPhotoPattern> ShelfItemPhotoPattern::create(
         item->renderPatternOntoThumbnail(*photo);
         item->setFullSizeImage(engine::Sprite::createWithTexture(photo));
     } else {
-        platform::log("Photo print: no picture in %s", textureName.c_str());
+        platform::logWarning("Game", "Photo print: no picture in %s", textureName.c_str());
     }
     item->photoInit();
     return item;
@@ -114,7 +114,7 @@ void ShelfItemPhotoPattern::renderPatternOntoThumbnail(const engine::Texture2D& 
 
 std::shared_ptr<ShelfItemWorkBench> ShelfItemPhotoPattern::createIdenticalItem() {
     if (thumbName().empty()) return nullptr;
-    if (textureName().empty()) platform::log("Texture name is nil");
+    if (textureName().empty()) platform::logWarning("Game", "Texture name is nil");
     auto page = this->page();
     auto copy = create(thumbName(), thumbShadowName(), textureName(), gameLayer());
     copy->setPosition(homePosition());
@@ -123,7 +123,7 @@ std::shared_ptr<ShelfItemWorkBench> ShelfItemPhotoPattern::createIdenticalItem()
     if (page) {
         page->addItem(copy);
     } else {
-        platform::log("Photo print has no page to put a copy on");
+        platform::logWarning("Game", "Photo print has no page to put a copy on");
     }
     copy->setOpacity(0);
     copy->runAction(engine::Sequence::create(engine::DelayTime::create(kCopyDelay),

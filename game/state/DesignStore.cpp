@@ -243,8 +243,8 @@ void DesignStore::bakePrint(GarmentContainer& board) {
     if (board.oldPatternTexture()) {
         print->renderOntoTexture(*board.oldPatternTexture());
     } else {
-        platform::log("Workbench: the %s board has no pattern to bake a print into",
-                      board.garmentType().c_str());
+        platform::logWarning("Game", "Workbench: the %s board has no pattern to bake a print into",
+                             board.garmentType().c_str());
     }
     print->removeFromParent(false);
     print->unloadFullSizeImage();
@@ -268,8 +268,8 @@ void DesignStore::keepPatterns(const Bench& bench) {
         const engine::Size size = source->contentSize(scale);
         auto target = QKRenderUtils::createEmptyTextureWithSize(size);
         if (!target) {
-            platform::log("Workbench: no texture to copy the %s pattern into",
-                          board.garmentType().c_str());
+            platform::logWarning("Game", "Workbench: no texture to copy the %s pattern into",
+                                 board.garmentType().c_str());
             return nullptr;
         }
         QKRenderUtils::renderTexture(*source, *target, {0, 0, 1, 1},
@@ -410,8 +410,9 @@ void DesignStore::keepDecorations(GarmentContainerArms& board, DecorationList& l
                 right.push_back(d);
                 break;
             case Sleeve::None:
-                platform::log("Workbench: decoration %s lies on neither sleeve and is not kept",
-                              d->thumbName().c_str());
+                platform::logWarning(
+                    "Game", "Workbench: decoration %s lies on neither sleeve and is not kept",
+                    d->thumbName().c_str());
                 break;
         }
     }

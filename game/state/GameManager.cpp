@@ -157,7 +157,7 @@ void GameManager::setupGame() {
             latestPhotoPattern = make("photopattern_thumb.png", "pattern_color_button_shadow.png",
                                       "latest_photo_pattern.png");
         } else {
-            platform::log("The stored fabric photo waits for the photo print");
+            platform::logDebug("Game", "The stored fabric photo waits for the photo print");
         }
     }
 }
@@ -169,14 +169,14 @@ void GameManager::setPhotoPrintMaker(PhotoPrintMaker maker) {
 std::shared_ptr<engine::Texture2D> GameManager::colorTexture(const std::string& colour) {
     auto* director = engine::Director::current();
     if (!director) {
-        platform::log("No director: no pattern of %s", colour.c_str());
+        platform::logWarning("Game", "No director: no pattern of %s", colour.c_str());
         return nullptr;
     }
     // The sheet stays in the frame cache: the workbench shows the same swatches.
     auto& frames = director->spriteFrameCache();
     const std::string sheet = QKFileUtils::fullName(colour + ".plist");
     if (sheet.empty()) {
-        platform::log("No colour sheet %s.plist in the bundle", colour.c_str());
+        platform::logWarning("Game", "No colour sheet %s.plist in the bundle", colour.c_str());
     } else {
         frames.addSpriteFramesWithFile(sheet);
     }
@@ -185,11 +185,11 @@ std::shared_ptr<engine::Texture2D> GameManager::colorTexture(const std::string& 
     // A new texture each time: every garment gets a pattern of its own to paint on.
     auto texture = blankPattern(*director);
     if (!texture) {
-        platform::log("No blank pattern texture for %s", colour.c_str());
+        platform::logWarning("Game", "No blank pattern texture for %s", colour.c_str());
         return nullptr;
     }
     if (!swatch || !swatch->texture) {
-        platform::log("No colour %s: its pattern stays blank", colour.c_str());
+        platform::logWarning("Game", "No colour %s: its pattern stays blank", colour.c_str());
         return texture;
     }
     // Two squares of the pattern's width, one over the other: the blank texture is twice as

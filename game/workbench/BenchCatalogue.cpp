@@ -26,8 +26,8 @@ BenchCatalogue load() {
     std::string reason;
     auto root = engine::PropertyList::readFile(files->bundleFile(BenchCatalogue::kFile), reason);
     if (!root) {
-        platform::log("%s: %s; the workbench shelf is empty", BenchCatalogue::kFile,
-                      reason.c_str());
+        platform::logWarning("Game", "%s: %s; the workbench shelf is empty", BenchCatalogue::kFile,
+                             reason.c_str());
         return {};
     }
     return BenchCatalogue::fromPropertyList(*root);

@@ -92,7 +92,8 @@ bool GarmentContainer::loadShadowSheet(const std::string& sheetName) {
     const std::string resolved = QKFileUtils::fullName(sheetName);
     if (!director || resolved.empty() ||
         !director->spriteFrameCache().addSpriteFramesWithFile(resolved)) {
-        platform::log("Cutting board: shading sheet %s not loaded", sheetName.c_str());
+        platform::logWarning("Game", "Cutting board: shading sheet %s not loaded",
+                             sheetName.c_str());
         return false;
     }
     shadowSheets_.push_back(resolved);
@@ -103,7 +104,7 @@ std::shared_ptr<engine::Sprite> GarmentContainer::shadowPiece(const std::string&
     auto* director = engine::Director::current();
     auto frame = director ? director->spriteFrameCache().spriteFrameByName(frameName) : nullptr;
     if (!frame) {
-        platform::log("Cutting board: shading frame %s missing", frameName.c_str());
+        platform::logWarning("Game", "Cutting board: shading frame %s missing", frameName.c_str());
         auto empty = engine::Sprite::create();
         empty->setAnchorPoint({0.5f, 1});
         return empty;

@@ -63,7 +63,7 @@ void GarmentOutline::initWithGarmentSize(engine::Size garmentSize,
     if (board) {
         setTexture(board);
     } else {
-        platform::log("Cutting board: %s not loaded", kBoardImage);
+        platform::logWarning("Game", "Cutting board: %s not loaded", kBoardImage);
     }
     auto* director = engine::Director::current();
     const engine::Size screen = director ? director->winSize() : engine::Size();
@@ -108,7 +108,7 @@ void GarmentOutline::renderGarmentOutline() {
 void GarmentOutline::blendTexture(const engine::Texture2D& source, const engine::Texture2D& target,
                                   engine::Rect rect) const {
     if (!shaderMask_) {
-        platform::log("Cutting board: no shader for the cut");
+        platform::logWarning("Game", "Cutting board: no shader for the cut");
         return;
     }
     // The outline is a render texture, stored upside down.

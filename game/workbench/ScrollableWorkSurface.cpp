@@ -33,7 +33,7 @@ constexpr float kFadeTime = 0.2f;
 std::shared_ptr<engine::Sprite> spriteOfFrame(const char* name) {
     auto sprite = engine::Sprite::createWithSpriteFrameName(name);
     if (sprite) return sprite;
-    platform::log("Work surface: frame %s missing", name);
+    platform::logWarning("Game", "Work surface: frame %s missing", name);
     return engine::Sprite::create();
 }
 

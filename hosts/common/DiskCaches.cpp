@@ -33,7 +33,8 @@ std::string folderOf(const char* variable, const char* underHome) {
 void turnOff(const char* variable, const char* value, const char* what, const std::string& folder) {
     if (std::getenv(variable)) return;
     setenv(variable, value, 1);
-    platform::log("%s is off: %s cannot take a write (is the disk full?)", what, folder.c_str());
+    platform::logWarning("Host", "%s is off: %s cannot take a write (is the disk full?)", what,
+                         folder.c_str());
 }
 
 }  // namespace

@@ -165,7 +165,7 @@ int GtkHost::run(const char* argv0) {
 void GtkHost::onActivate(GtkApplication* /*app*/, void* data) {
     auto* self = static_cast<GtkHost*>(data);
     if (self->delegate_) {
-        platform::log("Launched again: the running game comes to the front");
+        platform::logDebug("Host", "Launched again: the running game comes to the front");
         if (self->window_) gtk_window_present(GTK_WINDOW(self->window_));
         return;
     }
@@ -195,7 +195,7 @@ void GtkHost::onActivate(GtkApplication* /*app*/, void* data) {
 }
 
 void GtkHost::refuse(const std::string& line) {
-    platform::log("%s", line.c_str());
+    platform::logCritical("Host", "%s", line.c_str());
     refused_ = true;
     // The player sees why in a window of its own; closing it ends the program.
     GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
@@ -294,19 +294,19 @@ void GtkHost::makeCurrent() {
 engine::Director* GtkHost::makeDirector() {
     // Presenting the window realized the GL area, which made its context.
     if (!area_ || !gtk_widget_get_realized(area_)) {
-        platform::log("The window's GL area is not realized: no director");
+        platform::logCritical("Host", "The window's GL area is not realized: no director");
         return nullptr;
     }
     gtk_gl_area_make_current(GTK_GL_AREA(area_));
     if (GError* error = gtk_gl_area_get_error(GTK_GL_AREA(area_))) {
-        platform::log("No OpenGL ES context for the window: %s", error->message);
+        platform::logCritical("Host", "No OpenGL ES context for the window: %s", error->message);
         return nullptr;
     }
     const auto& profile = options_.profile;
     screen_ = std::make_unique<WindowScreen>(profile.widthPixels(), profile.heightPixels());
     if (!screen_->isComplete()) {
         screen_.reset();
-        platform::log("The window cannot hold the game's screen: no director");
+        platform::logCritical("Host", "The window cannot hold the game's screen: no director");
         return nullptr;
     }
     director_ = std::make_unique<engine::Director>(

@@ -56,7 +56,7 @@ void GtkMovieView::setFrame(int x, int y, int width, int height) {
 bool GtkMovieView::play(const std::string& path, Listener* listener) {
     stop();
     if (!overlay_) {
-        platform::log("Movie: no window to show %s in", path.c_str());
+        platform::logWarning("Host", "Movie: no window to show %s in", path.c_str());
         return false;
     }
     // GStreamer's file source would wait for ever on a named pipe.
@@ -64,7 +64,7 @@ bool GtkMovieView::play(const std::string& path, Listener* listener) {
     if (const int fd = platform::Files::openRegularFile(path, reason); fd >= 0) {
         ::close(fd);
     } else {
-        platform::log("Movie: cannot read %s: %s", path.c_str(), reason.c_str());
+        platform::logWarning("Host", "Movie: cannot read %s: %s", path.c_str(), reason.c_str());
         return false;
     }
     installWhiteBackground();
@@ -102,13 +102,13 @@ bool GtkMovieView::play(const std::string& path, Listener* listener) {
 bool GtkMovieView::openStream(const std::string& path) {
     stream_ = gtk_media_file_new_for_filename(path.c_str());
     if (!stream_) {
-        platform::log("Movie: cannot open %s", path.c_str());
+        platform::logWarning("Host", "Movie: cannot open %s", path.c_str());
         return false;
     }
     // A stream can fail while it is made (without a media backend GTK's stand-in does), before
     // anyone listens for its error: nothing would ever report it.
     if (const GError* error = gtk_media_stream_get_error(stream_)) {
-        platform::log("Movie: cannot play %s: %s", path.c_str(), error->message);
+        platform::logWarning("Host", "Movie: cannot play %s: %s", path.c_str(), error->message);
         g_object_unref(stream_);
         stream_ = nullptr;
         return false;
@@ -182,7 +182,7 @@ void GtkMovieView::finish(void (platform::MovieView::Listener::*report)()) {
 void GtkMovieView::onStreamChanged(GtkMediaStream* stream, void* /*pspec*/, void* data) {
     auto* self = static_cast<GtkMovieView*>(data);
     if (const GError* error = gtk_media_stream_get_error(stream)) {
-        platform::log("Movie: playback failed: %s", error->message);
+        platform::logWarning("Host", "Movie: playback failed: %s", error->message);
         self->finish(&Listener::movieFailed);
     } else if (gtk_media_stream_get_ended(stream)) {
         self->finish(&Listener::movieEnded);

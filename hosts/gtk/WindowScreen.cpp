@@ -1,8 +1,8 @@
 #include "hosts/gtk/WindowScreen.h"
 
 #include "engine/base/Geometry.h"
-#include "engine/gl/GL.h"
 #include "engine/gl/DrawingDone.h"
+#include "engine/gl/GL.h"
 #include "engine/gl/GLStateGuard.h"
 #include "hosts/common/WindowFit.h"
 #include "platform/log/Log.h"
@@ -41,7 +41,7 @@ GLuint compile(GLenum kind, const char* source) {
     if (!ok) {
         char text[512] = {};
         glGetShaderInfoLog(shader, sizeof text, nullptr, text);
-        platform::log("Window screen: a shader does not compile: %s", text);
+        platform::logCritical("Host", "Window screen: a shader does not compile: %s", text);
         glDeleteShader(shader);
         return 0;
     }
@@ -67,7 +67,7 @@ GLuint link() {
     GLint ok = GL_FALSE;
     glGetProgramiv(program, GL_LINK_STATUS, &ok);
     if (!ok) {
-        platform::log("Window screen: the program does not link");
+        platform::logCritical("Host", "Window screen: the program does not link");
         glDeleteProgram(program);
         return 0;
     }
@@ -91,7 +91,8 @@ WindowScreen::WindowScreen(int width, int height) : width_(width), height_(heigh
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
     complete_ = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     if (!complete_)
-        platform::log("Window screen: a framebuffer of %dx%d is incomplete", width, height);
+        platform::logWarning("Host", "Window screen: a framebuffer of %dx%d is incomplete", width,
+                             height);
     program_ = link();
     complete_ = complete_ && program_;
 }

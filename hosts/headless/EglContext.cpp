@@ -14,17 +14,18 @@ std::unique_ptr<EglContext> EglContext::create() {
     auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
         eglGetProcAddress("eglGetPlatformDisplayEXT"));
     if (!getPlatformDisplay) {
-        platform::log("EGL: eglGetPlatformDisplayEXT is not available");
+        platform::logCritical("Host", "EGL: eglGetPlatformDisplayEXT is not available");
         return nullptr;
     }
     EGLDisplay display =
         getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr)) {
-        platform::log("EGL: cannot open the surfaceless display (error 0x%x)", eglGetError());
+        platform::logCritical("Host", "EGL: cannot open the surfaceless display (error 0x%x)",
+                              eglGetError());
         return nullptr;
     }
     if (!eglBindAPI(EGL_OPENGL_ES_API)) {
-        platform::log("EGL: OpenGL ES is not available");
+        platform::logCritical("Host", "EGL: OpenGL ES is not available");
         eglTerminate(display);
         return nullptr;
     }
@@ -50,7 +51,8 @@ std::unique_ptr<EglContext> EglContext::create() {
     const EGLint contextAttribs[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
     EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttribs);
     if (context == EGL_NO_CONTEXT) {
-        platform::log("EGL: cannot create an OpenGL ES 2 context (error 0x%x)", eglGetError());
+        platform::logCritical("Host", "EGL: cannot create an OpenGL ES 2 context (error 0x%x)",
+                              eglGetError());
         eglTerminate(display);
         return nullptr;
     }
@@ -71,7 +73,8 @@ EglContext::~EglContext() {
 
 bool EglContext::makeCurrent() {
     if (!eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, context_)) {
-        platform::log("EGL: cannot make the context current (error 0x%x)", eglGetError());
+        platform::logCritical("Host", "EGL: cannot make the context current (error 0x%x)",
+                              eglGetError());
         return false;
     }
     return true;
@@ -85,7 +88,9 @@ OffscreenFramebuffer::OffscreenFramebuffer(int width, int height) : width_(width
     engine::bindFramebuffer(framebuffer_);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_);
     complete_ = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    if (!complete_) platform::log("Offscreen framebuffer of %dx%d is incomplete", width, height);
+    if (!complete_)
+        platform::logCritical("Host", "Offscreen framebuffer of %dx%d is incomplete", width,
+                              height);
 }
 
 OffscreenFramebuffer::~OffscreenFramebuffer() {

@@ -167,7 +167,7 @@ int runHeadless(const CommandLine& options) {
     if (const std::string fault =
             game::BundleCheck::check(services.files().bundlePath(), options.profile);
         !fault.empty()) {
-        platform::log("%s", game::BundleCheck::refusal(fault).c_str());
+        platform::logCritical("Host", "%s", game::BundleCheck::refusal(fault).c_str());
         return 1;
     }
     // Network answers take no time on the virtual clock: each frame waits for the requests

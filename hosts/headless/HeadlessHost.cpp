@@ -121,7 +121,7 @@ engine::Image HeadlessHost::readWindow() {
 
 bool HeadlessHost::screenshot(const std::string& path) {
     if (!readWindow().savePNG(path)) {
-        platform::log("Failed to write screenshot %s", path.c_str());
+        platform::logWarning("Host", "Failed to write screenshot %s", path.c_str());
         return false;
     }
     platform::logMessage("Host", "Screenshot written to %s", path.c_str());
@@ -205,8 +205,8 @@ bool HeadlessHost::play(const ScriptStep& s, const std::string& screenshotDir) {
         case Kind::Press: {
             const bool taken = s.kind == Kind::Type ? typeText(s.name) : pressControl(s.name);
             if (!taken) {
-                platform::log("Script line %d: nothing on screen takes \"%s\"", s.line,
-                              s.name.c_str());
+                platform::logWarning("Host", "Script line %d: nothing on screen takes \"%s\"",
+                                     s.line, s.name.c_str());
                 return false;
             }
             step(2);
@@ -214,8 +214,8 @@ bool HeadlessHost::play(const ScriptStep& s, const std::string& screenshotDir) {
         }
         case Kind::Alert:
             if (!alerts_.press(int(s.amount))) {
-                platform::log("Script line %d: no alert with a button %d is showing", s.line,
-                              int(s.amount));
+                platform::logWarning("Host", "Script line %d: no alert with a button %d is showing",
+                                     s.line, int(s.amount));
                 return false;
             }
             step(1);
@@ -230,8 +230,9 @@ bool HeadlessHost::answerPhotoPicker(const ScriptStep& s) {
     const int limit = framesFor(Script::kPhotoWaitSeconds);
     for (int waited = 0; !photoPicker_.pending(); ++waited) {
         if (waited >= limit) {
-            platform::log("Script line %d: the photo library was not opened within %g seconds",
-                          s.line, Script::kPhotoWaitSeconds);
+            platform::logWarning(
+                "Host", "Script line %d: the photo library was not opened within %g seconds",
+                s.line, Script::kPhotoWaitSeconds);
             return false;
         }
         step(1);
@@ -270,15 +271,16 @@ bool HeadlessHost::waitForScene(const ScriptStep& s) {
         step(1);
     }
     const std::string& showing = director_->shownSceneName();
-    platform::log("Script line %d: scene %s was not shown within %g seconds (showing %s)", s.line,
-                  s.name.c_str(), s.seconds, showing.empty() ? "no named scene" : showing.c_str());
+    platform::logWarning(
+        "Host", "Script line %d: scene %s was not shown within %g seconds (showing %s)", s.line,
+        s.name.c_str(), s.seconds, showing.empty() ? "no named scene" : showing.c_str());
     return false;
 }
 
 bool HeadlessHost::play(const Script& script, const std::string& screenshotDir) {
     for (const auto& s : script.steps) {
         if (!play(s, screenshotDir)) {
-            platform::log("Script stopped at line %d", s.line);
+            platform::logCritical("Host", "Script stopped at line %d", s.line);
             return false;
         }
     }

@@ -111,7 +111,7 @@ std::optional<std::vector<std::uint8_t>> Files::readFile(const std::string& path
     auto bytes = readFile(path, maxBytes, reason);
     // Absence is an answer, not a fault: callers that need the file say so themselves.
     if (!bytes && reason != kNoSuchFile) {
-        log("Failed to read file %s: %s", path.c_str(), reason.c_str());
+        logWarning("Platform", "Failed to read file %s: %s", path.c_str(), reason.c_str());
     }
     return bytes;
 }
@@ -194,7 +194,7 @@ std::optional<std::vector<std::uint8_t>> Files::readFile(const std::string& path
 
 bool Files::writeFileAtomically(const std::string& path, const void* bytes, std::size_t size) {
     auto fail = [&path](int error) {
-        log("Failed to write file %s: %s", path.c_str(), std::strerror(error));
+        logWarning("Platform", "Failed to write file %s: %s", path.c_str(), std::strerror(error));
         return false;
     };
     if (path.empty()) {
@@ -233,20 +233,20 @@ bool Files::writeFileAtomically(const std::string& path, const void* bytes, std:
 
 bool Files::makeFolders(const std::string& path) {
     if (int error = makeFoldersErrno(path)) {
-        log("Failed to create folder %s: %s", path.c_str(), std::strerror(error));
+        logWarning("Platform", "Failed to create folder %s: %s", path.c_str(),
+                   std::strerror(error));
         return false;
     }
     return true;
 }
 
 int Files::createTemporary(const std::string& path, unsigned mode, std::string& temp) {
-    static const char kLetters[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     static std::atomic<std::uint64_t> counter{0};
     std::random_device seed;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::uint64_t bits = (std::uint64_t(seed()) << 32) ^ seed() ^ (counter++ << 40) ^
-                             std::uint64_t(::getpid());
+        std::uint64_t bits =
+            (std::uint64_t(seed()) << 32) ^ seed() ^ (counter++ << 40) ^ std::uint64_t(::getpid());
         std::string suffix;
         for (int i = 0; i < kTempLetters; ++i, bits /= 62) suffix += kLetters[bits % 62];
         temp = path + kTempMark + suffix;
@@ -287,14 +287,15 @@ void Files::removeStaleTemporaries(const std::string& path) {
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
         // Six letters after the mark.
-        if (name.size() != prefix.size() + kTempLetters || name.compare(0, prefix.size(), prefix) != 0) {
+        if (name.size() != prefix.size() + kTempLetters ||
+            name.compare(0, prefix.size(), prefix) != 0) {
             continue;
         }
         const std::string stale = join(folder, name);
         struct stat info {};
         if (::lstat(stale.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
             now - info.st_mtime >= kStaleSeconds && ::unlink(stale.c_str()) == 0) {
-            log("Removed %s, left by a save that did not finish", stale.c_str());
+            logInfo("Platform", "Removed %s, left by a save that did not finish", stale.c_str());
         }
     }
     ::closedir(dir);

@@ -376,7 +376,8 @@ std::optional<Image> PVRReader::readFile(const std::string& path) {
     std::string reason;
     auto bytes = BoundedFile::read(path, kMaxFileBytes, reason);
     if (!bytes) {
-        platform::log("Failed to open texture %s: %s", path.c_str(), reason.c_str());
+        platform::logWarning("Engine", "Failed to open texture %s: %s", path.c_str(),
+                             reason.c_str());
         return std::nullopt;
     }
     const std::string lower = lowerCase(path);
@@ -390,7 +391,8 @@ std::optional<Image> PVRReader::readFile(const std::string& path) {
     }
     std::optional<Image> image;
     if (unpacked) image = decode(unpacked->data(), unpacked->size(), reason);
-    if (!image) platform::log("Refusing texture %s: %s", path.c_str(), reason.c_str());
+    if (!image)
+        platform::logWarning("Engine", "Refusing texture %s: %s", path.c_str(), reason.c_str());
     return image;
 }
 

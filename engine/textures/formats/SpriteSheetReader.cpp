@@ -333,11 +333,14 @@ std::optional<SpriteSheet> SpriteSheetReader::readFile(const std::string& path) 
     std::string reason;
     auto bytes = BoundedFile::read(path, kMaxFileBytes, reason);
     if (!bytes) {
-        platform::log("Failed to open sprite sheet %s: %s", path.c_str(), reason.c_str());
+        platform::logWarning("Engine", "Failed to open sprite sheet %s: %s", path.c_str(),
+                             reason.c_str());
         return std::nullopt;
     }
     auto sheet = parse(bytes->data(), bytes->size(), reason);
-    if (!sheet) platform::log("Refusing sprite sheet %s: %s", path.c_str(), reason.c_str());
+    if (!sheet)
+        platform::logWarning("Engine", "Refusing sprite sheet %s: %s", path.c_str(),
+                             reason.c_str());
     return sheet;
 }
 

@@ -80,8 +80,9 @@ void FolderPhotoAlbum::savePicture(PngMaker png) {
             if (auto bytes = png ? png() : std::nullopt) {
                 write(folder, taken, *bytes);
             } else {
-                log("Photo album: could not save a picture to %s: it could not be encoded",
-                    folder.c_str());
+                logWarning("Platform",
+                           "Photo album: could not save a picture to %s: it could not be encoded",
+                           folder.c_str());
             }
             return {};
         },
@@ -95,7 +96,8 @@ void FolderPhotoAlbum::waitUntilSaved() {
 std::string FolderPhotoAlbum::write(const std::string& folder, std::time_t taken,
                                     const std::vector<std::uint8_t>& png) {
     auto fail = [](const std::string& path, const std::string& reason) {
-        log("Photo album: could not save the picture to %s: %s", path.c_str(), reason.c_str());
+        logWarning("Platform", "Photo album: could not save the picture to %s: %s", path.c_str(),
+                   reason.c_str());
         return std::string();
     };
     std::error_code error;

@@ -109,8 +109,9 @@ void QueueFileAnalyticsClient::start(const AnalyticsConfig& config) {
         logInfo("Platform",
                 "Analytics: usage events stay on this machine: no token or no endpoint is set");
     } else if (!Url::isSecureWebAddress(options_.endpoint)) {
-        log("Analytics: usage events stay on this machine: the endpoint is not an https "
-            "address with a host");
+        logInfo("Platform",
+                "Analytics: usage events stay on this machine: the endpoint is not an https "
+                "address with a host");
     } else if (!options_.transport || !options_.runLoop) {
         logInfo("Platform",
                 "Analytics: usage events stay on this machine: there is no way to send them");
@@ -132,8 +133,9 @@ void QueueFileAnalyticsClient::track(const std::string& event, const Json& prope
     if (properties.is_object()) {
         for (const auto& [key, value] : properties.items()) merged[key] = value;
     } else if (!properties.is_null()) {
-        log("Analytics: the properties of \"%s\" are not a dictionary; sent without them",
-            event.c_str());
+        logWarning("Platform",
+                   "Analytics: the properties of \"%s\" are not a dictionary; sent without them",
+                   event.c_str());
     }
     merged["distinct_id"] = distinctId_.empty() ? installId() : distinctId_;
     merged["time"] = std::chrono::duration_cast<std::chrono::seconds>(
@@ -150,7 +152,7 @@ void QueueFileAnalyticsClient::track(const std::string& event, const Json& prope
 
 void QueueFileAnalyticsClient::timeEvent(const std::string& event) {
     if (!options_.runLoop) {
-        log("Analytics: no clock; \"%s\" is not timed", event.c_str());
+        logWarning("Platform", "Analytics: no clock; \"%s\" is not timed", event.c_str());
         return;
     }
     timers_[event] = options_.runLoop->now();
@@ -176,7 +178,7 @@ std::string QueueFileAnalyticsClient::loadOrMakeInstallId() {
         std::string text(bytes->begin(), bytes->end());
         while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
         if (isInstallId(text)) return text;
-        log("Analytics: the install id file is damaged; making a new id");
+        logWarning("Platform", "Analytics: the install id file is damaged; making a new id");
     }
     std::string id = randomHex(16);
     const std::string line = id + "\n";
@@ -244,7 +246,8 @@ std::vector<std::string> QueueFileAnalyticsClient::readLines(std::size_t count) 
     const std::string text = readAt(fd, from, to - from);
     ::close(fd);
     if (text.size() < to - from) {
-        log("Analytics: the event queue file shrank under the client; reading it again");
+        logWarning("Platform",
+                   "Analytics: the event queue file shrank under the client; reading it again");
         indexed_ = false;
         return lines;
     }
@@ -270,7 +273,8 @@ std::size_t QueueFileAnalyticsClient::queuedCount() const {
 
 void QueueFileAnalyticsClient::append(const std::string& line) {
     if (line.size() > kMaxEventBytes) {
-        log("Analytics: an event of %zu bytes is too long to queue; it is lost", line.size());
+        logWarning("Platform", "Analytics: an event of %zu bytes is too long to queue; it is lost",
+                   line.size());
         return;
     }
     index();
@@ -278,7 +282,8 @@ void QueueFileAnalyticsClient::append(const std::string& line) {
     const std::string path = queuePath();
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (fd < 0) {
-        log("Analytics: cannot open the event queue: %s; the event is lost", std::strerror(errno));
+        logWarning("Platform", "Analytics: cannot open the event queue: %s; the event is lost",
+                   std::strerror(errno));
         return;
     }
     std::string text = line + "\n";
@@ -303,7 +308,8 @@ void QueueFileAnalyticsClient::append(const std::string& line) {
         return;
     }
     if (!writeAll(fd, text)) {
-        log("Analytics: cannot append to the event queue: %s", std::strerror(errno));
+        logWarning("Platform", "Analytics: cannot append to the event queue: %s",
+                   std::strerror(errno));
         ::close(fd);
         indexed_ = false;
         return;
@@ -324,7 +330,8 @@ void QueueFileAnalyticsClient::dropOverflow() {
     }
     if (dropped && !overflowLogged_) {
         overflowLogged_ = true;
-        log("Analytics: the event queue is full; its oldest events make way for new ones");
+        logWarning("Platform",
+                   "Analytics: the event queue is full; its oldest events make way for new ones");
     }
 }
 
@@ -362,9 +369,15 @@ void QueueFileAnalyticsClient::compactQueue() {
     }
     const std::uint64_t dead = entries_.empty() ? fileSize_ : entries_.front().offset;
     if (damaged_ == 0 && overflow == 0 && dead == 0 && !readFromEnd_) return;
-    if (damaged_) log("Analytics: dropped %zu damaged line(s) from the event queue", damaged_);
-    if (overflow) log("Analytics: the event queue is full; dropped its %zu oldest", overflow);
-    if (readFromEnd_) log("Analytics: the event queue file is too large; kept its newest events");
+    if (damaged_)
+        logWarning("Platform", "Analytics: dropped %zu damaged line(s) from the event queue",
+                   damaged_);
+    if (overflow)
+        logWarning("Platform", "Analytics: the event queue is full; dropped its %zu oldest",
+                   overflow);
+    if (readFromEnd_)
+        logWarning("Platform",
+                   "Analytics: the event queue file is too large; kept its newest events");
     compact();
 }
 
@@ -398,9 +411,11 @@ void QueueFileAnalyticsClient::batchAnswered(int status, std::uint64_t lastSeque
         // Said when the failure starts or changes, not at every flush while it lasts.
         if (status != failure_) {
             if (status == 0) {
-                log("Analytics: the endpoint did not answer; the events stay queued");
+                logInfo("Platform",
+                        "Analytics: the endpoint did not answer; the events stay queued");
             } else {
-                log("Analytics: the endpoint answered %d; the events stay queued", status);
+                logWarning("Platform",
+                           "Analytics: the endpoint answered %d; the events stay queued", status);
             }
         }
         failure_ = status;

@@ -29,7 +29,7 @@ constexpr const char* kFilePrefix = "file:";
 
 GstElement* makeElement(const char* factory, const char* name) {
     GstElement* element = gst_element_factory_make(factory, name);
-    if (!element) log("Camera: GStreamer has no %s element", factory);
+    if (!element) logWarning("Platform", "Camera: GStreamer has no %s element", factory);
     return element;
 }
 
@@ -150,7 +150,8 @@ GstBusSyncReply onBusMessage(GstBus* /*bus*/, GstMessage* message, void* data) {
     if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
         GError* error = nullptr;
         gst_message_parse_error(message, &error, nullptr);
-        log("Camera: capture failed: %s", error ? error->message : "unknown error");
+        logWarning("Platform", "Camera: capture failed: %s",
+                   error ? error->message : "unknown error");
         g_clear_error(&error);
         {
             std::lock_guard lock(shared.mutex);
@@ -187,7 +188,8 @@ GstCaptureSession::GstCaptureSession(const GstCameraCapture::Options& options)
     });
     GError* error = nullptr;
     if (!gst_init_check(nullptr, nullptr, &error)) {
-        log("Camera: GStreamer cannot start: %s", error ? error->message : "unknown error");
+        logWarning("Platform", "Camera: GStreamer cannot start: %s",
+                   error ? error->message : "unknown error");
         g_clear_error(&error);
         return;
     }
@@ -270,8 +272,8 @@ bool GstCaptureSession::buildPipeline(const std::string& source) {
         std::string reason;
         const int fd = Files::openRegularFile(path, reason);
         if (fd < 0) {
-            log("Camera: the picture %s cannot stand for a camera: %s", path.c_str(),
-                reason.c_str());
+            logWarning("Platform", "Camera: the picture %s cannot stand for a camera: %s",
+                       path.c_str(), reason.c_str());
             gst_object_unref(pipeline);
             return false;
         }
@@ -299,7 +301,7 @@ bool GstCaptureSession::buildPipeline(const std::string& source) {
             if (src) gst_bin_add(GST_BIN(pipeline), src);
         }
         last = src;
-        if (!src) log("Camera: no camera to capture from");
+        if (!src) logWarning("Platform", "Camera: no camera to capture from");
     }
     GstElement* convert = makeElement("videoconvert", nullptr);
     GstElement* scale = makeElement("videoscale", nullptr);
@@ -314,7 +316,7 @@ bool GstCaptureSession::buildPipeline(const std::string& source) {
     }
     gst_bin_add_many(GST_BIN(pipeline), convert, scale, caps, sink, nullptr);
     if (!gst_element_link_many(last, convert, scale, caps, sink, nullptr)) {
-        log("Camera: the camera's pictures cannot be converted");
+        logWarning("Platform", "Camera: the camera's pictures cannot be converted");
         gst_object_unref(pipeline);
         return false;
     }
@@ -399,7 +401,7 @@ void GstCaptureSession::captureStill(StillDone done) {
     if (!done) return;
     RunLoop* loop = options_.runLoop;
     if (!loop) {
-        log("Camera: no run loop to hand a still over on");
+        logWarning("Platform", "Camera: no run loop to hand a still over on");
         return;
     }
     bool waits = false;

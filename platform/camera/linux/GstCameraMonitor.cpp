@@ -71,7 +71,8 @@ struct GstCameraMonitor::Watch {
     static void run(const std::shared_ptr<Watch>& watch) {
         GError* error = nullptr;
         if (!gst_init_check(nullptr, nullptr, &error)) {
-            log("No camera: GStreamer cannot start: %s", error ? error->message : "unknown error");
+            logWarning("Platform", "No camera: GStreamer cannot start: %s",
+                       error ? error->message : "unknown error");
             g_clear_error(&error);
             tell(watch, false);
             return;

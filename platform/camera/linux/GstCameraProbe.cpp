@@ -9,7 +9,8 @@ namespace platform {
 bool GstCameraProbe::videoSourcePresent() {
     GError* error = nullptr;
     if (!gst_init_check(nullptr, nullptr, &error)) {
-        log("No camera: GStreamer cannot start: %s", error ? error->message : "unknown error");
+        logWarning("Platform", "No camera: GStreamer cannot start: %s",
+                   error ? error->message : "unknown error");
         g_clear_error(&error);
         return false;
     }

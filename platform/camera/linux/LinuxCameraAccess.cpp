@@ -72,8 +72,8 @@ void LinuxCameraAccess::askPortal() {
         GError* error = nullptr;
         bus_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
         if (!bus_) {
-            log("Camera: no session bus to ask the camera portal: %s",
-                error ? error->message : "unknown error");
+            logWarning("Platform", "Camera: no session bus to ask the camera portal: %s",
+                       error ? error->message : "unknown error");
             g_clear_error(&error);
             finish(false, false);
             return;
@@ -109,7 +109,7 @@ void LinuxCameraAccess::onCalled(void* source, void* result, void* data) {
     if (!reply) {
         const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
         if (!cancelled) {
-            log("Camera: the camera portal did not answer: %s", error->message);
+            logWarning("Platform", "Camera: the camera portal did not answer: %s", error->message);
             static_cast<LinuxCameraAccess*>(data)->finish(false, false);
         }
         g_clear_error(&error);
@@ -153,12 +153,13 @@ bool LinuxCameraAccess::openSettingsPage() {
     const std::string& address = options_.settingsAddress;
     if (address.empty()) return false;
     if (!Url::isSecureWebAddress(address)) {
-        log("Camera: the settings page is not an https address; not opening it");
+        logWarning("Platform", "Camera: the settings page is not an https address; not opening it");
         return false;
     }
     GError* error = nullptr;
     if (!g_app_info_launch_default_for_uri(address.c_str(), nullptr, &error)) {
-        log("Camera: cannot open the settings page: %s", error ? error->message : "unknown");
+        logWarning("Platform", "Camera: cannot open the settings page: %s",
+                   error ? error->message : "unknown");
         g_clear_error(&error);
         return false;
     }

@@ -92,21 +92,22 @@ void SignalCrashReporter::start() {
     if (::stat(report.c_str(), &info) == 0 && info.st_size == 0) {
         // The handler made the file but could not write it: nothing there to point at.
         ::unlink(report.c_str());
-        log("The last run crashed and could not write its report (is the disk full?)");
+        logWarning("Platform",
+                   "The last run crashed and could not write its report (is the disk full?)");
     } else if (Files::exists(report)) {
         const std::string previous = folder_ + "/" + kPreviousReportName;
         if (std::rename(report.c_str(), previous.c_str()) == 0) {
-            log("The last run crashed; its report is %s", previous.c_str());
+            logWarning("Platform", "The last run crashed; its report is %s", previous.c_str());
         } else {
-            log("The last run crashed; its report is %s", report.c_str());
+            logWarning("Platform", "The last run crashed; its report is %s", report.c_str());
         }
     }
     if (report.size() >= sizeof gReportPath) {
-        log("Crash reports are off: the caches folder's path is too long");
+        logWarning("Platform", "Crash reports are off: the caches folder's path is too long");
         return;
     }
     if (!Files::makeFolders(folder_)) {
-        log("Crash reports are off: cannot create %s", folder_.c_str());
+        logWarning("Platform", "Crash reports are off: cannot create %s", folder_.c_str());
         return;
     }
     std::memcpy(gReportPath, report.c_str(), report.size() + 1);

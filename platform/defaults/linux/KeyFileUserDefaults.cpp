@@ -79,7 +79,7 @@ KeyFileUserDefaults::KeyFileUserDefaults(std::string path) : path_(std::move(pat
 }
 
 void KeyFileUserDefaults::reportOnce(const std::string& line) {
-    if (reported_.insert(line).second) log("%s", line.c_str());
+    if (reported_.insert(line).second) logWarning("Platform", "%s", line.c_str());
 }
 
 template <class Read>
@@ -216,8 +216,8 @@ bool KeyFileUserDefaults::write() {
     GKeyFile* kf = file.get();
     for (const auto& [key, value] : stored_) {
         if (!isKeyFileKey(key)) {
-            log("Not saving setting \"%s\": the name cannot be kept in %s", key.c_str(),
-                path_.c_str());
+            logWarning("Platform", "Not saving setting \"%s\": the name cannot be kept in %s",
+                       key.c_str(), path_.c_str());
             continue;
         }
         const char* name = key.c_str();

@@ -45,7 +45,7 @@ std::string baseFolder(const char* variable, const char* underHome) {
     const char* value = std::getenv(variable);
     if (value != nullptr && value[0] == '/') return value;
     if (value != nullptr && value[0] != '\0') {
-        log("Ignoring %s=%s: not an absolute path", variable, value);
+        logWarning("Platform", "Ignoring %s=%s: not an absolute path", variable, value);
     }
     return std::string(g_get_home_dir()) + "/" + underHome;
 }
@@ -74,8 +74,8 @@ XdgFiles::XdgFiles(const std::string& bundleOverride, const std::string& executa
     FoundBundle found = findBundle(bundleOverride, executableDir);
     bundle_ = found.path;
     if (!hasContent(bundle_)) {
-        log("The bundle at %s (%s) has no content: no manifest.txt there", bundle_.c_str(),
-            found.looked.c_str());
+        logWarning("Platform", "The bundle at %s (%s) has no content: no manifest.txt there",
+                   bundle_.c_str(), found.looked.c_str());
     }
     std::string dataFolder = dataHome() + "/" + kApplicationId;
     documents_ = dataFolder + "/Documents";

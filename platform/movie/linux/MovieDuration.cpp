@@ -27,7 +27,7 @@ bool isReadableMovie(const std::string& path) {
     std::string reason;
     const int fd = Files::openRegularFile(path, reason);
     if (fd < 0) {
-        log("Movie: cannot read %s: %s", path.c_str(), reason.c_str());
+        logWarning("Platform", "Movie: cannot read %s: %s", path.c_str(), reason.c_str());
         return false;
     }
     ::close(fd);
@@ -50,7 +50,8 @@ std::optional<double> readWrittenMovieDuration(const std::string& path) {
     std::string reason;
     auto bytes = Files::readFile(file, kMaxWrittenBytes, reason);
     if (!bytes) {
-        log("Movie: cannot read the running time in %s: %s", file.c_str(), reason.c_str());
+        logWarning("Platform", "Movie: cannot read the running time in %s: %s", file.c_str(),
+                   reason.c_str());
         return std::nullopt;
     }
     const std::string text(bytes->begin(), bytes->end());
@@ -61,7 +62,7 @@ std::optional<double> readWrittenMovieDuration(const std::string& path) {
     std::string rest;
     if (!(in >> seconds) || (in >> rest) || !std::isfinite(seconds) || seconds <= 0 ||
         seconds > kMaxSeconds) {
-        log("Movie: %s holds no running time", file.c_str());
+        logWarning("Platform", "Movie: %s holds no running time", file.c_str());
         return std::nullopt;
     }
     return seconds;
@@ -72,20 +73,22 @@ std::optional<double> probeMovieDuration(const std::string& path) {
     if (!isReadableMovie(path)) return std::nullopt;
     GError* error = nullptr;
     if (!gst_init_check(nullptr, nullptr, &error)) {
-        log("Movie: GStreamer cannot start: %s", error ? error->message : "unknown error");
+        logWarning("Platform", "Movie: GStreamer cannot start: %s",
+                   error ? error->message : "unknown error");
         g_clear_error(&error);
         return std::nullopt;
     }
     gchar* uri = gst_filename_to_uri(path.c_str(), &error);
     if (!uri) {
-        log("Movie: %s is not a file name: %s", path.c_str(),
-            error ? error->message : "unknown error");
+        logWarning("Platform", "Movie: %s is not a file name: %s", path.c_str(),
+                   error ? error->message : "unknown error");
         g_clear_error(&error);
         return std::nullopt;
     }
     GstDiscoverer* discoverer = gst_discoverer_new(kDiscoverTimeout, &error);
     if (!discoverer) {
-        log("Movie: no GStreamer discoverer: %s", error ? error->message : "unknown error");
+        logWarning("Platform", "Movie: no GStreamer discoverer: %s",
+                   error ? error->message : "unknown error");
         g_clear_error(&error);
         g_free(uri);
         return std::nullopt;
@@ -99,8 +102,8 @@ std::optional<double> probeMovieDuration(const std::string& path) {
         }
     }
     if (!seconds) {
-        log("Movie: cannot read the running time of %s%s%s", path.c_str(), error ? ": " : "",
-            error ? error->message : "");
+        logWarning("Platform", "Movie: cannot read the running time of %s%s%s", path.c_str(),
+                   error ? ": " : "", error ? error->message : "");
     }
     g_clear_error(&error);
     if (info) g_object_unref(info);

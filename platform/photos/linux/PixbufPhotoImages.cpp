@@ -185,7 +185,7 @@ Photo toPhoto(GdkPixbuf* pixbuf) {
 
 std::optional<Photo> PixbufPhotoImages::decodeFile(const std::string& path, int maxSide) {
     auto refused = [&](const std::string& reason) -> std::optional<Photo> {
-        logLine("Refusing photo " + path + ": " + reason);
+        logLine(LogLevel::Warning, "Platform", "Refusing photo " + path + ": " + reason);
         return std::nullopt;
     };
     maxSide = std::max(1, maxSide);
@@ -313,7 +313,8 @@ Photo PixbufPhotoImages::scaled(const Photo& photo, int width, int height) {
         blank.width = width;
         blank.height = height;
         blank.rgba.assign(std::size_t(width) * height * 4, 0);
-        logLine("Cannot scale a photo to " + std::to_string(width) + "x" + std::to_string(height));
+        logLine(LogLevel::Warning, "Platform",
+                "Cannot scale a photo to " + std::to_string(width) + "x" + std::to_string(height));
         return blank;
     }
     return toPhoto(result.get());

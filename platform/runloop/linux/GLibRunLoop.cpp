@@ -147,9 +147,9 @@ void GLibRunLoop::runGuarded(const Callback& fn) {
             fn();
         }
     } catch (const std::exception& e) {
-        log("Uncaught exception in a main-thread call: %s", e.what());
+        logCritical("Platform", "Uncaught exception in a main-thread call: %s", e.what());
     } catch (...) {
-        log("Uncaught exception in a main-thread call");
+        logCritical("Platform", "Uncaught exception in a main-thread call");
     }
 }
 

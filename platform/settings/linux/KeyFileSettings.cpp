@@ -56,7 +56,7 @@ void KeyFileSettings::load(const std::string& path) {
     GError* error = nullptr;
     if (!g_key_file_load_from_data(file, reinterpret_cast<const gchar*>(bytes->data()),
                                    bytes->size(), G_KEY_FILE_NONE, &error)) {
-        log("Ignoring the settings file %s: %s", path.c_str(), error->message);
+        logWarning("Platform", "Ignoring the settings file %s: %s", path.c_str(), error->message);
         g_error_free(error);
         g_key_file_free(file);
         return;
@@ -69,7 +69,8 @@ void KeyFileSettings::load(const std::string& path) {
                 values_[keys[i]] = value;
                 g_free(value);
             } else {
-                log("Ignoring setting %s in %s: %s", keys[i], path.c_str(), bad->message);
+                logWarning("Platform", "Ignoring setting %s in %s: %s", keys[i], path.c_str(),
+                           bad->message);
                 g_error_free(bad);
             }
         }

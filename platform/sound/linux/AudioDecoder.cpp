@@ -127,8 +127,8 @@ std::optional<PcmAudio> AudioDecoder::decode(const std::string& path, std::strin
         // A damaged copy is a fault of the bundle; the music itself may still play.
         std::string copyError;
         if (auto audio = decodeWithSndfile(copy, copyError)) return audio;
-        log("Sound: the decoded copy %s is unreadable (%s); decoding %s instead", copy.c_str(),
-            copyError.c_str(), path.c_str());
+        logWarning("Platform", "Sound: the decoded copy %s is unreadable (%s); decoding %s instead",
+                   copy.c_str(), copyError.c_str(), path.c_str());
     }
     // A named pipe would block libsndfile's open() for ever: only a regular file goes on.
     const int fd = Files::openRegularFile(path, error);

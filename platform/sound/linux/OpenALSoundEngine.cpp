@@ -128,12 +128,14 @@ private:
 OpenALSoundEngine::OpenALSoundEngine() {
     device_ = alcOpenDevice(nullptr);
     if (!device_) {
-        log("Sound: no audio output device could be opened; the game plays without sound");
+        logWarning("Platform",
+                   "Sound: no audio output device could be opened; the game plays without sound");
         return;
     }
     context_ = alcCreateContext(device_, nullptr);
     if (!context_ || !alcMakeContextCurrent(context_) || !(musicVoice_ = newVoice())) {
-        log("Sound: the audio device would not start; the game plays without sound");
+        logWarning("Platform",
+                   "Sound: the audio device would not start; the game plays without sound");
         if (context_) {
             alcMakeContextCurrent(nullptr);
             alcDestroyContext(context_);
@@ -176,7 +178,8 @@ std::shared_ptr<OpenALSoundEngine::Buffer> OpenALSoundEngine::load(const std::st
     auto audio = AudioDecoder::decode(resolve(file), error);
     if (audio && (mono || audio->channels > 2)) audio = AudioDecoder::mixToMono(*audio);
     if (!audio) {
-        log("Sound: cannot read %s (%s); it stays silent", file.c_str(), error.c_str());
+        logWarning("Platform", "Sound: cannot read %s (%s); it stays silent", file.c_str(),
+                   error.c_str());
         unreadable_.insert(file);
         return nullptr;
     }
@@ -187,7 +190,8 @@ std::shared_ptr<OpenALSoundEngine::Buffer> OpenALSoundEngine::load(const std::st
                  audio->samples.data(), ALsizei(audio->samples.size() * sizeof(std::int16_t)),
                  audio->sampleRate);
     if (const ALenum status = alGetError(); status != AL_NO_ERROR) {
-        log("Sound: OpenAL refused %s (%s); it stays silent", file.c_str(), alGetString(status));
+        logWarning("Platform", "Sound: OpenAL refused %s (%s); it stays silent", file.c_str(),
+                   alGetString(status));
         unreadable_.insert(file);
         return nullptr;
     }
@@ -231,7 +235,8 @@ OpenALSoundEngine::Voice* OpenALSoundEngine::acquireVoice(const std::string& fil
         }
     }
     if (!oldestEffect) {
-        log("Sound: every voice is taken by a source; %s is not played", file.c_str());
+        logInfo("Platform", "Sound: every voice is taken by a source; %s is not played",
+                file.c_str());
         return nullptr;
     }
     release(*oldestEffect);
