@@ -212,6 +212,11 @@ FakePromotionService::FakePromotionService() {
 
 FakePromotionService::~FakePromotionService() {
     if (server_) {
+        // Let the clients' own closes run first. A client connection the test has let go of but
+        // whose close is still waiting in the main loop stays open beside a full buffer of an
+        // answer nobody reads, and the server's TLS goodbye on that connection blocks for ever.
+        for (int i = 0; i < 10000 && g_main_context_iteration(nullptr, FALSE); ++i) {
+        }
         soup_server_disconnect(server_);
         g_object_unref(server_);
     }
