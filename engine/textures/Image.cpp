@@ -226,6 +226,19 @@ bool Image::savePNG(const std::string& path) const {
     return bytes && platform::Files::writeFileAtomically(path, *bytes);
 }
 
+Image Image::fromPicture(platform::Picture picture) {
+    picture = std::move(picture).converted(platform::Picture::Format::RGBA);
+    Image image;
+    image.width = picture.width;
+    image.height = picture.height;
+    image.pixels = std::move(picture.bytes);
+    return image;
+}
+
+platform::Picture Image::toPicture() const {
+    return {width, height, platform::Picture::Format::RGBA, pixels};
+}
+
 void Image::premultiply() {
     if (premultiplied) return;
     for (std::size_t i = 0; i + 3 < pixels.size(); i += 4) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/views/Picture.h"
+
 namespace engine {
 
 // An RGBA8 bitmap, rows from the top, straight (not premultiplied) alpha unless said.
@@ -36,6 +38,12 @@ struct Image {
     std::optional<std::vector<std::uint8_t>> encodePNG() const;
     // Writes atomically; logs and answers false on failure.
     bool savePNG(const std::string& path) const;
+
+    // The platform's picture as an image, and back: the one way between the two. A picture
+    // in another format is converted to straight RGBA; the picture made from an image holds
+    // its pixels as they are (RGBA, premultiplied only when the image is).
+    static Image fromPicture(platform::Picture picture);
+    platform::Picture toPicture() const;
 
     void premultiply();
     void unpremultiply();

@@ -61,18 +61,6 @@ platform::BackgroundWorker::Queue& photoWork() {
     return *queue;
 }
 
-platform::Photo toPhoto(const engine::Image& image) {
-    return {image.width, image.height, image.pixels};
-}
-
-engine::Image toImage(platform::Photo photo) {
-    engine::Image image;
-    image.width = photo.width;
-    image.height = photo.height;
-    image.pixels = std::move(photo.rgba);
-    return image;
-}
-
 engine::Image crop(const engine::Image& image, int x, int y, int width, int height) {
     x = std::clamp(x, 0, image.width);
     y = std::clamp(y, 0, image.height);
@@ -276,7 +264,7 @@ void WorkBenchPhotos::pickerAnswered(const std::optional<std::string>& path) {
     photoWork().post(
         [photos, path = *path, side, weak]() -> platform::BackgroundWorker::Answer {
             auto decoded =
-                std::make_shared<std::optional<platform::Photo>>(photos->decodeFile(path, side));
+                std::make_shared<std::optional<platform::Picture>>(photos->decodeFile(path, side));
             return [weak, decoded] {
                 if (auto layer = weak.lock())
                     layer->photos().pickedPhotoDecoded(std::move(*decoded));
@@ -285,13 +273,13 @@ void WorkBenchPhotos::pickerAnswered(const std::optional<std::string>& path) {
         loop);
 }
 
-void WorkBenchPhotos::pickedPhotoDecoded(std::optional<platform::Photo> decoded) {
+void WorkBenchPhotos::pickedPhotoDecoded(std::optional<platform::Picture> decoded) {
     if (!decoded) {
         // The decoder said why; the workbench stays as it was.
         closePickerWithoutPhoto();
         return;
     }
-    auto picture = std::make_shared<engine::Image>(toImage(std::move(*decoded)));
+    auto picture = std::make_shared<engine::Image>(engine::Image::fromPicture(std::move(*decoded)));
     std::weak_ptr<WorkBenchLayer> weak =
         std::static_pointer_cast<WorkBenchLayer>(layer_.shared_from_this());
     layer_.callAfter(kPickedPhotoDelay, [weak, picture] {
@@ -342,49 +330,17 @@ void WorkBenchPhotos::loadUneditedPhotoStepTwo(std::shared_ptr<engine::Image> un
                                                Source source) {
     auto& state = GameManager::sharedManager();
     auto* director = engine::Director::current();
-    auto* photos = platform::Services::current().photos;
     const auto& surface = layer_.scrollableWorkSurface();
     const auto board = surface ? surface->currentContainer() : nullptr;
     const auto& pattern = board ? board->oldPattern() : nullptr;
-    if (!unedited || !director || !pattern || !photos) {
+    if (!unedited || !director || !pattern || !platform::Services::current().photos) {
         platform::logWarning(kDomain, "A fabric photo could not be made into a print");
         if (source == Source::Camera) state.didTakePhoto = false;
         closePickerWithoutPhoto();
         return;
     }
-
-    // 1-3: upright, then the camera's square or the library's picture fitted to the screen.
-    engine::Image picture = Rotate::rotatedImage(*unedited);
-    const PixelSize screen = screenPixels();
-    if (source == Source::Camera) {
-        QKMixpanel::trackEvent(kPhotoTakenEvent);
-        const auto cut = PhotoFabric::cameraCut({picture.width, picture.height}, screen,
-                                                engine::screenSize().height);
-        engine::Image filled =
-            toImage(photos->scaled(toPhoto(picture), cut.filled.width, cut.filled.height));
-        picture = crop(filled, cut.square.x, cut.square.y, cut.square.width, cut.square.height);
-        auto* defaults = platform::Services::current().defaults;
-        auto* album = platform::Services::current().album;
-        if (album && defaults && defaults->boolForKey("pattern_snapshot_enabled")) {
-            album->savePicture([square = picture] { return square.encodePNG(); });
-        }
-    } else {
-        const PixelSize fit =
-            PhotoFabric::libraryFit({picture.width, picture.height}, screen, maxTextureSide());
-        if (fit.width != picture.width || fit.height != picture.height) {
-            picture = toImage(photos->scaled(toPhoto(picture), fit.width, fit.height));
-        }
-    }
-
-    // 4: the board's movable print goes into the garment's pattern.
-    if (auto old = board->draggablePattern()) {
-        layer_.renderNewPatternOntoOldPatterns(*board);
-        board->removeLooseItem(old.get());
-        old->removeFromParent(false);
-        board->setDraggablePattern(nullptr);
-    }
-
-    // 5-6: the file by the board, and the picture as a texture.
+    engine::Image picture = fittedPicture(*unedited, source);
+    mergeMovablePrint(*board);
     const std::string file = fileForBoard(int(surface->selectedWorkSurface()));
     auto texture = engine::Texture2D::fromImage(picture, director->glState());
     if (!texture) {
@@ -393,9 +349,62 @@ void WorkBenchPhotos::loadUneditedPhotoStepTwo(std::shared_ptr<engine::Image> un
         closePickerWithoutPhoto();
         return;
     }
+    auto print = placePrint(*board, texture, file, source);
+    showTwin(texture, file, *print);
 
-    // 7-9: the print on the board, its top where the camera's window was, or centred on the
-    // garment for a library picture.
+    // The game moves again, and the files are written in the background.
+    resumeDirector();
+    hideActivityIndicator();
+    fadePauseLayer();
+    layer_.setPressedMenuButton(false);
+    ShelfItemPhotoPattern::holdWhileWriting(file, texture);
+    ShelfItemPhotoPattern::holdWhileWriting(kLatestFile, texture);
+    loadUneditedPhotoStepThree(std::move(picture), file, texture,
+                               source == Source::Camera ? unedited : nullptr);
+}
+
+engine::Image WorkBenchPhotos::fittedPicture(const engine::Image& unedited, Source source) {
+    auto* photos = platform::Services::current().photos;
+    // Upright, then the camera's square or the library's picture fitted to the screen.
+    engine::Image picture = Rotate::rotatedImage(unedited);
+    const PixelSize screen = screenPixels();
+    if (source == Source::Camera) {
+        QKMixpanel::trackEvent(kPhotoTakenEvent);
+        const auto cut = PhotoFabric::cameraCut({picture.width, picture.height}, screen,
+                                                engine::screenSize().height);
+        const engine::Image filled = engine::Image::fromPicture(
+            photos->scaled(picture.toPicture(), cut.filled.width, cut.filled.height));
+        picture = crop(filled, cut.square.x, cut.square.y, cut.square.width, cut.square.height);
+        auto* defaults = platform::Services::current().defaults;
+        auto* album = platform::Services::current().album;
+        if (album && defaults && defaults->boolForKey("pattern_snapshot_enabled")) {
+            album->savePicture([square = picture] { return square.encodePNG(); });
+        }
+        return picture;
+    }
+    const PixelSize fit =
+        PhotoFabric::libraryFit({picture.width, picture.height}, screen, maxTextureSide());
+    if (fit.width != picture.width || fit.height != picture.height) {
+        picture =
+            engine::Image::fromPicture(photos->scaled(picture.toPicture(), fit.width, fit.height));
+    }
+    return picture;
+}
+
+void WorkBenchPhotos::mergeMovablePrint(GarmentContainer& board) {
+    auto old = board.draggablePattern();
+    if (!old) return;
+    layer_.renderNewPatternOntoOldPatterns(board);
+    board.removeLooseItem(old.get());
+    old->removeFromParent(false);
+    board.setDraggablePattern(nullptr);
+}
+
+std::shared_ptr<ShelfItemPhotoPattern> WorkBenchPhotos::placePrint(
+    GarmentContainer& board, const std::shared_ptr<engine::Texture2D>& texture,
+    const std::string& file, Source source) {
+    auto& state = GameManager::sharedManager();
+    const auto& pattern = board.oldPattern();
     auto self = std::static_pointer_cast<GameLayer>(layer_.shared_from_this());
     auto print = ShelfItemPhotoPattern::create(kThumbName, kShadowName, texture, file, self);
     print->setScale(1);
@@ -404,50 +413,43 @@ void WorkBenchPhotos::loadUneditedPhotoStepTwo(std::shared_ptr<engine::Image> un
     print->setGameLayer(self);
     print->scaleToFullSizeAnimated(false);
     print->setScale(print->scaleX() / pattern->scaleX());
+    // Its top where the camera's window was, or centred on the garment for a library picture.
     float y = 0;
     if (source == Source::Camera) {
         y = pattern->contentSize().height - print->contentSize().height * print->scaleY() / 2 +
             state.photoGarmentOffsetTop / pattern->scaleX();
-    } else if (const auto& shading = board->shadowContainer()) {
+    } else if (const auto& shading = board.shadowContainer()) {
         const engine::Size size = shading->contentSize();
         const engine::Vec2 centre = shading->convertToWorldSpace({size.width / 2, size.height / 2});
         y = pattern->convertToNodeSpace(centre).y;
     }
     print->setPosition({pattern->contentSize().width / 2, y});
-    if (source == Source::Library) coverGarment(*board, *print);
+    if (source == Source::Library) coverGarment(board, *print);
     if (source == Source::Camera) {
         state.didTakePhoto = false;
         state.photoGarmentOffsetTop = 0;
     }
-    board->setDraggablePattern(print);
+    board.setDraggablePattern(print);
     pattern->addChild(print, 3);
-    board->addLooseItem(print, 0);
+    board.addLooseItem(print, 0);
     if (layer_.userInteraction()) layer_.userInteraction()->sortLooseItems();
+    return print;
+}
 
-    // 10-11: its twin takes the camera page's photo slot.
+void WorkBenchPhotos::showTwin(const std::shared_ptr<engine::Texture2D>& texture,
+                               const std::string& file, ShelfItemPhotoPattern& print) {
+    auto self = std::static_pointer_cast<GameLayer>(layer_.shared_from_this());
     auto twin = ShelfItemPhotoPattern::create(kThumbName, kShadowName, texture, file, self);
-    state.latestPhotoPattern = twin;
-    if (auto page = layer_.shelf() ? layer_.shelf()->cameraPage() : nullptr) {
-        const bool had = page->hasPhotoPattern();
-        page->removePhotoPattern();
-        page->addItem(twin, !had);
-        twin->setScale(twin->scaleX() * kPopScale);
-        twin->runAction(engine::eased(engine::ScaleTo::create(kPopTime, twin->thumbScale())));
-        print->setPage(page);
-        print->setHomePosition(twin->homePosition());
-    }
-
-    // 12-13: the game moves again.
-    resumeDirector();
-    hideActivityIndicator();
-    fadePauseLayer();
-    layer_.setPressedMenuButton(false);
-
-    // 14: the files, in the background.
-    ShelfItemPhotoPattern::holdWhileWriting(file, texture);
-    ShelfItemPhotoPattern::holdWhileWriting(kLatestFile, texture);
-    loadUneditedPhotoStepThree(std::move(picture), file, texture,
-                               source == Source::Camera ? unedited : nullptr);
+    GameManager::sharedManager().latestPhotoPattern = twin;
+    auto page = layer_.shelf() ? layer_.shelf()->cameraPage() : nullptr;
+    if (!page) return;
+    const bool had = page->hasPhotoPattern();
+    page->removePhotoPattern();
+    page->addItem(twin, !had);
+    twin->setScale(twin->scaleX() * kPopScale);
+    twin->runAction(engine::eased(engine::ScaleTo::create(kPopTime, twin->thumbScale())));
+    print.setPage(page);
+    print.setHomePosition(twin->homePosition());
 }
 
 void WorkBenchPhotos::loadUneditedPhotoStepThree(engine::Image processed,

@@ -15,6 +15,7 @@ class Texture2D;
 namespace game {
 
 class ActivityIndicator;
+class GarmentContainer;
 class ShelfItemCamera;
 class ShelfItemPhotoPattern;
 class WorkBenchLayer;
@@ -65,7 +66,7 @@ public:
     // background worker under the veil and the spinner.
     void pickerAnswered(const std::optional<std::string>& path);
     // The picked file read: nothing when it could not be (the decoder said why).
-    void pickedPhotoDecoded(std::optional<platform::Photo> decoded);
+    void pickedPhotoDecoded(std::optional<platform::Picture> decoded);
 
     // ---- Processing, in three steps
     void loadUneditedPhoto(std::shared_ptr<engine::Image> picture, Source source);
@@ -97,6 +98,17 @@ public:
     bool pickerOpen() const { return pickerOpen_; }
 
 private:
+    // The steps of making a picture into a print: the picture upright and fitted (the camera's
+    // square, kept in the album when the setting asks; the library's picture within the
+    // screen); the board's movable print pressed into its pattern; the new print on the board;
+    // its twin in the camera page's photo slot.
+    engine::Image fittedPicture(const engine::Image& unedited, Source source);
+    void mergeMovablePrint(GarmentContainer& board);
+    std::shared_ptr<ShelfItemPhotoPattern> placePrint(
+        GarmentContainer& board, const std::shared_ptr<engine::Texture2D>& texture,
+        const std::string& file, Source source);
+    void showTwin(const std::shared_ptr<engine::Texture2D>& texture, const std::string& file,
+                  ShelfItemPhotoPattern& print);
     void setTouchesEnabled(bool enabled);
     // A picker that gave no picture: the scene is as it was, whatever happened.
     void closePickerWithoutPhoto();

@@ -2,7 +2,7 @@
 
 #include <cairo.h>
 
-#include <cstring>
+#include <vector>
 
 #include "platform/views/PlatformView.h"
 #include "platform/views/linux/CairoViewPainter.h"
@@ -27,8 +27,11 @@ engine::Image composeWithPlatformViews(const engine::Image& frame,
     if (views.views().empty() || frame.width <= 0 || frame.height <= 0) return frame;
     for (const auto& view : views.views()) waitForPictures(*view);
 
-    cairo_surface_t* surface =
-        cairo_image_surface_create(CAIRO_FORMAT_RGB24, frame.width, frame.height);
+    // The views drawn by cairo on a picture of ours, in cairo's RGB24.
+    platform::Picture under{frame.width, frame.height, platform::Picture::Format::BGRx,
+                            std::vector<std::uint8_t>(std::size_t(frame.width) * frame.height * 4)};
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        under.bytes.data(), CAIRO_FORMAT_RGB24, under.width, under.height, under.width * 4);
     cairo_t* cr = cairo_create(surface);
     cairo_set_source_rgb(cr, 0, 0, 0);
     cairo_paint(cr);
@@ -36,23 +39,20 @@ engine::Image composeWithPlatformViews(const engine::Image& frame,
     platform::CairoViewPainter::paint(cr, views);
     cairo_destroy(cr);
     cairo_surface_flush(surface);
+    cairo_surface_destroy(surface);
+    under = std::move(under).converted(platform::Picture::Format::RGBA);
 
+    // The frame over what the views drew, by the frame's alpha.
     engine::Image out = frame;
     out.premultiplied = false;
-    const unsigned char* under = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    for (int y = 0; y < frame.height; ++y) {
-        for (int x = 0; x < frame.width; ++x) {
-            std::uint32_t xrgb;
-            std::memcpy(&xrgb, under + std::size_t(y) * stride + x * 4, 4);
-            const unsigned back[3] = {(xrgb >> 16) & 0xff, (xrgb >> 8) & 0xff, xrgb & 0xff};
-            std::uint8_t* p = &out.pixels[(std::size_t(y) * frame.width + x) * 4];
-            const unsigned a = p[3];
-            for (int i = 0; i < 3; ++i) p[i] = std::uint8_t((p[i] * a + back[i] * (255 - a)) / 255);
-            p[3] = 255;
+    for (std::size_t i = 0; i + 3 < out.pixels.size(); i += 4) {
+        std::uint8_t* p = &out.pixels[i];
+        const unsigned a = p[3];
+        for (int c = 0; c < 3; ++c) {
+            p[c] = std::uint8_t((p[c] * a + under.bytes[i + c] * (255 - a)) / 255);
         }
+        p[3] = 255;
     }
-    cairo_surface_destroy(surface);
     return out;
 }
 

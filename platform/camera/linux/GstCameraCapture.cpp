@@ -33,21 +33,6 @@ GstElement* makeElement(const char* factory, const char* name) {
     return element;
 }
 
-std::shared_ptr<const Picture> toRGBA(const Picture& frame) {
-    auto picture = std::make_shared<Picture>();
-    picture->width = frame.width;
-    picture->height = frame.height;
-    picture->format = Picture::Format::RGBA;
-    picture->bytes.resize(frame.bytes.size());
-    for (std::size_t i = 0; i + 3 < frame.bytes.size(); i += 4) {
-        picture->bytes[i] = frame.bytes[i + 2];
-        picture->bytes[i + 1] = frame.bytes[i + 1];
-        picture->bytes[i + 2] = frame.bytes[i];
-        picture->bytes[i + 3] = 255;
-    }
-    return picture;
-}
-
 // The first camera the device monitor finds now, or null.
 GstDevice* firstCamera() {
     GstDeviceMonitor* monitor = gst_device_monitor_new();
@@ -138,7 +123,9 @@ GstFlowReturn onSample(GstAppSink* sink, void* data) {
         gst_video_frame_unmap(&frame);
         shared.live->publish(picture);
         auto stills = shared.takeAll();
-        if (!stills.empty()) shared.complete(std::move(stills), toRGBA(*picture));
+        if (!stills.empty())
+            shared.complete(std::move(stills), std::make_shared<const Picture>(
+                                                   picture->converted(Picture::Format::RGBA)));
     }
     gst_sample_unref(sample);
     return GST_FLOW_OK;

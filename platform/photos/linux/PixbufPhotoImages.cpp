@@ -160,17 +160,17 @@ void onSizePrepared(GdkPixbufLoader* loader, int width, int height, gpointer dat
     }
 }
 
-Photo toPhoto(GdkPixbuf* pixbuf) {
-    Photo photo;
+Picture toPicture(GdkPixbuf* pixbuf) {
+    Picture photo;
     photo.width = gdk_pixbuf_get_width(pixbuf);
     photo.height = gdk_pixbuf_get_height(pixbuf);
     const int channels = gdk_pixbuf_get_n_channels(pixbuf);
     const int stride = gdk_pixbuf_get_rowstride(pixbuf);
     const guint8* pixels = gdk_pixbuf_read_pixels(pixbuf);
-    photo.rgba.resize(std::size_t(photo.width) * photo.height * 4);
+    photo.bytes.resize(std::size_t(photo.width) * photo.height * 4);
     for (int y = 0; y < photo.height; ++y) {
         const guint8* from = pixels + std::size_t(y) * stride;
-        std::uint8_t* to = &photo.rgba[std::size_t(y) * photo.width * 4];
+        std::uint8_t* to = &photo.bytes[std::size_t(y) * photo.width * 4];
         for (int x = 0; x < photo.width; ++x, from += channels, to += 4) {
             to[0] = from[0];
             to[1] = from[1];
@@ -183,8 +183,8 @@ Photo toPhoto(GdkPixbuf* pixbuf) {
 
 }  // namespace
 
-std::optional<Photo> PixbufPhotoImages::decodeFile(const std::string& path, int maxSide) {
-    auto refused = [&](const std::string& reason) -> std::optional<Photo> {
+std::optional<Picture> PixbufPhotoImages::decodeFile(const std::string& path, int maxSide) {
+    auto refused = [&](const std::string& reason) -> std::optional<Picture> {
         logLine(LogLevel::Warning, "Platform", "Refusing photo " + path + ": " + reason);
         return std::nullopt;
     };
@@ -286,38 +286,39 @@ std::optional<Photo> PixbufPhotoImages::decodeFile(const std::string& path, int 
         if (!smaller) return refused("not enough memory to scale the picture");
         upright = std::move(smaller);
     }
-    return toPhoto(upright.get());
+    return toPicture(upright.get());
 }
 
-Photo PixbufPhotoImages::scaled(const Photo& photo, int width, int height) {
+Picture PixbufPhotoImages::scaled(const Picture& picture, int width, int height) {
+    const Picture photo = picture.converted(Picture::Format::RGBA);
     width = std::max(1, width);
     height = std::max(1, height);
     if (photo.width <= 0 || photo.height <= 0 ||
-        photo.rgba.size() != std::size_t(photo.width) * photo.height * 4) {
-        Photo blank;
+        photo.bytes.size() != std::size_t(photo.width) * photo.height * 4) {
+        Picture blank;
         blank.width = width;
         blank.height = height;
-        blank.rgba.assign(std::size_t(width) * height * 4, 0);
+        blank.bytes.assign(std::size_t(width) * height * 4, 0);
         return blank;
     }
     if (width == photo.width && height == photo.height) return photo;
     // gdk-pixbuf weighs colours by their alpha as it scales, so transparent pixels leave no
     // fringe. It only reads the borrowed pixels.
     GPtr<GdkPixbuf> source(gdk_pixbuf_new_from_data(
-        const_cast<std::uint8_t*>(photo.rgba.data()), GDK_COLORSPACE_RGB, TRUE, 8, photo.width,
+        const_cast<std::uint8_t*>(photo.bytes.data()), GDK_COLORSPACE_RGB, TRUE, 8, photo.width,
         photo.height, photo.width * 4, nullptr, nullptr));
     GPtr<GdkPixbuf> result(
         gdk_pixbuf_scale_simple(source.get(), width, height, GDK_INTERP_BILINEAR));
     if (!result) {
-        Photo blank;
+        Picture blank;
         blank.width = width;
         blank.height = height;
-        blank.rgba.assign(std::size_t(width) * height * 4, 0);
+        blank.bytes.assign(std::size_t(width) * height * 4, 0);
         logLine(LogLevel::Warning, "Platform",
                 "Cannot scale a photo to " + std::to_string(width) + "x" + std::to_string(height));
         return blank;
     }
-    return toPhoto(result.get());
+    return toPicture(result.get());
 }
 
 std::vector<std::string> PixbufPhotoImages::mimeTypes() const {

@@ -22,8 +22,8 @@ public:
     // the number of pixels whose eighth fits comfortably.
     static constexpr std::uint64_t kMaxJpegPixels = 16384ull * 16384;
 
-    std::optional<Photo> decodeFile(const std::string& path, int maxSide) override;
-    Photo scaled(const Photo& photo, int width, int height) override;
+    std::optional<Picture> decodeFile(const std::string& path, int maxSide) override;
+    Picture scaled(const Picture& picture, int width, int height) override;
     std::vector<std::string> mimeTypes() const override;
 };
 

@@ -11,30 +11,23 @@ namespace platform {
 
 namespace {
 
-// A cairo surface over the picture's pixels: BGRx is cairo's own RGB24 layout and is used
-// in place; RGBA is premultiplied into a copy.
-cairo_surface_t* surfaceFor(const Picture& picture, std::vector<unsigned char>& copy) {
+// A cairo surface over the picture's pixels: BGRx and premultiplied ARGB are cairo's own
+// layouts and are used in place; RGBA is premultiplied into a copy.
+cairo_surface_t* surfaceFor(const Picture& picture, Picture& copy) {
     if (!picture.isValid()) return nullptr;
-    const int stride = picture.width * 4;
-    if (picture.format == Picture::Format::BGRx) {
-        return cairo_image_surface_create_for_data(const_cast<unsigned char*>(picture.bytes.data()),
-                                                   CAIRO_FORMAT_RGB24, picture.width,
-                                                   picture.height, stride);
+    const Picture* source = &picture;
+    if (picture.format == Picture::Format::RGBA) {
+        copy = picture.converted(Picture::Format::PremultipliedARGB);
+        source = &copy;
     }
-    copy.resize(picture.bytes.size());
-    for (std::size_t i = 0; i + 3 < picture.bytes.size(); i += 4) {
-        const unsigned r = picture.bytes[i], g = picture.bytes[i + 1], b = picture.bytes[i + 2],
-                       a = picture.bytes[i + 3];
-        const std::uint32_t argb =
-            (a << 24) | ((r * a / 255) << 16) | ((g * a / 255) << 8) | (b * a / 255);
-        std::copy_n(reinterpret_cast<const unsigned char*>(&argb), 4, copy.data() + i);
-    }
-    return cairo_image_surface_create_for_data(copy.data(), CAIRO_FORMAT_ARGB32, picture.width,
-                                               picture.height, stride);
+    return cairo_image_surface_create_for_data(
+        const_cast<unsigned char*>(source->bytes.data()),
+        source->format == Picture::Format::BGRx ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32,
+        source->width, source->height, source->width * 4);
 }
 
 void paintPicture(cairo_t* cr, const Picture& picture, const PlatformView::Rect& bounds) {
-    std::vector<unsigned char> copy;
+    Picture copy;
     cairo_surface_t* surface = surfaceFor(picture, copy);
     if (!surface) return;
     // Fitted into the bounds with its aspect kept, centred.

@@ -394,7 +394,7 @@ TEST_F(BenchPhotosTest, ALibraryClosedWithoutAPictureLeavesTheSceneAsItWas) {
 // Reads pictures as the real decoder does, but holds each read until the test lets it go (or
 // five seconds have passed).
 struct HeldDecoder : platform::PhotoImages {
-    std::optional<platform::Photo> decodeFile(const std::string& path, int maxSide) override {
+    std::optional<platform::Picture> decodeFile(const std::string& path, int maxSide) override {
         {
             std::unique_lock lock(mutex);
             ++started;
@@ -405,7 +405,7 @@ struct HeldDecoder : platform::PhotoImages {
         ++ended;
         return photo;
     }
-    platform::Photo scaled(const platform::Photo& photo, int width, int height) override {
+    platform::Picture scaled(const platform::Picture& photo, int width, int height) override {
         return real.scaled(photo, width, height);
     }
     std::vector<std::string> mimeTypes() const override { return real.mimeTypes(); }

@@ -111,8 +111,8 @@ RowMaker quadrants(int width, int height) {
     };
 }
 
-Rgb at(const Photo& photo, int x, int y) {
-    const std::uint8_t* p = &photo.rgba[(std::size_t(y) * photo.width + x) * 4];
+Rgb at(const Picture& photo, int x, int y) {
+    const std::uint8_t* p = &photo.bytes[(std::size_t(y) * photo.width + x) * 4];
     return {p[0], p[1], p[2]};
 }
 
@@ -124,7 +124,7 @@ bool near(const Rgb& a, const Rgb& b) {
 }
 
 // The corners' colours: top left, top right, bottom left, bottom right, sampled a little inside.
-std::array<Rgb, 4> corners(const Photo& photo) {
+std::array<Rgb, 4> corners(const Picture& photo) {
     const int l = 4, t = 4, r = photo.width - 5, b = photo.height - 5;
     return {at(photo, l, t), at(photo, r, t), at(photo, l, b), at(photo, r, b)};
 }
@@ -187,7 +187,7 @@ TEST(PixbufPhotoImagesTest, ScalesTheLongerSideDownToTheLimitOnly) {
         ASSERT_TRUE(photo);
         EXPECT_EQ(photo->width, c.expectedWidth);
         EXPECT_EQ(photo->height, c.expectedHeight);
-        EXPECT_EQ(photo->rgba.size(), std::size_t(photo->width) * photo->height * 4);
+        EXPECT_EQ(photo->bytes.size(), std::size_t(photo->width) * photo->height * 4);
     }
 }
 
@@ -207,8 +207,8 @@ TEST(PixbufPhotoImagesTest, ReadsPngWithItsTransparency) {
     ASSERT_TRUE(photo);
     EXPECT_EQ(photo->width, 16);
     EXPECT_EQ(photo->height, 8);
-    EXPECT_EQ(photo->rgba[3], 255);
-    EXPECT_EQ(photo->rgba[(7 * 16) * 4 + 3], 0);
+    EXPECT_EQ(photo->bytes[3], 255);
+    EXPECT_EQ(photo->bytes[(7 * 16) * 4 + 3], 0);
 }
 
 // The largest amount of memory the process held since the counter was last cleared, in KiB.
@@ -405,15 +405,15 @@ TEST(PixbufPhotoImagesTest, OffersTheMimeTypesOfJpegAndPngButNoVectors) {
 }
 
 TEST(PixbufPhotoImagesTest, ScalesToTheSizeAsked) {
-    Photo photo;
+    Picture photo;
     photo.width = 4;
     photo.height = 2;
-    photo.rgba.assign(4 * 2 * 4, 255);
-    const Photo scaled = PixbufPhotoImages().scaled(photo, 2, 1);
+    photo.bytes.assign(4 * 2 * 4, 255);
+    const Picture scaled = PixbufPhotoImages().scaled(photo, 2, 1);
     EXPECT_EQ(scaled.width, 2);
     EXPECT_EQ(scaled.height, 1);
-    ASSERT_EQ(scaled.rgba.size(), 8u);
-    EXPECT_EQ(scaled.rgba[0], 255);
+    ASSERT_EQ(scaled.bytes.size(), 8u);
+    EXPECT_EQ(scaled.bytes[0], 255);
 }
 
 }  // namespace
