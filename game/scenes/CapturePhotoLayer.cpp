@@ -33,7 +33,7 @@ namespace {
 
 constexpr const char* kDomain = "Game";
 constexpr const char* kWho = "Fabric camera";
-constexpr int kTutorialZ = 5999, kCurtainZ = 7000;
+constexpr int kCurtainZ = 7000;
 constexpr float kFlashIn = 0.1f, kCancelFade = 0.3f;
 // From the still (or the back press) to the fade to the workbench.
 constexpr double kLeaveDelay = 0.01;
@@ -45,10 +45,6 @@ const SceneManifest& cameraManifest() {
     // Nothing to preload: the mask and the buttons are images read as the scene is built.
     static const SceneManifest manifest{{}, {"button_press.caf"}};
     return manifest;
-}
-
-engine::Director* director() {
-    return engine::Director::current();
 }
 
 // The mask's file for the screen. A 568-point phone has its own, taller mask under the
@@ -99,16 +95,7 @@ std::string CapturePhotoLayer::tutorialImageName(const Screen& screen) {
 std::optional<engine::Image> CapturePhotoLayer::imageFromStill(const platform::Picture& still,
                                                                bool upsideDown) {
     if (!still.isValid()) return std::nullopt;
-    engine::Image image;
-    image.width = still.width;
-    image.height = still.height;
-    image.pixels = still.bytes;
-    if (still.format == platform::Picture::Format::BGRx) {
-        for (std::size_t i = 0; i + 3 < image.pixels.size(); i += 4) {
-            std::swap(image.pixels[i], image.pixels[i + 2]);
-            image.pixels[i + 3] = 255;
-        }
-    }
+    engine::Image image = engine::Image::fromPicture(still);
     if (upsideDown) {
         // Straightened for its own tag, then turned half round.
         image = Rotate::rotatedImageWithOrientation(Rotate::rotatedImage(image), 1);
@@ -117,9 +104,7 @@ std::optional<engine::Image> CapturePhotoLayer::imageFromStill(const platform::P
 }
 
 bool CapturePhotoLayer::tutorialDue() {
-    auto* defaults = platform::Services::current().defaults;
-    const std::int64_t launches = defaults ? defaults->integerForKey("number_of_launches") : 0;
-    return launches <= 1 && !GameManager::sharedManager().hasCapturedPhotoPattern;
+    return firstVisit(GameManager::sharedManager().hasCapturedPhotoPattern);
 }
 
 // ---- Life ------------------------------------------------------------------------------------
@@ -150,20 +135,11 @@ std::shared_ptr<CapturePhotoLayer> CapturePhotoLayer::layer() {
 }
 
 CapturePhotoLayer::CapturePhotoLayer(std::shared_ptr<engine::Texture2D> outline)
-    : screen_(Screen::current()), outline_(std::move(outline)) {
-    initWithColor({0, 0, 0, 0});
+    : PhotoSceneLayer(kWho), outline_(std::move(outline)) {
+    useManifest(cameraManifest());
 }
 
-CapturePhotoLayer::~CapturePhotoLayer() {
-    if (camera_) {
-        camera_->stop();
-        camera_->remove(true);
-    }
-    if (!tutorialFile_.empty()) {
-        if (auto* d = director()) d->textureCache().removeTextureForKey(tutorialFile_);
-    }
-    cameraManifest().unloadSounds();
-}
+CapturePhotoLayer::~CapturePhotoLayer() = default;
 
 void CapturePhotoLayer::preloadTexturesWithTarget(const std::shared_ptr<PreloadTarget>& target) {
     // No atlases: the loading screen goes on at once.
@@ -189,30 +165,12 @@ void CapturePhotoLayer::setupUI() {
     cameraBg_->setPosition({W / 2, H / 2});
     cameraOverlay_->addChild(cameraBg_);
 
-    std::weak_ptr<engine::Node> weak = weak_from_this();
-    auto on = [weak](void (CapturePhotoLayer::*action)()) {
-        return [weak, action] {
-            if (auto self = std::static_pointer_cast<CapturePhotoLayer>(weak.lock())) {
-                ((*self).*action)();
-            }
-        };
-    };
-    capturePhotoButton_ =
-        LiveCamera::imageFileButton("pattern_photo_button.png", "pattern_photo_button_pressed.png",
-                                    on(&CapturePhotoLayer::capturePhoto), kWho);
-    capturePhotoButton_->setPosition({W / 2, 80 * k});
-    cancelButton_ = LiveCamera::imageFileButton("pattern_photo_back_button.png",
-                                                "pattern_photo_back_button_pressed.png",
-                                                on(&CapturePhotoLayer::pressedCancelButton), kWho);
-    const float b = cancelButton_->children().empty()
-                        ? 0
-                        : cancelButton_->children().front()->contentSize().width;
-    cancelButton_->setPosition({W / 2 - 80 * k - b / 2, 80 * k});
+    makeButtons(80 * k, 0);
     setButtonsEnabled(false);
-    cameraOverlay_->addChild(capturePhotoButton_);
-    cameraOverlay_->addChild(cancelButton_);
+    cameraOverlay_->addChild(shutterButton());
+    cameraOverlay_->addChild(backButton());
 
-    if (tutorialDue()) showTutorial();
+    if (tutorialDue()) showTutorial("PhotoPatternTutorial");
 }
 
 std::shared_ptr<engine::Texture2D> CapturePhotoLayer::renderCameraBackgroundWithOutline(
@@ -242,42 +200,7 @@ std::shared_ptr<engine::Texture2D> CapturePhotoLayer::renderCameraBackgroundWith
     return mask;
 }
 
-void CapturePhotoLayer::showTutorial() {
-    // Without its picture there is nothing to wait behind: the camera starts at once.
-    const std::string file = QKFileUtils::fullName(tutorialImageName(screen_));
-    if (file.empty()) {
-        platform::logDebug(kDomain, "%s: no tutorial picture on this device", kWho);
-        return;
-    }
-    std::weak_ptr<engine::Node> weak = weak_from_this();
-    auto item = engine::MenuItemImage::create(file, file, [weak](engine::MenuItem*) {
-        if (auto self = std::static_pointer_cast<CapturePhotoLayer>(weak.lock())) {
-            self->dismissTutorial();
-        }
-    });
-    if (!item) return;
-    tutorialFile_ = file;
-    item->setPosition({0, 0});
-    tutorial_ = engine::Menu::createWithItem(item);
-    tutorial_->setPosition({screen_.width / 2, screen_.height / 2});
-    addChild(tutorial_, kTutorialZ);
-    tutorialShowing_ = true;
-    tutorialCall_ = callAfter(kTutorialSeconds, [this] {
-        tutorialCall_ = 0;
-        dismissTutorial();
-    });
-}
-
-void CapturePhotoLayer::dismissTutorial() {
-    if (!tutorialShowing_ || !tutorial_) return;
-    tutorialShowing_ = false;
-    if (tutorialCall_) cancelCall(tutorialCall_);
-    tutorialCall_ = 0;
-    for (const auto& child : tutorial_->children()) {
-        if (auto* item = dynamic_cast<engine::MenuItem*>(child.get())) item->setCallback({});
-        child->runAction(engine::FadeOut::create(float(kCameraDelay)));
-    }
-    tutorial_->setEnabled(false);
+void CapturePhotoLayer::tutorialDismissed() {
     callAfter(kCameraDelay, [this] { startCamera(); });
 }
 
@@ -286,26 +209,15 @@ void CapturePhotoLayer::onEnterTransitionDidFinish() {
     auto& state = GameManager::sharedManager();
     state.hasTappedOnCamera = true;
     ++state.numberOfVisitsToWorkbench;
-    if (!tutorialShowing_) startCamera();
-}
-
-void CapturePhotoLayer::onExit() {
-    GameLayer::onExit();
-    // Off the stage the camera's view leaves the window too, whoever still holds the scene.
-    if (camera_) {
-        camera_->stop();
-        camera_->remove(false);
-    }
+    if (!tutorialShowing()) startCamera();
 }
 
 void CapturePhotoLayer::startCamera() {
     // Once: a tutorial tapped away during the way in may ask again.
-    if (camera_) return;
-    camera_ = std::make_unique<LiveCamera>(engine::Size{screen_.width, screen_.height}, kWho);
-    addChild(camera_->wrapper(), 1);
+    if (camera()) return;
     addChild(cameraOverlay_, 2);
     const Screen screen = screen_;
-    camera_->open([screen](const platform::CaptureSession& session) {
+    openCamera([screen](const platform::CaptureSession& session) {
         return presetFor(screen, [&session](platform::CapturePreset preset) {
             return session.canSetPreset(preset);
         });
@@ -313,12 +225,7 @@ void CapturePhotoLayer::startCamera() {
     // With no camera the buttons work all the same: the shutter comes back without a still.
     setButtonsEnabled(!pressedMenuButton());
     platform::logDebug(kDomain, "%s: the camera is started (%s)", kWho,
-                       camera_->canCapture() ? "live" : "no picture");
-}
-
-void CapturePhotoLayer::setButtonsEnabled(bool enabled) {
-    if (capturePhotoButton_) capturePhotoButton_->setEnabled(enabled);
-    if (cancelButton_) cancelButton_->setEnabled(enabled);
+                       camera()->canCapture() ? "live" : "no picture");
 }
 
 // ---- Buttons ---------------------------------------------------------------------------------
@@ -332,7 +239,7 @@ void CapturePhotoLayer::capturePhoto() {
     // stands as the still arrives.
     std::weak_ptr<engine::Node> weak = weak_from_this();
     const bool asked =
-        camera_ && camera_->captureStill([weak](std::shared_ptr<const platform::Picture> still) {
+        camera() && camera()->captureStill([weak](std::shared_ptr<const platform::Picture> still) {
             std::optional<engine::Image> photo;
             if (still) {
                 const bool upsideDown =
@@ -370,10 +277,7 @@ void CapturePhotoLayer::stillArrived(std::optional<engine::Image> photo) {
 }
 
 void CapturePhotoLayer::dismissCamera() {
-    if (camera_) {
-        camera_->remove(false);
-        camera_->stop();
-    }
+    stopCamera();
     fadeTo(LoadingLayer::transitionToWorkBenchWithColor({255, 255, 255, 255}, false),
            {255, 255, 255});
 }
@@ -381,10 +285,7 @@ void CapturePhotoLayer::dismissCamera() {
 void CapturePhotoLayer::pressedCancelButton() {
     if (!beginLeaving()) return;
     setButtonsEnabled(false);
-    if (camera_) {
-        camera_->remove(false);
-        camera_->stop();
-    }
+    stopCamera();
     platform::SoundEngine::shared().playEffect("button_press.caf", 1.0f, 0.0f, 1.0f);
     platform::logDebug(kDomain, "%s: back to the workbench", kWho);
     fadeInCurtain({0, 0, 0, 0}, kCancelFade);
@@ -397,9 +298,7 @@ void CapturePhotoLayer::pressedCancelButton() {
 
 void CapturePhotoLayer::fadeInCurtain(engine::Color4B colour, float seconds) {
     if (curtain_) curtain_->removeFromParent(true);
-    curtain_ = LiveCamera::fullScreenLayer(colour, {screen_.width, screen_.height});
-    addChild(curtain_, kCurtainZ);
-    curtain_->runAction(engine::FadeTo::create(seconds, 255));
+    curtain_ = flash(colour, seconds, kCurtainZ);
 }
 
 }  // namespace game

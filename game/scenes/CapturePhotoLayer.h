@@ -7,11 +7,8 @@
 
 #include "engine/base/Geometry.h"
 #include "engine/textures/Image.h"
-#include "game/app/GameLayer.h"
-#include "game/app/LoadTexturesDelegate.h"
-#include "game/scenes/LiveCamera.h"
+#include "game/scenes/PhotoSceneLayer.h"
 #include "platform/camera/CaptureSession.h"
-#include "platform/runloop/RunLoop.h"
 
 namespace engine {
 class LayerColor;
@@ -31,10 +28,9 @@ class UIViewWrapper;
 // back button returns to the workbench without one. On a first launch a picture shows what to
 // do before the camera starts. Main thread only; the camera stops when the scene leaves the
 // stage and when it is freed.
-class CapturePhotoLayer : public GameLayer, public LoadTexturesDelegate {
+class CapturePhotoLayer : public PhotoSceneLayer {
 public:
     static constexpr const char* kMaskFile = "pattern_photo_mask.png";
-    static constexpr double kTutorialSeconds = 7.1;
     // From the tutorial's dismissal to the camera: the tutorial's fade.
     static constexpr double kCameraDelay = 0.3;
 
@@ -78,50 +74,36 @@ public:
     void preloadTexturesWithTarget(const std::shared_ptr<PreloadTarget>& target) override;
     void postInit() override;
     void onEnterTransitionDidFinish() override;
-    void onExit() override;
 
     // Buttons.
     void capturePhoto();
     void pressedCancelButton();
-    void dismissTutorial();
+    void shutterPressed() override { capturePhoto(); }
+    void backPressed() override { pressedCancelButton(); }
 
     // The mask with the garment's window, as a texture of its own; stores the window's offset
     // in the game state. Without an outline the mask has no window. Null without mask art.
     std::shared_ptr<engine::Texture2D> renderCameraBackgroundWithOutline(
         const std::shared_ptr<engine::Texture2D>& outline);
 
-    const Screen& screen() const { return screen_; }
     const std::shared_ptr<engine::Node>& cameraOverlay() const { return cameraOverlay_; }
     const std::shared_ptr<engine::Sprite>& cameraBg() const { return cameraBg_; }
-    const std::shared_ptr<engine::Menu>& capturePhotoButton() const { return capturePhotoButton_; }
-    const std::shared_ptr<engine::Menu>& cancelButton() const { return cancelButton_; }
-    const std::shared_ptr<engine::Menu>& tutorial() const { return tutorial_; }
-    bool tutorialShowing() const { return tutorialShowing_; }
-    // The camera, once started.
-    LiveCamera* camera() const { return camera_.get(); }
     const std::shared_ptr<engine::LayerColor>& curtain() const { return curtain_; }
 
 private:
     void setupUI();
-    void showTutorial();
+    void tutorialDismissed() override;
     void startCamera();
-    void setButtonsEnabled(bool enabled);
     // The still (or none) is in: kept for the workbench, then the flash and the way back.
     void stillArrived(std::optional<engine::Image> photo);
     void dismissCamera();
     // A colour layer over everything that fades in over `seconds`.
     void fadeInCurtain(engine::Color4B colour, float seconds);
 
-    Screen screen_;
     std::shared_ptr<engine::Texture2D> outline_;
     std::shared_ptr<engine::Node> cameraOverlay_;
     std::shared_ptr<engine::Sprite> cameraBg_;
-    std::shared_ptr<engine::Menu> capturePhotoButton_, cancelButton_, tutorial_;
     std::shared_ptr<engine::LayerColor> curtain_;
-    std::unique_ptr<LiveCamera> camera_;
-    bool tutorialShowing_ = false;
-    platform::RunLoop::CallId tutorialCall_ = 0;
-    std::string tutorialFile_;
 };
 
 }  // namespace game

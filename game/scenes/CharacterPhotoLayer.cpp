@@ -40,6 +40,7 @@ namespace game {
 namespace {
 
 constexpr const char* kDomain = "Game";
+constexpr const char* kWho = "Character photo";
 constexpr int kFigureZ = 1000, kMaskZ = 1001, kButtonZ = 5001, kDisplayZ = 5999, kWhiteZ = 6000;
 constexpr float kFlashIn = 0.15f, kFlashOut = 0.15f, kOpeningFade = 0.1f, kGrayFade = 0.3f;
 constexpr float kFigureScale = 0.6f;
@@ -54,10 +55,9 @@ std::shared_ptr<engine::LayerColor> fullScreen(engine::Color4B colour, const eng
     return LiveCamera::fullScreenLayer(colour, size);
 }
 
-// Bilinear sample of one channel of the still at (u, v), in its pixels.
+// Bilinear sample of an RGBA still at (u, v), in its pixels.
 struct Sampler {
     const platform::Picture& p;
-    bool bgr;
     void at(double u, double v, std::uint8_t out[4]) const {
         u = std::clamp(u, 0.0, double(p.width - 1));
         v = std::clamp(v, 0.0, double(p.height - 1));
@@ -72,10 +72,6 @@ struct Sampler {
             const double top = a[i] + (b[i] - a[i]) * fx;
             const double bottom = c[i] + (d[i] - c[i]) * fx;
             out[i] = std::uint8_t(std::lround(top + (bottom - top) * fy));
-        }
-        if (bgr) {
-            std::swap(out[0], out[2]);
-            out[3] = 255;
         }
     }
 };
@@ -94,21 +90,6 @@ void stopRunningActions(engine::Node& node) {
 
 // ---- Layout ----------------------------------------------------------------------------------
 
-float CharacterPhotoLayer::Layout::offsetTopFor(float height, bool tablet) {
-    if (tablet) return 44;
-    if (height == 480) return 37;
-    if (height == 568) return 80;
-    return 0;
-}
-
-CharacterPhotoLayer::Layout CharacterPhotoLayer::Layout::current() {
-    const PhotoScreen screen = PhotoScreen::current();
-    Layout layout{screen.width, screen.height, 0, screen.contentScale, screen.tablet};
-    layout.upsideDown = AppDelegate::interfaceOrientation() == kOrientationPortraitUpsideDown;
-    layout.offsetTop = offsetTopFor(layout.height, layout.tablet);
-    return layout;
-}
-
 engine::Vec2 CharacterPhotoLayer::Bounds::clamp(engine::Vec2 p) const {
     return {std::clamp(p.x, minX, std::max(minX, maxX)),
             std::clamp(p.y, minY, std::max(minY, maxY))};
@@ -118,7 +99,7 @@ CharacterPhotoLayer::Bounds CharacterPhotoLayer::boundsFor(const Layout& layout,
                                                            float scaleY) {
     const float k = layout.tablet ? 2.f : 1.f;
     const float m = layout.margin();
-    const float squareTop = layout.height - layout.offsetTop;
+    const float squareTop = layout.height - layout.offsetTop();
     return {m - kHalfWidth * k * scaleX, layout.width - m + kHalfWidth * k * scaleX,
             layout.squareBottom() + m - kHalfHeight * k * scaleY,
             squareTop - m + kHalfHeight * k * scaleY};
@@ -129,7 +110,7 @@ std::optional<engine::Image> CharacterPhotoLayer::backgroundFromStill(
     if (!still.isValid()) return std::nullopt;
     const int width = int(std::lround(layout.width * layout.contentScale));
     const int height = int(std::lround(layout.height * layout.contentScale));
-    const int band = int(std::lround(layout.offsetTop * layout.contentScale));
+    const int band = int(std::lround(layout.offsetTop() * layout.contentScale));
     if (width <= 0 || height <= band) return std::nullopt;
     // Filled into the window: the larger of the two factors, the overflow cut off evenly.
     const double f = std::max(double(width) / still.width, double(height) / still.height);
@@ -140,7 +121,8 @@ std::optional<engine::Image> CharacterPhotoLayer::backgroundFromStill(
     image.width = width;
     image.height = height - band;
     image.pixels.resize(std::size_t(image.width) * std::size_t(image.height) * 4);
-    const Sampler sampler{still, still.format == platform::Picture::Format::BGRx};
+    const platform::Picture rgba = still.converted(platform::Picture::Format::RGBA);
+    const Sampler sampler{rgba};
     for (int y = 0; y < image.height; ++y) {
         const double v = (y + top + 0.5) / f - 0.5;
         for (int x = 0; x < image.width; ++x) {
@@ -183,23 +165,14 @@ std::shared_ptr<CharacterPhotoLayer> CharacterPhotoLayer::layerWithCharacter(
 }
 
 CharacterPhotoLayer::CharacterPhotoLayer(std::shared_ptr<Character> character)
-    : layout_(Layout::current()),
-      character_(std::move(character)),
-      camera_({layout_.width, layout_.height}, "Character photo") {
-    initWithColor({0, 0, 0, 0});
+    : PhotoSceneLayer(kWho), character_(std::move(character)) {
     // The figure's own sheets: its name is the game's character.
     const std::string name =
         character_ ? character_->name() : GameManager::sharedManager().characterName;
     texturesToLoad_ = {name + "_body.plist", name + "_face.plist"};
 }
 
-CharacterPhotoLayer::~CharacterPhotoLayer() {
-    camera_.stop();
-    camera_.remove(true);
-    if (!tutorialFile_.empty()) {
-        if (auto* d = director()) d->textureCache().removeTextureForKey(tutorialFile_);
-    }
-}
+CharacterPhotoLayer::~CharacterPhotoLayer() = default;
 
 void CharacterPhotoLayer::preloadTexturesWithTarget(const std::shared_ptr<PreloadTarget>& target) {
     // The figure's sheets are in the caches already (the room keeps them): only their frames
@@ -208,7 +181,7 @@ void CharacterPhotoLayer::preloadTexturesWithTarget(const std::shared_ptr<Preloa
 }
 
 void CharacterPhotoLayer::postInit() {
-    const float W = layout_.width, H = layout_.height;
+    const float W = screen_.width, H = screen_.height;
     setContentSize({W, H});
     buildCamera();
     placeFigure();
@@ -228,7 +201,7 @@ void CharacterPhotoLayer::postInit() {
     }
     const engine::Size logo = logo_->contentSize();
     const float k = logo_->scaleX();
-    logo_->setPosition({W - logo.width * k / 2, layout_.squareBottom() + logo.height * k / 2});
+    logo_->setPosition({W - logo.width * k / 2, screen_.squareBottom() + logo.height * k / 2});
     addChild(logo_, kFigureZ);
 
     auto opening = fullScreen({255, 255, 255, 255}, {W, H});
@@ -267,16 +240,17 @@ void CharacterPhotoLayer::postInit() {
     addGestureRecognizer(panGr_);
     addGestureRecognizer(pinchGr_);
 
-    showTutorial();
+    if (firstVisit(GameManager::sharedManager().hasCapturedCharacterScreenshot)) {
+        showTutorial("CharacterScreenshotTutorial");
+    }
     platform::logDebug(kDomain, "Character photo: the scene is built (camera %s)",
-                       camera_.canCapture() ? "on" : "none");
+                       camera() && camera()->canCapture() ? "on" : "none");
 }
 
 void CharacterPhotoLayer::buildCamera() {
-    addChild(camera_.wrapper(), 1);
-    camera_.open([this](const platform::CaptureSession&) {
-        return layout_.tablet || layout_.contentScale == 2 ? platform::CapturePreset::hd720()
-                                                           : platform::CapturePreset::vga();
+    const bool sharp = screen_.tablet || screen_.contentScale == 2;
+    openCamera([sharp](const platform::CaptureSession&) {
+        return sharp ? platform::CapturePreset::hd720() : platform::CapturePreset::vga();
     });
 }
 
@@ -288,9 +262,9 @@ void CharacterPhotoLayer::placeFigure() {
     stopRunningActions(*character_);
     character_->setAnchorPoint({0.5f, 0.5f});
     character_->setScale(kFigureScale);
-    character_->setPosition(layout_.tablet
-                                ? engine::Vec2{layout_.width / 2, 594}
-                                : engine::Vec2{layout_.width / 2, layout_.shift() + 280});
+    character_->setPosition(screen_.tablet
+                                ? engine::Vec2{screen_.width / 2, 594}
+                                : engine::Vec2{screen_.width / 2, screen_.shift() + 280});
     addChild(character_, kFigureZ);
     character_->setIsInPhotoMode(true);
     character_->soonStartIdleCycle();
@@ -300,85 +274,21 @@ void CharacterPhotoLayer::placeFigure() {
     }
 }
 
-std::shared_ptr<engine::Menu> CharacterPhotoLayer::buttonMenu(
-    const std::string& file, const std::string& pressed, void (CharacterPhotoLayer::*action)()) {
-    std::weak_ptr<engine::Node> weak = weak_from_this();
-    return LiveCamera::imageFileButton(
-        file, pressed,
-        [weak, action] {
-            if (auto self = std::static_pointer_cast<CharacterPhotoLayer>(weak.lock())) {
-                ((*self).*action)();
-            }
-        },
-        "Character photo");
-}
-
 void CharacterPhotoLayer::buildButtons() {
-    const float W = layout_.width;
-    const float k = layout_.tablet ? 2.f : 1.f;
-    const float y = layout_.shift() / 2 + 60 * k;
-    backMenu_ = buttonMenu("pattern_photo_back_button.png", "pattern_photo_back_button_pressed.png",
-                           &CharacterPhotoLayer::cancel);
-    const float b =
-        backMenu_->children().empty() ? 0 : backMenu_->children().front()->contentSize().width;
-    backMenu_->setPosition({W / 2 - 80 * k - b / 2 - (W - 320 * k) / 4, y});
-    addChild(backMenu_, kButtonZ);
-
-    photoMenu_ = buttonMenu("pattern_photo_button.png", "pattern_photo_button_pressed.png",
-                            &CharacterPhotoLayer::takePhoto);
-    photoMenu_->setPosition({W / 2, y});
-    addChild(photoMenu_, kButtonZ);
+    const float W = screen_.width, k = screen_.unit();
+    makeButtons(screen_.shift() / 2 + 60 * k, (W - 320 * k) / 4);
+    addChild(backButton(), kButtonZ);
+    addChild(shutterButton(), kButtonZ);
 }
 
-void CharacterPhotoLayer::showTutorial() {
-    auto* defaults = platform::Services::current().defaults;
-    const std::int64_t launches = defaults ? defaults->integerForKey("number_of_launches") : 0;
-    if (launches > 1 || GameManager::sharedManager().hasCapturedCharacterScreenshot) return;
-    // Without its picture there is nothing to dismiss: the scene is open at once.
-    const std::string file = QKFileUtils::fullName(tutorialImageName());
-    if (file.empty()) {
-        platform::logDebug(kDomain, "Character photo: no tutorial picture on this device");
-        return;
-    }
-    std::weak_ptr<engine::Node> weak = weak_from_this();
-    auto dismiss = [weak](engine::MenuItem*) {
-        if (auto self = std::static_pointer_cast<CharacterPhotoLayer>(weak.lock())) {
-            self->dismissTutorial();
-        }
-    };
-    auto item = engine::MenuItemImage::create(file, file, dismiss);
-    if (!item) return;
-    tutorialFile_ = file;
+void CharacterPhotoLayer::tutorialShown() {
     if (character_ && character_->head()) character_->head()->setPlaySounds(false);
     setGesturesEnabled(false);
-    item->setPosition({0, 0});
-    tutorial_ = engine::Menu::createWithItem(item);
-    tutorial_->setPosition({layout_.width / 2, layout_.height / 2});
-    addChild(tutorial_, kDisplayZ);
-    tutorialCall_ = callAfter(kTutorialSeconds, [weak] {
-        if (auto self = std::static_pointer_cast<CharacterPhotoLayer>(weak.lock())) {
-            self->tutorialCall_ = 0;
-            self->dismissTutorial();
-        }
-    });
 }
 
-void CharacterPhotoLayer::dismissTutorial() {
-    if (!tutorial_ || !tutorial_->isEnabled()) return;
-    if (tutorialCall_) cancelCall(tutorialCall_);
-    tutorialCall_ = 0;
-    for (const auto& child : tutorial_->children()) {
-        if (auto* item = dynamic_cast<engine::MenuItem*>(child.get())) item->setCallback({});
-        child->runAction(engine::FadeOut::create(0.3f));
-    }
-    tutorial_->setEnabled(false);
+void CharacterPhotoLayer::tutorialDismissed() {
     setGesturesEnabled(true);
     if (character_ && character_->head()) character_->head()->setPlaySounds(true);
-}
-
-void CharacterPhotoLayer::onExit() {
-    GameLayer::onExit();
-    camera_.stop();
 }
 
 void CharacterPhotoLayer::setGesturesEnabled(bool enabled) {
@@ -389,7 +299,7 @@ void CharacterPhotoLayer::setGesturesEnabled(bool enabled) {
 // ---- Gestures --------------------------------------------------------------------------------
 
 bool CharacterPhotoLayer::touchBeginsInSquare(engine::Vec2 viewPoint) const {
-    return layout_.height - viewPoint.y > layout_.squareBottom();
+    return screen_.height - viewPoint.y > screen_.squareBottom();
 }
 
 bool CharacterPhotoLayer::shouldBegin(engine::GestureRecognizer& recognizer) {
@@ -407,7 +317,7 @@ void CharacterPhotoLayer::dragWithTranslation(engine::Vec2 t, engine::GestureSta
     const engine::Vec2 p = character_->position();
     const engine::Vec2 next{p.x + float(t.x - dragDistance_.x), p.y + float(dragDistance_.y - t.y)};
     // Past a bound the step is dropped: the figure follows again once the finger is back.
-    if (!boundsFor(layout_, character_->scaleX(), character_->scaleY()).contains(next)) return;
+    if (!boundsFor(screen_, character_->scaleX(), character_->scaleY()).contains(next)) return;
     dragDistance_ = t;
     character_->setPosition(next);
 }
@@ -425,7 +335,7 @@ float CharacterPhotoLayer::scaleWith(float recognizerScale, engine::GestureState
         initialScale_ = character_->scaleX();
         answer = recognizerScale = 1;
     }
-    const float lo = layout_.minScale();
+    const float lo = screen_.minScale();
     float n = recognizerScale * initialScale_;
     if (n <= lo || n >= kMaxScale) {
         n = std::clamp(n, lo, kMaxScale);
@@ -434,31 +344,24 @@ float CharacterPhotoLayer::scaleWith(float recognizerScale, engine::GestureState
     }
     isScaling_ = true;
     character_->setScale(n);
-    character_->setPosition(boundsFor(layout_, n, n).clamp(character_->position()));
+    character_->setPosition(boundsFor(screen_, n, n).clamp(character_->position()));
     return answer;
 }
 
 // ---- Buttons ---------------------------------------------------------------------------------
 
 void CharacterPhotoLayer::cancel() {
-    if (pressedMenuButton()) return;
-    setPressedMenuButton(true);
+    if (!beginLeaving()) return;
     setGesturesEnabled(false);
-    auto white = fullScreen({255, 255, 255, 0}, {layout_.width, layout_.height});
-    addChild(white, kWhiteZ);
-    white->runAction(engine::Sequence::create(engine::FadeIn::create(kFlashIn),
-                                              engine::CallFunc::create([this] { back(); })));
+    flash({255, 255, 255, 0}, kFlashIn, kWhiteZ, [this] { back(); });
 }
 
 void CharacterPhotoLayer::back() {
-    camera_.remove(false);
-    camera_.stop();
+    stopCamera();
     platform::SoundEngine::shared().playEffect("button_press.caf", 1.0f, 0.0f, 1.0f);
     platform::logDebug(kDomain, "Character photo: back to the dressing room");
-    auto* d = director();
-    auto scene = LoadingLayer::transitionToDressingRoomWithColor({255, 255, 255, 255}, true, false);
-    if (!d || !scene) return;
-    d->replaceScene(engine::TransitionFade::create(0.3f, scene, {255, 255, 255}));
+    fadeTo(LoadingLayer::transitionToDressingRoomWithColor({255, 255, 255, 255}, true, false),
+           {255, 255, 255});
 }
 
 void CharacterPhotoLayer::takePhoto() {
@@ -467,15 +370,12 @@ void CharacterPhotoLayer::takePhoto() {
     setGesturesEnabled(false);
     GameManager::sharedManager().hasCapturedCharacterScreenshot = true;
     if (whiteLayer_) whiteLayer_->removeFromParent(true);
-    whiteLayer_ = fullScreen({255, 255, 255, 0}, {layout_.width, layout_.height});
-    addChild(whiteLayer_, kWhiteZ);
-    whiteLayer_->runAction(engine::Sequence::create(
-        engine::FadeIn::create(kFlashIn), engine::CallFunc::create([this] { startCapture(); })));
+    whiteLayer_ = flash({255, 255, 255, 0}, kFlashIn, kWhiteZ, [this] { startCapture(); });
 }
 
 void CharacterPhotoLayer::startCapture() {
     std::weak_ptr<engine::Node> weak = weak_from_this();
-    if (!camera_.canCapture()) {
+    if (!camera() || !camera()->canCapture()) {
         // No camera to ask: the photo is made at once without its picture.
         platform::logDebug(kDomain,
                            "Character photo: no camera connection; the photo has no "
@@ -489,8 +389,8 @@ void CharacterPhotoLayer::startCapture() {
     }
     // The completion keeps a copy of the layout and only a weak hold on the scene. It runs on
     // the main loop, where it reads which way up the interface stands as the still arrives.
-    camera_.captureStill(
-        [weak, layout = layout_](std::shared_ptr<const platform::Picture> still) mutable {
+    camera()->captureStill(
+        [weak, layout = screen_](std::shared_ptr<const platform::Picture> still) mutable {
             std::optional<engine::Image> background;
             if (still) {
                 layout.upsideDown =
@@ -506,7 +406,7 @@ void CharacterPhotoLayer::startCapture() {
 }
 
 void CharacterPhotoLayer::savePhoto(std::optional<engine::Image> background) {
-    const float W = layout_.width, H = layout_.height;
+    const float W = screen_.width, H = screen_.height;
     const auto& head = character_ ? character_->head() : nullptr;
     if (head) head->setPlaySounds(false);
     if (grayLayer_) grayLayer_->removeFromParent(true);
@@ -525,7 +425,7 @@ void CharacterPhotoLayer::savePhoto(std::optional<engine::Image> background) {
     }
 
     // The square moved down to the render's origin: the figure and the logo with it.
-    const float down = layout_.squareBottom();
+    const float down = screen_.squareBottom();
     std::optional<engine::Image> image;
     auto target = d ? engine::RenderTexture::create(int(W), int(W)) : nullptr;
     if (target) {

@@ -8,10 +8,8 @@
 #include "engine/base/Geometry.h"
 #include "engine/input/GestureRecognizer.h"
 #include "engine/textures/Image.h"
-#include "game/app/GameLayer.h"
-#include "game/app/LoadTexturesDelegate.h"
 #include "game/render/QKAsyncTextureLoader.h"
-#include "game/scenes/LiveCamera.h"
+#include "game/scenes/PhotoSceneLayer.h"
 
 namespace engine {
 class LayerColor;
@@ -38,44 +36,19 @@ class UIViewWrapper;
 // button returns to the dressing room, which dresses a new figure from the saved game. The
 // figure is the very one the dressing room showed. Main thread only; the capture session stops
 // when the scene leaves the stage and when it is freed.
-class CharacterPhotoLayer : public GameLayer,
-                            public LoadTexturesDelegate,
-                            public engine::GestureRecognizerDelegate {
+class CharacterPhotoLayer : public PhotoSceneLayer, public engine::GestureRecognizerDelegate {
 public:
     static constexpr const char* kLogoFile = "mivoquilan_logo.png";
     static constexpr const char* kMaskFile = "photobackground_mask.png";
     static constexpr const char* kEvent = "[In App] - Screenshot Taken";
     static constexpr const char* kEventType = "real world";
     static constexpr float kMaxScale = 2.5f;
-    static constexpr double kTutorialSeconds = 7.1;
     // The photo's scale in its frame.
     static constexpr float kPhotoScale = 0.85f;
 
-    // The screen's layout for the photo: the window in points, the band above the square, the
-    // content scale and the idiom. Copied into the capture's completion, which needs nothing
-    // of the scene.
-    struct Layout {
-        float width = 320, height = 480;
-        float offsetTop = 0;
-        float contentScale = 1;
-        bool tablet = false;
-        // The interface stands upside down: the camera's stills come the other way up.
-        bool upsideDown = false;
-
-        // The device's, from the running director and the interface's orientation.
-        static Layout current();
-        // The band above the square: 37 on a 480-point phone, 80 on a 568-point one, 44 on a
-        // tablet, 0 otherwise.
-        static float offsetTopFor(float height, bool tablet);
-        // The square's bottom edge, y up.
-        float squareBottom() const { return height - offsetTop - width; }
-        // The smallest figure scale: 0.35 on a phone at scale 1, 0.27 elsewhere.
-        float minScale() const { return !tablet && contentScale == 1 ? 0.35f : 0.27f; }
-        // How far the figure's box must stay inside the square.
-        float margin() const { return tablet ? 20.f : 10.f; }
-        // Phones: how much taller than 480 points the screen is, halved; tablets -32.
-        float shift() const { return tablet ? -32.f : (height - 480) / 2; }
-    };
+    // The screen's layout for the photo, copied into the capture's completion, which needs
+    // nothing of the scene.
+    using Layout = PhotoScreen;
     // Where the figure's centre may go at its scale: its 120 x 410 box (twice on tablets),
     // scaled, keeps the margin inside the square.
     struct Bounds {
@@ -103,13 +76,13 @@ public:
 
     void preloadTexturesWithTarget(const std::shared_ptr<PreloadTarget>& target) override;
     void postInit() override;
-    void onExit() override;
 
     // Buttons.
     void cancel();
     void takePhoto();
     void returnToCamera();
-    void dismissTutorial();
+    void shutterPressed() override { takePhoto(); }
+    void backPressed() override { cancel(); }
 
     // The pan's translation (view points, y down) and state; whether a pinch is under way.
     void dragWithTranslation(engine::Vec2 translation, engine::GestureState state,
@@ -129,21 +102,20 @@ public:
     // The finished picture (the background or none): renders, keeps and shows it.
     void savePhoto(std::optional<engine::Image> background);
 
-    const Layout& layout() const { return layout_; }
+    const Layout& layout() const { return screen_; }
     const std::shared_ptr<Character>& character() const { return character_; }
     const std::vector<std::string>& texturesToLoad() const { return texturesToLoad_; }
-    const std::shared_ptr<UIViewWrapper>& wrapper() const { return camera_.wrapper(); }
-    platform::CaptureSession* session() const { return camera_.session(); }
+    std::shared_ptr<UIViewWrapper> wrapper() const {
+        return camera() ? camera()->wrapper() : nullptr;
+    }
+    platform::CaptureSession* session() const { return camera() ? camera()->session() : nullptr; }
     const std::shared_ptr<engine::Sprite>& logo() const { return logo_; }
     const std::shared_ptr<engine::LayerColor>& whiteLayer() const { return whiteLayer_; }
     const std::shared_ptr<engine::LayerColor>& grayLayer() const { return grayLayer_; }
     const std::shared_ptr<engine::Node>& photoFrame() const { return photoFrame_; }
     const std::shared_ptr<engine::Menu>& finishedPhoto() const { return finishedPhoto_; }
-    const std::shared_ptr<engine::Menu>& backMenu() const { return backMenu_; }
-    const std::shared_ptr<engine::Menu>& photoMenu() const { return photoMenu_; }
     const std::shared_ptr<engine::PanGestureRecognizer>& panGr() const { return panGr_; }
     const std::shared_ptr<engine::PinchGestureRecognizer>& pinchGr() const { return pinchGr_; }
-    const std::shared_ptr<engine::Menu>& tutorial() const { return tutorial_; }
     // The last picture rendered, as saved.
     const std::optional<engine::Image>& lastPhoto() const { return lastPhoto_; }
     bool isScaling() const { return isScaling_; }
@@ -154,31 +126,25 @@ private:
     void buildCamera();
     void placeFigure();
     void buildButtons();
-    void showTutorial();
+    void tutorialShown() override;
+    void tutorialDismissed() override;
     void setGesturesEnabled(bool enabled);
     void startCapture();
     void back();
-    std::shared_ptr<engine::Menu> buttonMenu(const std::string& file, const std::string& pressed,
-                                             void (CharacterPhotoLayer::*action)());
 
-    Layout layout_;
     std::shared_ptr<Character> character_;
     QKAsyncTextureLoader textureLoader_;
     std::vector<std::string> texturesToLoad_;
-    LiveCamera camera_;
     std::shared_ptr<engine::PanGestureRecognizer> panGr_;
     std::shared_ptr<engine::PinchGestureRecognizer> pinchGr_;
     engine::Vec2 dragDistance_;
     bool isScaling_ = false;
     float initialScale_ = -1;
     std::shared_ptr<engine::Sprite> logo_;
-    std::shared_ptr<engine::Menu> backMenu_, photoMenu_, tutorial_;
     std::shared_ptr<engine::LayerColor> whiteLayer_, grayLayer_;
     std::shared_ptr<engine::Node> photoFrame_;
     std::shared_ptr<engine::Menu> finishedPhoto_;
     std::optional<engine::Image> lastPhoto_;
-    platform::RunLoop::CallId tutorialCall_ = 0;
-    std::string tutorialFile_;
 };
 
 }  // namespace game

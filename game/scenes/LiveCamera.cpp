@@ -1,6 +1,5 @@
 #include "game/scenes/LiveCamera.h"
 
-#include "engine/Director.h"
 #include "engine/nodes/LayerColor.h"
 #include "engine/nodes/Menu.h"
 #include "game/render/QKFileUtils.h"
@@ -8,7 +7,6 @@
 #include "platform/app/Services.h"
 #include "platform/camera/CameraQuery.h"
 #include "platform/log/Log.h"
-#include "platform/runloop/OffThreadWork.h"
 
 namespace game {
 
@@ -17,24 +15,6 @@ namespace {
 constexpr const char* kDomain = "Game";
 
 }  // namespace
-
-PhotoScreen PhotoScreen::current() {
-    PhotoScreen screen;
-    if (auto* d = engine::Director::current()) {
-        screen.width = d->winSize().width;
-        screen.height = d->winSize().height;
-        screen.contentScale = d->contentScaleFactor();
-        screen.tablet = d->isTablet();
-    }
-    return screen;
-}
-
-std::string PhotoScreen::tutorialPicture(const std::string& base) const {
-    if (contentScale == 1) return base + (tablet ? "-iPad-hd.jpg" : "-iPhone.jpg");
-    if (contentScale != 2) return "";
-    if (tablet) return base + "-iPad-hd2.jpg";
-    return base + (height == 568 ? "-iPhone5.jpg" : "-iPhone-hd.jpg");
-}
 
 LiveCamera::LiveCamera(engine::Size window, const char* who) : window_(window), who_(who) {
     auto view = platform::PlatformView::create({0, 0, window.width, window.height});
@@ -118,12 +98,8 @@ bool LiveCamera::canCapture() const {
 
 bool LiveCamera::captureStill(platform::CaptureSession::StillDone done) {
     if (!canCapture()) return false;
-    // The still is work under way on the camera's side until its answer has run or was
-    // dropped, whichever backend the camera has.
-    session_->captureStill([done = std::move(done), work = platform::OffThreadWork::begin()](
-                               std::shared_ptr<const platform::Picture> still) {
-        if (done) done(std::move(still));
-    });
+    // The session counts the still as work under way until its answer has run.
+    session_->captureStill(std::move(done));
     return true;
 }
 

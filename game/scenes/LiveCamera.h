@@ -17,22 +17,6 @@ namespace game {
 
 class UIViewWrapper;
 
-// The screen a photo scene lays itself out on, from the running director.
-struct PhotoScreen {
-    float width = 320, height = 480;
-    float contentScale = 1;
-    bool tablet = false;
-
-    static PhotoScreen current();
-    // Phone sizes double on a tablet.
-    float unit() const { return tablet ? 2.f : 1.f; }
-    // A first-visit picture's name for the screen: `base` with "-iPhone.jpg" on a phone at
-    // scale 1, "-iPhone5.jpg" on a 568-point phone at scale 2, "-iPhone-hd.jpg" on another
-    // phone at scale 2, "-iPad-hd.jpg" and "-iPad-hd2.jpg" on tablets at scale 1 and 2; ""
-    // at any other scale.
-    std::string tutorialPicture(const std::string& base) const;
-};
-
 // The live camera behind a photo scene (the fabric camera, the character photo): a platform
 // view node over the whole window and, when the device has a camera, a capture session whose
 // preview fills that view with the camera's picture. The scene adds the node where it wants

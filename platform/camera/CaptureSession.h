@@ -56,7 +56,8 @@ public:
 
     // The camera's next picture. `done` runs exactly once, later, on the main loop: with the
     // picture (RGBA), or with null when there is no camera, the session is not running, the
-    // camera fails or goes quiet, or the session ends first.
+    // camera fails or goes quiet, or the session ends first. A session whose stills come from
+    // another thread counts each as work under way until its answer has run.
     virtual void captureStill(StillDone done) = 0;
 };
 

@@ -247,7 +247,7 @@ protected:
     }
 
     bool buttonsEnabled() const {
-        return layer->capturePhotoButton()->isEnabled() && layer->cancelButton()->isEnabled();
+        return layer->shutterButton()->isEnabled() && layer->backButton()->isEnabled();
     }
     bool cameraRunning() const { return capture.running && *capture.running; }
     // The loading screen the scene left for, once the fade to it has run.
@@ -293,9 +293,9 @@ TEST_F(FabricCameraFixture, TheMaskHasTheGarmentsWindowWhereTheWorkbenchIsTold) 
     EXPECT_EQ(alpha(56, 100), 255) << "and beside it";
     // The mask stands over the whole screen, with the buttons in the strip at the bottom.
     EXPECT_EQ(layer->cameraBg()->position(), (engine::Vec2{160, 240}));
-    EXPECT_EQ(layer->capturePhotoButton()->position(), (engine::Vec2{160, 80}));
-    const float b = layer->cancelButton()->children().front()->contentSize().width;
-    EXPECT_EQ(layer->cancelButton()->position(), (engine::Vec2{160 - 80 - b / 2, 80}));
+    EXPECT_EQ(layer->shutterButton()->position(), (engine::Vec2{160, 80}));
+    const float b = layer->backButton()->children().front()->contentSize().width;
+    EXPECT_EQ(layer->backButton()->position(), (engine::Vec2{160 - 80 - b / 2, 80}));
 }
 
 TEST_F(FabricCameraFixture, NoOutlineGivesAMaskWithoutAWindow) {

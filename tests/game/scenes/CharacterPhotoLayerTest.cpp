@@ -55,17 +55,10 @@ struct LayoutCase {
 TEST(CharacterPhotoLayout, BandScaleFloorAndFigureBoundsPerDevice) {
     const LayoutCase cases[] = {
         // 320 x 480: the square from y 123 to 443; the 120 x 410 box at 0.6 is 72 x 246.
-        {"phone 1x", {320, 480, 37, 1, false}, 37, 0.35f, 10 - 36, 310 + 36, 133 - 123, 433 + 123},
-        {"phone 2x", {320, 480, 37, 2, false}, 37, 0.27f, 10 - 36, 310 + 36, 133 - 123, 433 + 123},
-        {"phone-tall",
-         {320, 568, 80, 2, false},
-         80,
-         0.27f,
-         10 - 36,
-         310 + 36,
-         178 - 123,
-         478 + 123},
-        {"tablet", {768, 1024, 44, 1, true}, 44, 0.27f, 20 - 72, 748 + 72, 232 - 246, 960 + 246},
+        {"phone 1x", {320, 480, 1, false}, 37, 0.35f, 10 - 36, 310 + 36, 133 - 123, 433 + 123},
+        {"phone 2x", {320, 480, 2, false}, 37, 0.27f, 10 - 36, 310 + 36, 133 - 123, 433 + 123},
+        {"phone-tall", {320, 568, 2, false}, 80, 0.27f, 10 - 36, 310 + 36, 178 - 123, 478 + 123},
+        {"tablet", {768, 1024, 1, true}, 44, 0.27f, 20 - 72, 748 + 72, 232 - 246, 960 + 246},
     };
     for (const LayoutCase& c : cases) {
         SCOPED_TRACE(c.device);
@@ -107,7 +100,7 @@ bool reddish(const std::uint8_t* p) {
 }
 
 TEST(CharacterPhotoStill, FilledIntoTheWindowCentredWithTheBandCutOff) {
-    const Layout phone{320, 480, 37, 1, false};
+    const Layout phone{320, 480, 1, false};
     // A portrait still of exactly the window's shape: only the band's 37 rows go.
     {
         const auto image =
@@ -129,7 +122,7 @@ TEST(CharacterPhotoStill, FilledIntoTheWindowCentredWithTheBandCutOff) {
         EXPECT_EQ(image->pixel(160, 1)[3], 255);
     }
     // At scale 2 the pixels double.
-    const Layout sharp{320, 568, 80, 2, false};
+    const Layout sharp{320, 568, 2, false};
     const auto image = CharacterPhotoLayer::backgroundFromStill(markerStill(720, 1280, 10), sharp);
     ASSERT_TRUE(image);
     EXPECT_EQ(image->width, 640);
@@ -148,11 +141,11 @@ TEST(CharacterPhotoStill, TheStillIsCutWhereThePreviewShowedIt) {
         Layout layout;
         platform::CapturePreset picture;
     } cases[] = {
-        {"phone", {320, 480, 37, 1, false}, platform::CapturePreset::vga()},
-        {"phone at 2", {320, 480, 37, 2, false}, platform::CapturePreset::hd720()},
-        {"phone-tall", {320, 568, 80, 1, false}, platform::CapturePreset::vga()},
-        {"phone-tall at 2", {320, 568, 80, 2, false}, platform::CapturePreset::hd720()},
-        {"tablet", {768, 1024, 44, 1, true}, platform::CapturePreset::hd720()},
+        {"phone", {320, 480, 1, false}, platform::CapturePreset::vga()},
+        {"phone at 2", {320, 480, 2, false}, platform::CapturePreset::hd720()},
+        {"phone-tall", {320, 568, 1, false}, platform::CapturePreset::vga()},
+        {"phone-tall at 2", {320, 568, 2, false}, platform::CapturePreset::hd720()},
+        {"tablet", {768, 1024, 1, true}, platform::CapturePreset::hd720()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.device);
@@ -160,7 +153,8 @@ TEST(CharacterPhotoStill, TheStillIsCutWhereThePreviewShowedIt) {
         const auto frame =
             game::LiveCamera::fillFrame({c.layout.width, c.layout.height}, c.picture);
         // Picture column and row under the square's middle on screen, in view points (y down).
-        const double midX = c.layout.width / 2 + 37, midY = c.layout.offsetTop + c.layout.width / 3;
+        const double midX = c.layout.width / 2 + 37,
+                     midY = c.layout.offsetTop() + c.layout.width / 3;
         const int column = int((midX - frame.x) / frame.width * pw);
         const int row = int((midY - frame.y) / frame.height * ph);
         ASSERT_TRUE(column > 8 && column < pw - 8 && row > 8 && row < ph - 8);
@@ -183,7 +177,7 @@ TEST(CharacterPhotoStill, TheStillIsCutWhereThePreviewShowedIt) {
         const double s = c.layout.contentScale;
         const int x = int(std::lround((frame.x + (column + 2) * frame.width / pw) * s));
         const int y =
-            int(std::lround((frame.y + (row + 2) * frame.height / ph - c.layout.offsetTop) * s));
+            int(std::lround((frame.y + (row + 2) * frame.height / ph - c.layout.offsetTop()) * s));
         const int across = int(std::lround(frame.width / pw * s * 4));  // the marks' width
         const int away = across / 2 + 3;
         EXPECT_TRUE(reddish(image->pixel(x, 5))) << "the column at " << x;
@@ -210,7 +204,7 @@ TEST(CharacterPhotoStill, UpsideDownStillsAreTurnedHalfRound) {
             p[1] = corner ? 0 : 255;
             p[3] = 255;
         }
-    Layout layout{320, 480, 37, 1, false};
+    Layout layout{320, 480, 1, false};
     const auto upright = CharacterPhotoLayer::backgroundFromStill(still, layout);
     layout.upsideDown = true;
     const auto turned = CharacterPhotoLayer::backgroundFromStill(still, layout);
@@ -606,14 +600,14 @@ TEST_F(PhotoFixture, TheCameraStopsWhenTheSceneIsLeftAndAStillAfterwardsTouchesN
     EXPECT_EQ(screenshotEvents(), 0);
 }
 
-// A host on a virtual clock plays the camera's stills in real time while any is awaited: a still
-// counts as work under way from its asking until its answer has run or was dropped unanswered.
-TEST_F(PhotoFixture, AStillIsAwaitedUntilItsAnswerRunsOrIsDropped) {
+// A still is counted as work under way once, by the capture session whose thread makes it (the
+// camera's own tests hold it to that): the scene adds no count of its own, answered or dropped.
+TEST_F(PhotoFixture, TheSceneAddsNoWorkOfItsOwnToAStill) {
     const int before = platform::OffThreadWork::underWay();
     openPhoto(true);
     photo->takePhoto();
     ASSERT_TRUE(stepUntil([&] { return !capture.pending->empty(); }));
-    EXPECT_EQ(platform::OffThreadWork::underWay(), before + 1);
+    EXPECT_EQ(platform::OffThreadWork::underWay(), before);
     auto answer = std::move(capture.pending->front());
     capture.pending->clear();
     answer(nullptr);
@@ -624,7 +618,7 @@ TEST_F(PhotoFixture, AStillIsAwaitedUntilItsAnswerRunsOrIsDropped) {
     photo->returnToCamera();
     photo->takePhoto();
     ASSERT_TRUE(stepUntil([&] { return !capture.pending->empty(); }));
-    EXPECT_EQ(platform::OffThreadWork::underWay(), before + 1);
+    EXPECT_EQ(platform::OffThreadWork::underWay(), before);
     capture.pending->clear();  // a camera that ends without answering
     EXPECT_EQ(platform::OffThreadWork::underWay(), before);
 }
