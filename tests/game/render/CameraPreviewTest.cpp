@@ -6,17 +6,21 @@
 #include "engine/nodes/LayerColor.h"
 #include "engine/nodes/Scene.h"
 #include "game/render/UIViewWrapper.h"
+#include "game/scenes/LiveCamera.h"
+#include "platform/camera/CameraQuery.h"
 #include "platform/camera/linux/GstCameraCapture.h"
 #include "tests/support/GLTest.h"
 
 namespace {
 
-// The camera preview as the photo scenes build it: a full-screen wrapper whose view holds the
-// session's preview, behind a game layer that leaves a window open onto it.
+// The camera preview as the photo scenes build it (a live camera on the test pattern), behind a
+// game layer that leaves a window open onto it.
 class CameraPreviewTest : public testsupport::GLTest {
 protected:
     void SetUp() override {
         GLTest::SetUp();
+        capture = std::make_unique<platform::GstCameraCapture>(
+            platform::GstCameraCapture::Options{"test", &host->runLoop()});
         services.reset();
         services = std::make_unique<platform::ScopedServices>(
             platform::Services{.runLoop = &host->runLoop(),
@@ -24,34 +28,37 @@ protected:
                                .defaults = &defaults,
                                .files = files.get(),
                                .device = &device,
-                               .views = &host->views()});
+                               .views = &host->views(),
+                               .capture = capture.get()});
+        platform::CameraQuery::setCameraAvailable(true);
         W = director().winSize().width;
         H = director().winSize().height;
-        session = std::make_unique<platform::GstCaptureSession>(
-            platform::GstCameraCapture::Options{"test", &host->runLoop()});
-        ASSERT_TRUE(session->setPreset(platform::CapturePreset::vga()));
 
         auto scene = engine::Scene::create();
         layer = engine::Layer::create();
         scene->addChild(layer);
-        auto view = platform::PlatformView::create({0, 0, W, H});
-        // 4:3 over the full height, centred, as the fabric photo places it.
-        const double width = H * 4 / 3;
-        session->previewView()->setFrame({(W - width) / 2, 0, width, H});
-        view->addSubview(session->previewView());
-        wrapper = game::UIViewWrapper::wrapperForUIView(view);
-        wrapper->setContentSize({W, H});
-        wrapper->setPosition({W / 2, H / 2});
-        layer->addChild(wrapper, 1);
+        camera = std::make_unique<game::LiveCamera>(engine::Size{W, H}, "Preview test");
+        layer->addChild(camera->wrapper(), 1);
         // The game's part: an opaque band at the bottom, the rest left transparent.
         layer->addChild(engine::LayerColor::create({40, 160, 60, 255}, {W, 100}), 2);
         director().runWithScene(scene);
-        session->startRunning();
+        // 4:3, filling the window's height, centred.
+        ASSERT_TRUE(camera->open(
+            [](const platform::CaptureSession&) { return platform::CapturePreset::vga(); }));
+        session = static_cast<platform::GstCaptureSession*>(camera->session());
+        ASSERT_TRUE(session && session->isRunning());
     }
 
-    std::unique_ptr<platform::GstCaptureSession> session;
+    void TearDown() override {
+        camera.reset();
+        platform::CameraQuery::setCameraAvailable(std::nullopt);
+        GLTest::TearDown();
+    }
+
+    std::unique_ptr<platform::GstCameraCapture> capture;
+    std::unique_ptr<game::LiveCamera> camera;
+    platform::GstCaptureSession* session = nullptr;
     std::shared_ptr<engine::Layer> layer;
-    std::shared_ptr<game::UIViewWrapper> wrapper;
     float W = 0, H = 0;
 };
 
@@ -82,7 +89,7 @@ TEST_F(CameraPreviewTest, TheCameraStopsWhenTheNodeLeaves) {
         host->step();
     }
     ASSERT_EQ(session->pipelineState(), GST_STATE_PLAYING);
-    wrapper->removeFromParent(false);
+    camera->remove(false);
     EXPECT_EQ(session->pipelineState(), GST_STATE_NULL);
     EXPECT_TRUE(host->views().views().empty());
 }
