@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
-#include <tuple>
+#include <initializer_list>
 #include <utility>
 
 #include "content/ArtKit.h"
@@ -15,6 +15,42 @@ namespace content {
 using namespace kit;
 
 namespace {
+
+// Little white stitched dots in a row across the screen at each height of `rows` that lies at
+// least `minY` down, as on the room's curtain.
+void stitchedDots(cairo_t* cr, const Colours& c, double w, std::initializer_list<double> rows,
+                  double minY) {
+    for (double y : rows) {
+        if (y < minY) continue;
+        for (double x = -w / 2 + 10; x < w / 2 - 4; x += 14) {
+            ellipse(cr, x, y, 2, 2);
+            setColour(cr, c("white"), 0.55);
+            cairo_fill(cr);
+        }
+    }
+}
+
+// A first visit's picture: the scene's mask as its backdrop, `draw` over it.
+Frame tutorialOver(const Frame& backdrop, const std::string& name, double w, double h, Draw draw) {
+    FrameMaker pic(name, w, h);
+    pic.frame.ops = backdrop.ops;
+    pic.draw(std::move(draw));
+    return pic.frame;
+}
+
+// A round button as a tutorial shows it: its shadow, a cream rim and its `face`.
+void tutorialButton(cairo_t* cr, const Colours& c, double x, double y, double r, Rgba face) {
+    const Rgba outline = c.outline();
+    ellipse(cr, x + 1.5, y + 1.5, r, r);
+    setColour(cr, outline, 0.3);
+    cairo_fill(cr);
+    solid(
+        cr, [=](cairo_t* p) { ellipse(p, x, y, r, r); },
+        Solid{c("cream"), outline, 0.12, 0.5, 2.5, kOutline});
+    solid(
+        cr, [=](cairo_t* p) { ellipse(p, x, y, r * 0.78, r * 0.78); },
+        Solid{face, outline, 0.25, 0.4, 3, 2});
+}
 
 // The photo scene's mask: the screen with a square window in it, a band above the window and
 // the button strip below. One phone picture serves both phone heights: centred on a 480-point
@@ -33,14 +69,8 @@ Frame photoMask(const Colours& c, double w, double h, double windowTop, double w
         // Little stitched dots along the band (above its flags) and the strip, as on the
         // room's curtain.
         const double flagsFrom = windowTop - 26 * std::min(1.0, windowTop / 40);
-        for (double y : {flagsFrom / 2, windowTop + window + (h - windowTop - window) * 0.82}) {
-            if (y < 6) continue;
-            for (double x = -w / 2 + 10; x < w / 2 - 4; x += 14) {
-                ellipse(cr, x, y, 2, 2);
-                setColour(cr, c("white"), 0.55);
-                cairo_fill(cr);
-            }
-        }
+        stitchedDots(cr, c, w,
+                     {flagsFrom / 2, windowTop + window + (h - windowTop - window) * 0.82}, 6);
         // Little flags strung along the band over the window, as across the room's wall: they
         // hang from the rope 26 points over the window (less in a shallower band), so that a
         // phone 480 points high, which shows the band from 44 points down, shows them too.
@@ -107,14 +137,7 @@ Frame fabricMask(const Colours& c, const std::string& name, double w, double h, 
         cairo_set_dash(cr, nullptr, 0, 0);
         cairo_new_path(cr);
         // Little stitched dots along the top and the button strip, as on the room's curtain.
-        for (double y : {bandTop / 2, bandTop + band + (h - bandTop - band) * 0.88}) {
-            if (y < 4) continue;
-            for (double x = -w / 2 + 10; x < w / 2 - 4; x += 14) {
-                ellipse(cr, x, y, 2, 2);
-                setColour(cr, c("white"), 0.55);
-                cairo_fill(cr);
-            }
-        }
+        stitchedDots(cr, c, w, {bandTop / 2, bandTop + band + (h - bandTop - band) * 0.88}, 4);
     });
     return mask.frame;
 }
@@ -146,10 +169,7 @@ Frame fabricTutorial(const Colours& c, const std::string& name, double w, double
                      double band) {
     const Rgba outline = c.outline();
     const Rgba white = c("white");
-    Frame backdrop = fabricMask(c, name, w, h, bandTop, band);
-    FrameMaker pic(name, w, h);
-    pic.frame.ops = backdrop.ops;
-    pic.draw([=](cairo_t* cr) {
+    return tutorialOver(fabricMask(c, name, w, h, bandTop, band), name, w, h, [=](cairo_t* cr) {
         const double shirtW = std::min(w - 60, band * 0.85), top = bandTop + (band - shirtW) / 2;
         // Through the window: a dotted fabric lying under the camera.
         cairo_save(cr);
@@ -191,15 +211,7 @@ Frame fabricTutorial(const Colours& c, const std::string& name, double w, double
             stroke(cr, white, 2.5, ring > r + 10 ? 0.45 : 0.8);
             cairo_new_path(cr);
         }
-        ellipse(cr, 1.5, by + 1.5, r, r);
-        setColour(cr, outline, 0.3);
-        cairo_fill(cr);
-        solid(
-            cr, [=](cairo_t* p) { ellipse(p, 0, by, r, r); },
-            Solid{c("cream"), outline, 0.12, 0.5, 2.5, kOutline});
-        solid(
-            cr, [=](cairo_t* p) { ellipse(p, 0, by, r * 0.78, r * 0.78); },
-            Solid{c("coral"), outline, 0.25, 0.4, 3, 2});
+        tutorialButton(cr, c, 0, by, r, c("coral"));
         solid(
             cr, [=](cairo_t* p) { ellipse(p, 0, by, 12, 12); },
             Solid{white, outline, 0.1, 0, 1, 2});
@@ -229,7 +241,6 @@ Frame fabricTutorial(const Colours& c, const std::string& name, double w, double
         drawPointingHand(cr);
         cairo_restore(cr);
     });
-    return pic.frame;
 }
 
 // A round button drawn as its own image: "<name>.png", and the pressed "<name>_pressed.png" a
@@ -380,10 +391,7 @@ Frame characterTutorial(const Colours& c, const std::string& name, double w, dou
                         double windowTop, double window, double buttonsUp, double backX) {
     const Rgba outline = c.outline();
     const Rgba white = c("white");
-    Frame backdrop = photoMask(c, w, h, windowTop, window, name);
-    FrameMaker pic(name, w, h);
-    pic.frame.ops = backdrop.ops;
-    pic.draw([=](cairo_t* cr) {
+    return tutorialOver(photoMask(c, w, h, windowTop, window, name), name, w, h, [=](cairo_t* cr) {
         const double left = -window / 2, floor = windowTop + window * 0.72;
         cairo_save(cr);
         cairo_rectangle(cr, left, windowTop, window, window + 1);
@@ -440,18 +448,8 @@ Frame characterTutorial(const Colours& c, const std::string& name, double w, dou
 
         // The buttons as the scene shows them, below the square.
         const double by = h - buttonsUp;
-        for (const auto& [x, r, face] :
-             {std::tuple{0.0, 33.0, c("coral")}, std::tuple{-backX, 25.0, c("sky")}}) {
-            ellipse(cr, x + 1.5, by + 1.5, r, r);
-            setColour(cr, outline, 0.3);
-            cairo_fill(cr);
-            solid(
-                cr, [=](cairo_t* p) { ellipse(p, x, by, r, r); },
-                Solid{c("cream"), outline, 0.12, 0.5, 2.5, kOutline});
-            solid(
-                cr, [=](cairo_t* p) { ellipse(p, x, by, r * 0.78, r * 0.78); },
-                Solid{face, outline, 0.25, 0.4, 3, 2});
-        }
+        tutorialButton(cr, c, 0, by, 33, c("coral"));
+        tutorialButton(cr, c, -backX, by, 25, c("sky"));
         solid(
             cr, [=](cairo_t* p) { ellipse(p, 0, by, 11, 11); },
             Solid{white, outline, 0.1, 0, 1, 2});
@@ -464,7 +462,6 @@ Frame characterTutorial(const Colours& c, const std::string& name, double w, dou
         stroke(cr, white, 3);
         cairo_new_path(cr);
     });
-    return pic.frame;
 }
 
 }  // namespace

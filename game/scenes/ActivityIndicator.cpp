@@ -4,16 +4,6 @@
 
 namespace game {
 
-namespace {
-
-constexpr const char* kTurning = "activity";
-constexpr float kSpokeWidth = 4;
-constexpr float kSpokeLength = 10;
-// The faintest spoke, far behind the leading one.
-constexpr float kFaintest = 0.25f;
-
-}  // namespace
-
 std::shared_ptr<ActivityIndicator> ActivityIndicator::create() {
     auto indicator = std::make_shared<ActivityIndicator>();
     indicator->init();
@@ -42,7 +32,7 @@ void ActivityIndicator::startAnimating() {
     if (animating_) return;
     animating_ = true;
     schedule(
-        kTurning,
+        kTurningKey,
         [this](float) {
             lead_ = (lead_ + 1) % kSpokes;
             showLead();
@@ -53,7 +43,7 @@ void ActivityIndicator::startAnimating() {
 void ActivityIndicator::stopAnimating() {
     if (!animating_) return;
     animating_ = false;
-    unschedule(kTurning);
+    unschedule(kTurningKey);
 }
 
 void ActivityIndicator::showLead() {

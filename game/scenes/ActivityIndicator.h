@@ -21,6 +21,10 @@ public:
     // Points across: the spokes lie inside this square.
     static constexpr float kSide = 37;
     static constexpr int kSpokes = 12;
+    static constexpr float kSpokeWidth = 4;
+    static constexpr float kSpokeLength = 10;
+    // The faintest spoke's share of full white, far behind the leading one.
+    static constexpr float kFaintest = 0.25f;
     // One turn of the brightest spoke, in seconds.
     static constexpr float kTurnTime = 1;
 
@@ -33,6 +37,8 @@ public:
     void init();
 
 private:
+    static constexpr const char* kTurningKey = "activity";
+
     void showLead();
 
     std::vector<std::shared_ptr<engine::LayerColor>> spokes_;
