@@ -17,7 +17,6 @@
 #include "hosts/common/DiskCaches.h"
 #include "hosts/common/LinuxServices.h"
 #include "hosts/common/PlayerLocale.h"
-#include "hosts/headless/ExpectedLogLines.h"
 #include "hosts/headless/HeadlessHost.h"
 #include "hosts/headless/HeadlessParentalLockView.h"
 #include "hosts/headless/HeadlessTileView.h"
@@ -109,11 +108,7 @@ int runHeadless(const CommandLine& options) {
                            .stuckSeconds = std::max(game::DressingRoomHints::kDone,
                                                     game::WorkBenchTutorial::kControlsShown) +
                                            kWayOutSeconds,
-                           .expectedLogLine =
-                               [](const platform::LogRecord& line) {
-                                   return platform::isExpectedLogLine(line) ||
-                                          ExpectedLogLines::allows(line.text);
-                               },
+                           .expectedLogLine = platform::isExpectedLogLine,
                            .buttonsOverTheGame =
                                [] {
                                    std::vector<engine::Rect> buttons;

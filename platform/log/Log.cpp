@@ -93,9 +93,9 @@ const char* logLevelName(LogLevel level) {
 }
 
 std::string formatLogLine(const LogRecord& record) {
-    if (record.level < LogLevel::Warning || record.domain.empty()) return record.text;
+    if (record.level < LogLevel::Warning) return record.text;
     std::string out = record.domain;
-    out += '-';
+    if (!out.empty()) out += '-';
     out += logLevelName(record.level);
     out += " **: ";
     out += record.text;
@@ -115,18 +115,6 @@ void logLine(LogLevel level, const char* domain, const std::string& text) {
     std::string out = timeStamp() + formatLogLine(record) + "\n";
     std::fwrite(out.data(), 1, out.size(), stderr);
     std::fflush(stderr);
-}
-
-void logLine(const std::string& text) {
-    logLine(LogLevel::Warning, nullptr, text);
-}
-
-void log(const char* fmt, ...) {
-    va_list args;
-    va_start(args, fmt);
-    std::string text = format(fmt, args);
-    va_end(args);
-    logLine(LogLevel::Warning, nullptr, text);
 }
 
 void logAt(LogLevel level, const char* domain, const char* fmt, ...) {

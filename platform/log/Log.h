@@ -26,10 +26,8 @@ struct LogRecord {
     operator const std::string&() const { return text; }
 };
 
-// The game's ways to write a log line. `log` and `logLine` write a warning with no domain: a
-// line that says nothing about its level is taken as one that matters. The others say both.
-void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void logLine(const std::string& line);
+// The game's ways to write a log line, each with its level and its domain (the game's layer:
+// "Engine", "Game", "Host" or "Platform", or a part of one, e.g. "Workbench").
 void logLine(LogLevel level, const char* domain, const std::string& line);
 void logAt(LogLevel level, const char* domain, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
@@ -48,9 +46,8 @@ using LogSink = std::function<void(const LogRecord& record)>;
 // the window road read the news there), shaped by formatLogLine.
 LogSink setLogSink(LogSink sink);
 
-// How standard error shows a line: "Domain-LEVEL **: text" for a warning or worse with a
-// domain, as GLib does; the text alone for anything less, and for a line written without a
-// level or domain (`log`, `logLine`), which reads as it always has.
+// How standard error shows a line: "Domain-LEVEL **: text" for a warning or worse, as GLib
+// does ("LEVEL **: text" without a domain); the text alone for anything less.
 std::string formatLogLine(const LogRecord& record);
 
 // A warning that a child's play may rightly bring about, kept beside the code that logs it

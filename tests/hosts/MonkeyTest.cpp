@@ -8,7 +8,6 @@
 #include "engine/nodes/Scene.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/nodes/Transition.h"
-#include "hosts/headless/ExpectedLogLines.h"
 #include "hosts/headless/Monkey.h"
 #include "hosts/headless/MonkeyTargets.h"
 #include "platform/log/Log.h"
@@ -97,29 +96,6 @@ TEST_F(MonkeyTest, TargetsAreWhatShowsAndTakesTouchesInViewPoints) {
     EXPECT_EQ(during.pieces.size(), 2u);
 }
 
-TEST(ExpectedLogLinesTest, NewsAndRefusalsPassAndFaultsDoNot) {
-    struct Case {
-        const char* line;
-        bool expected;
-    };
-    const Case cases[] = {
-        {"Showing scene DressingRoom", true},
-        {"Mixpanel - Track Event - Event='[In App] - Character Selected'", true},
-        {"Dressing room: the workbench is not built yet; staying", true},
-        {"Title screen: no parents' page is configured (parents_page_url)", true},
-        {"Missed target", true},
-        {"Missed target: no board", false},
-        {"Showing scene", false},
-        {"No sprite frame named color_grey.png", false},
-        {"Uncaught exception in a main-thread call", false},
-        {"Showing scene Title and then a fault", false},
-        {"", false},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(hosts::ExpectedLogLines::allows(c.line), c.expected) << c.line;
-    }
-}
-
 // Each check of the monkey fails a run of a small made-up game that breaks it.
 // A button over the game that is no node of the scene (the promotion tile) is aimed at like
 // the scene's own buttons: a small one in a corner is tapped again and again.
@@ -144,11 +120,7 @@ TEST_F(MonkeyTest, ButtonsOverTheGameAreAimedAt) {
                                  .seed = 11,
                                  .stuckSeconds = 1e9,
                                  .fixedScene = "Title",
-                                 .expectedLogLine =
-                                     [](const platform::LogRecord& line) {
-                                         return platform::isExpectedLogLine(line) ||
-                                                hosts::ExpectedLogLines::allows(line.text);
-                                     },
+                                 .expectedLogLine = platform::isExpectedLogLine,
                                  .buttonsOverTheGame = [&] { return std::vector<Rect>{tile}; }});
     EXPECT_TRUE(monkey.play()) << monkey.failure();
     EXPECT_GE(taps, 5);
@@ -174,10 +146,17 @@ TEST_F(MonkeyTest, EveryCheckFailsTheRunThatBreaksIt) {
     };
     int leaked = 0;
     const Case cases[] = {
-        {"held", withButton("Title", nullptr)},
+        // A refusal logged below a warning holds, whatever its words.
+        {"held", withButton("Title",
+                            [] {
+                                platform::logInfo("Game",
+                                                  "The Title scene cannot be reached yet: staying "
+                                                  "on this scene");
+                            })},
         {"stuck",
          [](MonkeyTest&, std::function<void()>) { return engine::Scene::create("Title"); }},
-        {"log", withButton("Title", [] { platform::log("Failed to open texture x.png"); })},
+        {"log", withButton("Title",
+                           [] { platform::logWarning("Engine", "Failed to open texture x.png"); })},
         {"textures", withButton("Title",
                                 [this, &leaked] {
                                     engine::Image image;
@@ -192,10 +171,7 @@ TEST_F(MonkeyTest, EveryCheckFailsTheRunThatBreaksIt) {
                                      .seed = 7,
                                      .stuckSeconds = 3,
                                      .fixedScene = "Title",
-                                     .expectedLogLine = [](const platform::LogRecord& line) {
-                                         return platform::isExpectedLogLine(line) ||
-                                                hosts::ExpectedLogLines::allows(line.text);
-                                     }});
+                                     .expectedLogLine = platform::isExpectedLogLine});
         std::function<void()> next;
         next = [&] { director().replaceScene(c.scene(*this, next)); };
         next();

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <ostream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +13,7 @@
 #include "engine/textures/Image.h"
 #include "platform/files/Files.h"
 #include "platform/json/Json.h"
+#include "platform/log/Log.h"
 #include "tests/hosts/ProgramRun.h"
 
 namespace {
@@ -20,29 +21,15 @@ namespace {
 using testsupport::ProgramRun;
 using testsupport::runDressup;
 
-// Words in a log line that tell of a fault: a frame, sheet, sound, shader or file the run
-// could not find or read. Compared without regard to case.
-const char* const kFaultWords[] = {"missing",   "cannot",    "can't",    "could not", "no such",
-                                   "not found", "failed",    "no frame", "no sheet",  "no texture",
-                                   "left out",  "not built", "error",    "critical",  "warning"};
-
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
-}
-
+// The lines a run logged at warning or worse, which standard error shows as GLib does
+// ("Domain-WARNING **: text"; the libraries' own too). A road is played without a slip, so even
+// a warning a child's play may bring about fails it.
 std::vector<std::string> faultLines(const std::string& log) {
+    static const std::regex fault(R"(\b(WARNING|CRITICAL|ERROR) \*\*: )");
     std::vector<std::string> faults;
     std::istringstream in(log);
     for (std::string line; std::getline(in, line);) {
-        const std::string l = lower(line);
-        for (const char* word : kFaultWords) {
-            if (l.find(word) != std::string::npos) {
-                faults.push_back(line);
-                break;
-            }
-        }
+        if (std::regex_search(line, fault)) faults.push_back(line);
     }
     return faults;
 }
@@ -246,7 +233,8 @@ void PrintTo(const Device& device, std::ostream* out) {
 // Plays the road script ROAD + the device's name from scripts/road/ headless on `home`, its
 // screenshots written into `shots`; with the test camera as the device's camera when asked.
 ProgramRun playScript(const testsupport::TempDir& home, const Device& device,
-                      const std::string& script, const std::string& shots, bool testCamera = false) {
+                      const std::string& script, const std::string& shots,
+                      bool testCamera = false) {
     if (testCamera) ::setenv("DRESSUP_CAMERA_SOURCE", "test", 1);
     ProgramRun run =
         runDressup(home, std::string("--headless --seed 1 --device ") + device.name + " --scale " +
@@ -258,8 +246,9 @@ ProgramRun playScript(const testsupport::TempDir& home, const Device& device,
 
 ProgramRun playRoad(const testsupport::TempDir& home, const Device& device, const std::string& road,
                     const std::string& shots, bool testCamera = false) {
-    return playScript(home, device, std::string(DRESSUP_ROAD_DIR "/") + road + device.name + ".script",
-                      shots, testCamera);
+    return playScript(home, device,
+                      std::string(DRESSUP_ROAD_DIR "/") + road + device.name + ".script", shots,
+                      testCamera);
 }
 
 // A session whose pictures folder is set, as desktops set it.
@@ -313,7 +302,7 @@ class RoadTest : public ::testing::TestWithParam<Device> {};
 
 // The main road from launch on a fresh install, played by the program itself as
 // `dressup --headless` plays it: every scene reached, every screenshot showing what it must,
-// and not one log line of something missing or failing.
+// and not one log line at warning or worse.
 TEST_P(RoadTest, PlaysFromLaunchToASecondCharacter) {
     const Device device = GetParam();
     testsupport::TempDir home;
@@ -495,8 +484,7 @@ TEST(RoadEndTest, APhotoPickedJustBeforeTheGameEndsIsOfferedAtTheNextGame) {
     const std::string script = home.file("road/cut-phone.script");
     ASSERT_TRUE(platform::Files::writeFileAtomically(script, cut.data(), cut.size()));
     std::error_code error;
-    std::filesystem::copy_file(DRESSUP_ROAD_DIR "/fabric.jpg", home.file("road/fabric.jpg"),
-                               error);
+    std::filesystem::copy_file(DRESSUP_ROAD_DIR "/fabric.jpg", home.file("road/fabric.jpg"), error);
     ASSERT_FALSE(error) << error.message();
 
     const ProgramRun first = playScript(home, device, script, shots);
@@ -552,17 +540,36 @@ INSTANTIATE_TEST_SUITE_P(Devices, RoadTest,
                              return name;
                          });
 
-// The fault words find the lines the engine and the game write when something is missing.
-TEST(RoadLogTest, FaultWordsCatchTheGamesOwnFaultLines) {
-    const std::string log =
-        "Showing scene Title\n"
-        "Dressing room: frame hand.png missing; the hand is not drawn\n"
-        "Sound: cannot read detail_cloth.caf (No such file); it stays silent\n"
-        "Failed to open texture x.png: gone\n"
-        "No sheet reader: sprite sheet a.plist left out\n"
-        "Character art: no frame girl_body.png\n"
-        "Title screen: no cross-promotion tile to show yet\n";
-    EXPECT_EQ(faultLines(log).size(), 5u);
+// The road judges a line by its level alone, as standard error shows it: news and refusals
+// pass whatever their words, and a warning or worse fails however mild its words.
+TEST(RoadLogTest, LinesAtWarningOrWorseAreTheFaults) {
+    using platform::LogLevel;
+    struct Case {
+        platform::LogRecord record;
+        bool fault;
+    };
+    const Case cases[] = {
+        {{LogLevel::Debug, "Engine", "Showing scene Title"}, false},
+        {{LogLevel::Info, "Game", "Dressing room: the workbench is not built yet; staying"}, false},
+        {{LogLevel::Info, "Game", "ADClient Not Available"}, false},
+        {{LogLevel::Message, "Host", "Screenshot written to missing/error.png"}, false},
+        {{LogLevel::Warning, "Game", "Character art: no frame girl_body.png"}, true},
+        {{LogLevel::Warning, "Engine", "A second director replaces the first as the current one"},
+         true},
+        {{LogLevel::Warning, "", "A line that names no domain"}, true},
+        {{LogLevel::Critical, "Host", "Script stopped at line 3"}, true},
+        {{LogLevel::Error, "Game", "Out of memory"}, true},
+    };
+    std::string log;
+    std::vector<std::string> faults;
+    for (const auto& c : cases) {
+        const std::string line = "2026-01-01 10:00:00.000 " + platform::formatLogLine(c.record);
+        log += line + "\n";
+        if (c.fault) faults.push_back(line);
+    }
+    log += "(dressup:42): GLib-GIO-WARNING **: 10:00:00.000: a library's own warning\n";
+    faults.push_back("(dressup:42): GLib-GIO-WARNING **: 10:00:00.000: a library's own warning");
+    EXPECT_EQ(faultLines(log), faults);
 }
 
 }  // namespace

@@ -15,15 +15,15 @@ using testsupport::CapturedLog;
 
 TEST(Log, FormatsIntoTheSinkWithoutTimeStamp) {
     CapturedLog captured;
-    log("%s has %d items", "bag", 3);
-    logLine("plain line\n");
+    logInfo("Game", "%s has %d items", "bag", 3);
+    logLine(LogLevel::Debug, "Game", "plain line\n");
     EXPECT_EQ(captured.lines, (std::vector<std::string>{"bag has 3 items", "plain line"}));
 }
 
 TEST(Log, KeepsMessagesLongerThanAnyFixedBuffer) {
     CapturedLog captured;
     std::string longText(100000, 'x');
-    log("<%s>", longText.c_str());
+    logDebug("Game", "<%s>", longText.c_str());
     ASSERT_EQ(captured.lines.size(), 1u);
     EXPECT_EQ(captured.lines[0], "<" + longText + ">");
 }
@@ -31,7 +31,7 @@ TEST(Log, KeepsMessagesLongerThanAnyFixedBuffer) {
 TEST(Log, WritesTimeStampedLinesToStandardErrorWithoutASink) {
     LogSink previous = setLogSink({});
     ::testing::internal::CaptureStderr();
-    log("hello %d", 7);
+    logInfo("Game", "hello %d", 7);
     std::string output = ::testing::internal::GetCapturedStderr();
     setLogSink(std::move(previous));
     EXPECT_TRUE(
@@ -44,10 +44,10 @@ TEST(Log, SetLogSinkHandsBackThePreviousSink) {
     LogSink original = setLogSink([&first](const std::string& line) { first.push_back(line); });
     {
         CapturedLog inner;
-        log("to inner");
+        logInfo("Game", "to inner");
         EXPECT_EQ(inner.lines.size(), 1u);
     }
-    log("to first");
+    logInfo("Game", "to first");
     setLogSink(std::move(original));
     EXPECT_EQ(first, std::vector<std::string>{"to first"});
 }
@@ -60,7 +60,7 @@ TEST(Log, LinesFromManyThreadsArriveWhole) {
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([t] {
             for (int i = 0; i < kLines; ++i) {
-                log("thread %d line %d", t, i);
+                logDebug("Game", "thread %d line %d", t, i);
             }
         });
     }
@@ -73,13 +73,10 @@ TEST(Log, LinesFromManyThreadsArriveWhole) {
     }
 }
 
-// A line that says nothing of its level is a warning, so that a fault nobody sorted still
-// fails a run; the others carry their level and domain to the sink.
+// Every way of writing a line carries its level and domain to the sink.
 TEST(Log, EachWayOfWritingCarriesItsLevelAndDomain) {
     std::vector<LogRecord> records;
     LogSink previous = setLogSink([&records](const LogRecord& r) { records.push_back(r); });
-    log("plain %d", 1);
-    logLine("plain line");
     logDebug("Engine", "debug %d", 2);
     logInfo("Game", "info");
     logMessage("Host", "message");
@@ -94,7 +91,6 @@ TEST(Log, EachWayOfWritingCarriesItsLevelAndDomain) {
         const char* text;
     };
     const Expected expected[] = {
-        {LogLevel::Warning, "", "plain 1"},         {LogLevel::Warning, "", "plain line"},
         {LogLevel::Debug, "Engine", "debug 2"},     {LogLevel::Info, "Game", "info"},
         {LogLevel::Message, "Host", "message"},     {LogLevel::Warning, "Game", "warning"},
         {LogLevel::Critical, "Engine", "critical"}, {LogLevel::Error, "Game", "error x"},
@@ -118,7 +114,7 @@ TEST(Log, AWarningOrWorseNamesItsDomainAndLevelAsGLibDoes) {
         {{LogLevel::Message, "Host", "Logging touches"}, "Logging touches"},
         {{LogLevel::Warning, "Game", "frame x.png missing"},
          "Game-WARNING **: frame x.png missing"},
-        {{LogLevel::Warning, "", "no domain, as log() writes"}, "no domain, as log() writes"},
+        {{LogLevel::Warning, "", "no domain"}, "WARNING **: no domain"},
         {{LogLevel::Critical, "Engine", "c"}, "Engine-CRITICAL **: c"},
         {{LogLevel::Error, "Game", "e"}, "Game-ERROR **: e"},
     };
