@@ -204,8 +204,8 @@ void QueueFileAnalyticsClient::index() const {
     // A file grown past the cap (by an older version, or by hand) is read from its end; the
     // line cut in two there is not an event.
     std::uint64_t from = 0;
-    if (fileSize_ > kMaxQueueBytes) {
-        from = fileSize_ - kMaxQueueBytes;
+    if (fileSize_ > options_.maxQueueBytes) {
+        from = fileSize_ - options_.maxQueueBytes;
         readFromEnd_ = true;
     }
     std::string text = readAt(fd, from, fileSize_ - from);
@@ -324,7 +324,7 @@ void QueueFileAnalyticsClient::append(const std::string& line) {
 void QueueFileAnalyticsClient::dropOverflow() {
     std::size_t dropped = 0;
     while (!entries_.empty() && (entries_.size() > kMaxQueuedEvents ||
-                                 fileSize_ - entries_.front().offset > kMaxQueueBytes)) {
+                                 fileSize_ - entries_.front().offset > options_.maxQueueBytes)) {
         entries_.pop_front();
         ++dropped;
     }
@@ -340,7 +340,7 @@ void QueueFileAnalyticsClient::compactIfMostlyDead() {
     const std::uint64_t live = fileSize_ - dead;
     // Rare: the file is rewritten once the dead part is larger than the live one and than the
     // cap, so a long session copies the queue once per cap's worth of events at most.
-    if (dead > live && dead > kMaxQueueBytes) compact();
+    if (dead > live && dead > options_.maxQueueBytes) compact();
 }
 
 void QueueFileAnalyticsClient::compact() {

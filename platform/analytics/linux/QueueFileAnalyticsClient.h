@@ -28,13 +28,6 @@ class RunLoop;
 // the file outgrows the live part.
 class QueueFileAnalyticsClient : public AnalyticsClient {
 public:
-    struct Options {
-        std::string folder;                       // where the queue and the install id live
-        std::string endpoint;                     // a setting; empty: nothing is sent
-        RunLoop* runLoop = nullptr;               // clock for timed events, send timer
-        AnalyticsTransport* transport = nullptr;  // null: nothing is sent
-    };
-
     static constexpr const char* kQueueFileName = "analytics-queue.jsonl";
     static constexpr const char* kInstallIdFileName = "analytics-install-id";
     // The queue keeps at most this many events (the newest) while it cannot send.
@@ -43,6 +36,14 @@ public:
     static constexpr std::uint64_t kMaxEventBytes = 64 * 1024;
     static constexpr std::uint64_t kMaxQueueBytes = 32ull << 20;
     static constexpr std::size_t kBatchSize = 50;
+
+    struct Options {
+        std::string folder;                       // where the queue and the install id live
+        std::string endpoint;                     // a setting; empty: nothing is sent
+        RunLoop* runLoop = nullptr;               // clock for timed events, send timer
+        AnalyticsTransport* transport = nullptr;  // null: nothing is sent
+        std::uint64_t maxQueueBytes = kMaxQueueBytes;  // the file's cap (tests choose less)
+    };
 
     explicit QueueFileAnalyticsClient(Options options);
     ~QueueFileAnalyticsClient() override;

@@ -224,18 +224,23 @@ TEST_F(QueueFileAnalyticsClientTest, TheCapHoldsOnEveryAppendNotOnlyAtStart) {
         << "said once, not once per event";
 }
 
+// At a cap of 1 MiB rather than the game's 32: the same reading from the end and bounding,
+// without pushing the game's cap of JSON through every read and copy (many minutes under the
+// thread sanitizer).
 TEST_F(QueueFileAnalyticsClientTest, AnOversizedQueueIsReadFromItsEndAndStaysBounded) {
-    // Lines of 60 KiB: a file past the byte cap with few lines.
-    const std::string padding(60 * 1024, 'x');
-    const std::uint64_t cap = QueueFileAnalyticsClient::kMaxQueueBytes;
+    const std::uint64_t cap = 1 << 20;
+    // Lines of 16 KiB: a file past the byte cap with few lines.
+    const std::string padding(16 * 1024, 'x');
     std::string text;
     std::size_t lines = 0;
-    while (text.size() <= cap + (1 << 20)) {
+    while (text.size() <= cap + cap / 4) {
         text += R"({"event":"Old )" + std::to_string(lines++) + R"(","properties":{"p":")" +
                 padding + "\"}}\n";
     }
     writeText(queuePath(), text);
-    QueueFileAnalyticsClient client(options());
+    auto capped = options();
+    capped.maxQueueBytes = cap;
+    QueueFileAnalyticsClient client(capped);
     client.start({"", 60});
     const auto events = client.queuedEvents();
     ASSERT_FALSE(events.empty());
@@ -244,9 +249,10 @@ TEST_F(QueueFileAnalyticsClientTest, AnOversizedQueueIsReadFromItsEndAndStaysBou
     struct stat info {};
     ASSERT_EQ(::stat(queuePath().c_str(), &info), 0);
     EXPECT_LE(std::uint64_t(info.st_size), cap);
-    for (int i = 0; i < 40; ++i) client.track("New", {{"p", padding}});
+    // More than the cap again: the pushed-out events leave the file on the way.
+    for (int i = 0; i < 100; ++i) client.track("New", {{"p", padding}});
     ASSERT_EQ(::stat(queuePath().c_str(), &info), 0);
-    EXPECT_LE(std::uint64_t(info.st_size), 2 * cap + (1 << 20)) << "appends keep it bounded";
+    EXPECT_LE(std::uint64_t(info.st_size), 2 * cap + cap / 4) << "appends keep it bounded";
     EXPECT_EQ(client.queuedEvents().back()["event"], "New");
 
     // One event longer than an event may be is refused, not written.
