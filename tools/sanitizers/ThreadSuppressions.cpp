@@ -30,10 +30,11 @@ extern "C" const char* __tsan_default_suppressions() {
            "called_from_lib:libgstvideoconvertscale.so\n"
            "called_from_lib:libgstaudioconvert.so\n"
            "called_from_lib:libgstjpeg.so\n"
-           // The JPEG decoder's library: its memory pools are made on the streaming thread
-           // and freed on the thread that stops the pipeline, handed over under GStreamer's
-           // state lock.
+           // The picture decoders' libraries under those elements: their state is made on the
+           // streaming thread and freed on the thread that stops the pipeline, handed over
+           // under GStreamer's state lock.
            "called_from_lib:libjpeg.so\n"
+           "called_from_lib:libpng16.so\n"
            "called_from_lib:libgstpng.so\n"
            // Pictures: gdk-pixbuf's loaders share a recursive mutex of GLib's making.
            "called_from_lib:libgdk_pixbuf-2.0.so\n"
