@@ -56,7 +56,10 @@ extern "C" const char* __tsan_default_suppressions() {
            // starts, and frees it (and the decoders' state) after the pipeline has stopped: both
            // hand-overs go through GStreamer's and GLib's locks, which the sanitizer cannot see.
            "race:platform::GstCaptureSession::GstCaptureSession\n"
-           "race:platform::GstCaptureSession::~GstCaptureSession\n";
+           "race:platform::GstCaptureSession::~GstCaptureSession\n"
+           // The same state let go by the picture sink when the pipeline it belongs to is
+           // stopped and freed on the thread that stops it, after its streaming threads ended.
+           "race:dropShared\n";
 }
 
 // The driver's shader compiler holds more than the 64 locks at once that the deadlock detector
