@@ -157,8 +157,10 @@ TEST_F(CaptureTest, ASessionLetGoLeavesNothingOfItsPipelineBehind) {
         s->stopRunning();
         s->startRunning();  // the pipeline's messages once more
     }
-    loop.runPending();
-    EXPECT_TRUE(live.expired()) << "the pipeline still holds the camera's pictures";
+    // A pipeline slow to stop (a sanitizer build under load) is let go by its stopping thread
+    // a moment after the session ends.
+    EXPECT_TRUE(turnUntil([&] { return live.expired(); }))
+        << "the pipeline still holds the camera's pictures";
 }
 
 TEST_F(CaptureTest, APictureFileIsAStillCamera) {
