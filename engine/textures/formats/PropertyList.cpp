@@ -6,8 +6,7 @@
 #include <memory>
 
 #include "engine/textures/formats/BoundedFile.h"
-#include "engine/textures/formats/ClassicNumbers.h"
-#include "engine/textures/formats/PlistLimits.h"
+#include "engine/textures/formats/PlistTree.h"
 
 namespace engine {
 
@@ -81,24 +80,9 @@ public:
 
 std::optional<PropertyList> PropertyList::parse(const std::uint8_t* bytes, std::size_t size,
                                                 std::string& reason) {
-    if (size > kMaxFileBytes) {
-        reason = "property list is larger than " + std::to_string(kMaxFileBytes) + " bytes";
-        return std::nullopt;
-    }
-    if (!PlistLimits::check(bytes, size, reason)) return std::nullopt;
-    plist_t raw = nullptr;
-    {
-        const ClassicNumbers classic;
-        plist_from_memory(reinterpret_cast<const char*>(bytes), static_cast<std::uint32_t>(size),
-                          &raw);
-    }
-    if (!raw) {
-        reason = "not a readable property list";
-        return std::nullopt;
-    }
-    PropertyList value = PropertyListBuilder::build(raw);
-    plist_free(raw);
-    return value;
+    const PlistTree::Root root = PlistTree::read(bytes, size, kMaxFileBytes, reason);
+    if (!root) return std::nullopt;
+    return PropertyListBuilder::build(root.get());
 }
 
 std::optional<PropertyList> PropertyList::readFile(const std::string& path, std::string& reason) {

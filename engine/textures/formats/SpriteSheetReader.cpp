@@ -9,18 +9,12 @@
 #include <string_view>
 
 #include "engine/textures/formats/BoundedFile.h"
-#include "engine/textures/formats/ClassicNumbers.h"
-#include "engine/textures/formats/PlistLimits.h"
+#include "engine/textures/formats/PlistTree.h"
 #include "platform/log/Log.h"
 
 namespace engine {
 
 namespace {
-
-struct PlistFree {
-    void operator()(void* node) const { plist_free(node); }
-};
-using PlistPtr = std::unique_ptr<void, PlistFree>;
 
 struct StringFree {
     void operator()(char* text) const { std::free(text); }
@@ -262,22 +256,8 @@ bool readFrame(plist_t record, const std::string& name, int format, SpriteSheet&
 
 std::optional<SpriteSheet> SpriteSheetReader::parse(const std::uint8_t* bytes, std::size_t size,
                                                     std::string& reason) {
-    if (size > kMaxFileBytes) {
-        reason = "property list is larger than " + std::to_string(kMaxFileBytes) + " bytes";
-        return std::nullopt;
-    }
-    if (!PlistLimits::check(bytes, size, reason)) return std::nullopt;
-    plist_t raw = nullptr;
-    {
-        const ClassicNumbers classic;
-        plist_from_memory(reinterpret_cast<const char*>(bytes), static_cast<std::uint32_t>(size),
-                          &raw);
-    }
-    PlistPtr root(raw);
-    if (!root) {
-        reason = "not a readable property list";
-        return std::nullopt;
-    }
+    const PlistTree::Root root = PlistTree::read(bytes, size, kMaxFileBytes, reason);
+    if (!root) return std::nullopt;
     if (plist_get_node_type(root.get()) != PLIST_DICT) {
         reason = std::string("the root is ") + typeName(plist_get_node_type(root.get())) +
                  ", not a dictionary";
