@@ -368,9 +368,15 @@ std::shared_ptr<WorkSurface> WorkBenchLayer::workSurface() const {
 
 // ---- Prints and decorations of earlier visits
 
-DesignStore::Bench WorkBenchLayer::bench() {
+DesignStore::Bench WorkBenchLayer::boards() const {
     return {garmentContainerShirtBody_.get(), garmentContainerShirtArms_.get(),
-            garmentContainerPants_.get(), std::static_pointer_cast<GameLayer>(shared_from_this())};
+            garmentContainerPants_.get(), nullptr};
+}
+
+DesignStore::Bench WorkBenchLayer::bench() {
+    DesignStore::Bench bench = boards();
+    bench.layer = std::static_pointer_cast<GameLayer>(shared_from_this());
+    return bench;
 }
 
 void WorkBenchLayer::setupDraggablePatterns() {
@@ -383,11 +389,6 @@ void WorkBenchLayer::renderNewPatternOntoOldPatterns(GarmentContainer& board) {
 
 void WorkBenchLayer::loadDecorations() {
     design_.restoreDecorations(bench());
-}
-
-std::vector<GarmentContainer*> WorkBenchLayer::boardsInSaveOrder() const {
-    return {garmentContainerShirtBody_.get(), garmentContainerShirtArms_.get(),
-            garmentContainerPants_.get()};
 }
 
 // ---- Saving and leaving
@@ -406,7 +407,7 @@ void WorkBenchLayer::goToDressingRoom(engine::MenuItem* /*item*/) {
 
 bool WorkBenchLayer::dropStillLanding() const {
     // A dropped print becomes its board's movable print a moment after it lands.
-    for (auto* board : boardsInSaveOrder()) {
+    for (auto* board : DesignStore::boardsInSaveOrder(boards())) {
         if (!board->oldPattern()) continue;
         for (const auto& node : board->oldPattern()->children()) {
             auto print = std::dynamic_pointer_cast<ShelfItemPattern>(node);

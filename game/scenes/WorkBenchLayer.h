@@ -134,10 +134,10 @@ public:
     void setLastScale(float scale) { lastScale_ = scale; }
     const std::shared_ptr<engine::GestureRecognizer>& rotationGr() const { return rotationGr_; }
     const std::shared_ptr<engine::GestureRecognizer>& pinchGr() const { return pinchGr_; }
-    // The boards in the order saving and restoring walk them: shirt body, sleeves, pants.
-    std::vector<GarmentContainer*> boardsInSaveOrder() const;
 
 private:
+    // The boards alone; bench() adds this layer, where restored items go.
+    DesignStore::Bench boards() const;
     DesignStore::Bench bench();
     bool dropStillLanding() const override;
     void leaveForDressingRoom();
