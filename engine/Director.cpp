@@ -51,7 +51,11 @@ bool isTablet() {
 }
 
 float idiomUnit() {
-    return isTablet() ? 2.f : 1.f;
+    return idiomUnit(isTablet());
+}
+
+float idiomUnit(bool tablet) {
+    return tablet ? 2.f : 1.f;
 }
 
 Size screenSize() {

@@ -146,6 +146,9 @@ private:
 // director); and its screen in points (a phone's, 320x480, without a director).
 bool isTablet();
 float idiomUnit();
+// The idiom unit of a device described rather than running: layouts worked out for a given
+// screen.
+float idiomUnit(bool tablet);
 Size screenSize();
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/Director.h"
 #include "platform/app/Services.h"
 #include "platform/files/Files.h"
 #include "platform/log/Log.h"
@@ -127,7 +128,7 @@ std::optional<AccessoryRecipe> AccessoryCatalogue::recipe(const std::string& key
     out.type = stringOf(&r, "Category");
     out.sound = stringOf(&r, "sound");
 
-    const float k = tablet ? 2.f : 1.f;
+    const float k = engine::idiomUnit(tablet);
     if (isNeckType(out.type)) {
         out.position = {std::trunc(k * (p.x - 160)) + screenCentre.x,
                         std::trunc(k * (p.y - 240)) + screenCentre.y};

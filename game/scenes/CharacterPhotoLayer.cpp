@@ -97,7 +97,7 @@ engine::Vec2 CharacterPhotoLayer::Bounds::clamp(engine::Vec2 p) const {
 
 CharacterPhotoLayer::Bounds CharacterPhotoLayer::boundsFor(const Layout& layout, float scaleX,
                                                            float scaleY) {
-    const float k = layout.tablet ? 2.f : 1.f;
+    const float k = engine::idiomUnit(layout.tablet);
     const float m = layout.margin();
     const float squareTop = layout.height - layout.offsetTop();
     return {m - kHalfWidth * k * scaleX, layout.width - m + kHalfWidth * k * scaleX,

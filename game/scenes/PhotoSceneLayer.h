@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/Director.h"
 #include "game/app/GameLayer.h"
 #include "game/app/LoadTexturesDelegate.h"
 #include "game/scenes/LiveCamera.h"
@@ -22,7 +23,7 @@ struct PhotoScreen {
     // The device's, from the running director and the interface's orientation.
     static PhotoScreen current();
     // Phone sizes double on a tablet.
-    float unit() const { return tablet ? 2.f : 1.f; }
+    float unit() const { return engine::idiomUnit(tablet); }
     // A first-visit picture's name for the screen: `base` with "-iPhone.jpg" on a phone at
     // scale 1, "-iPhone5.jpg" on a 568-point phone at scale 2, "-iPhone-hd.jpg" on another
     // phone at scale 2, "-iPad-hd.jpg" and "-iPad-hd2.jpg" on tablets at scale 1 and 2; ""

@@ -93,7 +93,7 @@ void GarmentOutline::renderGarmentOutline() {
     const engine::Size board = contentSize();
     // The board hangs from the screen's top; its lowest part may lie under the shelf.
     const float boardBottom = position().y - board.height * anchorPoint().y;
-    const float u = tablet ? 2 : 1;
+    const float u = engine::idiomUnit(tablet);
     const Placement place =
         placeCut(outline.height * scaleFactor_, board.height,
                  coveredUpTo_ > 0 ? coveredUpTo_ - boardBottom : 0, kWindowTopMargin * u);

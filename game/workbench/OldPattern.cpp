@@ -28,7 +28,7 @@ std::shared_ptr<OldPattern> OldPattern::createWithTexture(
 }
 
 engine::Rect OldPattern::clipWindow(float worldX, float screenHeight, bool tablet) {
-    const float u = tablet ? 2 : 1;
+    const float u = engine::idiomUnit(tablet);
     return {worldX - kHalfWidth * u, kBottom * u - (kReferenceHeight * u - screenHeight) / 2,
             kWidth * u, kHeight * u};
 }

@@ -131,8 +131,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "no head kind named %s\n", character.c_str());
             return 1;
         }
-        const float tablet = profile->isTablet ? 2.0f : 1.0f;
-        head->setHomePosition({win.width / 2, win.height / 2 + 100 * tablet});
+        const float u = engine::idiomUnit(profile->isTablet);
+        head->setHomePosition({win.width / 2, win.height / 2 + 100 * u});
         figure->addChild(head, 2000);
     }
     // Zoomed, the head's home comes to the middle of the window; unzoomed, the layout is the

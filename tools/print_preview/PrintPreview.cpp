@@ -180,7 +180,7 @@ int main(int argc, char** argv) {
     // A smaller print of dots over the lower half: the leopard is baked underneath it.
     auto dots = printNamed(*shelf, "pattern_polkaDots_button.png");
     if (!dots) return 1;
-    const float u = director.isTablet() ? 2.f : 1.f;
+    const float u = engine::idiomUnit(director.isTablet());
     pullTo(host, *dots, centre + engine::Vec2{0, -60 * u});
     host.stepSeconds(0.3);
     dots->zoomOrRotationBegan();

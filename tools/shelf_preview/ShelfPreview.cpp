@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
     auto shelf = vertical ? accessoryShelf(layer) : workbenchShelf(layer);
     const engine::Size win = director.winSize();
     if (vertical) {
-        const float u = director.isTablet() ? 2.f : 1.f;
+        const float u = engine::idiomUnit(director.isTablet());
         shelf->setPosition({win.width - shelf->contentSize().width - 10 * u, 40 * u});
     }
     layer->addChild(shelf);
