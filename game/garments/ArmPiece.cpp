@@ -151,7 +151,7 @@ void ArmPiece::animateToFirstShape() {
 }
 
 bool ArmPiece::containsPoint(engine::Vec2 point) const {
-    const float margin = tablet() ? 40.f : 20.f;
+    const float margin = engine::isTablet() ? 40.f : 20.f;
     const engine::Size size = pieceSize();
     const float w = size.width * scaleX();
     const float left = isRight_ ? position().x : position().x - w;
@@ -166,8 +166,8 @@ bool ArmPiece::containsPoint(engine::Vec2 point) const {
 std::shared_ptr<engine::Node> ArmPiece::fullSizeSpriteWithSize(engine::Size size) {
     auto node = GarmentPiece::fullSizeSpriteWithSize(size);
     if (!node) return nullptr;
-    const float k = tablet() ? 2.f : 1.f;
-    const engine::Size w = window();
+    const float k = engine::idiomUnit();
+    const engine::Size w = engine::screenSize();
     node->setAnchorPoint({0.5f, 1});
     node->setPosition({w.width / 2 + (isRight_ ? 45.f : -55.f) * k, size.height});
     return node;

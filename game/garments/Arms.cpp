@@ -6,13 +6,10 @@
 #include "engine/textures/Texture2D.h"
 #include "game/garments/ArmPiece.h"
 #include "game/garments/GarmentMask.h"
-#include "game/garments/PieceLayout.h"
 #include "game/state/GameManager.h"
 #include "platform/log/Log.h"
 
 namespace game {
-
-using piece_layout::tablet;
 
 std::shared_ptr<Arms> Arms::initWithPattern(std::shared_ptr<engine::Texture2D> pattern) {
     auto arms = std::make_shared<Arms>();
@@ -24,8 +21,8 @@ std::shared_ptr<Arms> Arms::initWithPattern(std::shared_ptr<engine::Texture2D> p
         platform::logWarning("Game", "The shirt has no sleeves");
         return nullptr;
     }
-    const float k = tablet() ? 2.f : 1.f;
-    setTextureOffsets(*arms->leftArm_, {tablet() ? -26.f : -12.f, 2 * k});
+    const float k = engine::idiomUnit();
+    setTextureOffsets(*arms->leftArm_, {engine::isTablet() ? -26.f : -12.f, 2 * k});
     setTextureOffsets(*arms->rightArm_, {18 * k, 2 * k});
     // The left sleeve first: it wins a touch where both overlap.
     arms->addPiece(arms->leftArm_);
@@ -45,7 +42,7 @@ bool Arms::armsAreVisible() const {
 }
 
 float Arms::gap() const {
-    return tablet() ? 100.f : 50.f;
+    return engine::isTablet() ? 100.f : 50.f;
 }
 
 engine::Size Arms::garmentSize() const {

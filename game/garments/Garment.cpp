@@ -16,8 +16,7 @@ namespace game {
 namespace {
 
 void fillWindow(engine::Node& garment) {
-    auto* d = engine::Director::current();
-    const engine::Size w = d ? d->winSize() : engine::Size(320, 480);
+    const engine::Size w = engine::screenSize();
     garment.setAnchorPoint({0.5f, 0.5f});
     garment.setContentSize(w);
     garment.setPosition({w.width / 2, w.height / 2});

@@ -140,10 +140,6 @@ int GarmentPiece::artIndex(int index) const {
     return index == int(shapes_.size()) ? 0 : std::clamp(index, 0, int(shapes_.size()) - 1);
 }
 
-bool GarmentPiece::isTablet() const {
-    return director() && director()->isTablet();
-}
-
 std::vector<engine::Sprite*> GarmentPiece::allSprites() const {
     return {upper_.get(),       middle_.get(),       lower_.get(),
             upperShadow_.get(), middleShadow_.get(), lowerShadow_.get()};
@@ -374,7 +370,7 @@ void GarmentPiece::updateLowerPosition() {
 
 float GarmentPiece::lowestYPosition() const {
     if (!lower_) return 0;
-    const float allowance = hemAllowance() * (isTablet() ? 2 : 1);
+    const float allowance = hemAllowance() * engine::idiomUnit();
     return lower_->position().y - lower_->contentSize().height * lower_->anchorPoint().y +
            allowance;
 }
@@ -581,7 +577,7 @@ void GarmentPiece::makeDecorationFallOff(const std::shared_ptr<GarmentDecoration
     node.setScale(node.scaleX() * scaleX());
     parent()->addChild(keep, 5000);
 
-    const bool tablet = isTablet();
+    const bool tablet = engine::isTablet();
     const int spread = tablet ? 160 : 80;
     auto wholeFrom = [](int first, int count) {
         return int(engine::Random::uniform() * float(count)) + first;

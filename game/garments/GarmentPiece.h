@@ -124,7 +124,6 @@ protected:
     virtual engine::Vec2 squashScale() const { return {0.7992f, 0.68598f}; }
     // Hem allowance of lowestYPosition on a phone (doubled on tablets).
     virtual float hemAllowance() const { return 20; }
-    bool isTablet() const;
     // Points by which each part reaches up into the one above (sleeves overlap by one, so no
     // seam shows on the turned sleeve).
     virtual float partOverlap() const { return 0; }

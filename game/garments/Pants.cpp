@@ -4,13 +4,10 @@
 #include "engine/textures/Texture2D.h"
 #include "game/garments/GarmentMask.h"
 #include "game/garments/LegPiece.h"
-#include "game/garments/PieceLayout.h"
 #include "game/state/GameManager.h"
 #include "platform/log/Log.h"
 
 namespace game {
-
-using piece_layout::tablet;
 
 std::shared_ptr<Pants> Pants::initWithPattern(std::shared_ptr<engine::Texture2D> pattern) {
     auto pants = std::make_shared<Pants>();
@@ -20,7 +17,8 @@ std::shared_ptr<Pants> Pants::initWithPattern(std::shared_ptr<engine::Texture2D>
         platform::logWarning("Game", "The pants have no legs");
         return nullptr;
     }
-    setTextureOffsets(*pants->legs_, tablet() ? engine::Vec2(8, -160) : engine::Vec2(4, -80));
+    setTextureOffsets(*pants->legs_,
+                      engine::isTablet() ? engine::Vec2(8, -160) : engine::Vec2(4, -80));
     pants->addChild(pants->legs_);
     pants->addPiece(pants->legs_);
     return pants;

@@ -16,19 +16,9 @@ struct Layout {
     float maximum, minimum;
 };
 
-inline engine::Size window() {
-    auto* d = engine::Director::current();
-    return d ? d->winSize() : engine::Size(320, 480);
-}
-
-inline bool tablet() {
-    auto* d = engine::Director::current();
-    return d && d->isTablet();
-}
-
 inline void place(GarmentPiece& piece, const Layout& layout) {
-    const float k = tablet() ? 2.f : 1.f;
-    const engine::Size w = window();
+    const float k = engine::idiomUnit();
+    const engine::Size w = engine::screenSize();
     piece.setPosition({w.width / 2 + layout.position.x * k, w.height / 2 + layout.position.y * k});
     piece.setMaxStretchDistance(layout.maximum * k);
     piece.setMinStretchDistance(layout.minimum * k);

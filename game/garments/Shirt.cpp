@@ -3,14 +3,11 @@
 #include "engine/Director.h"
 #include "engine/textures/Texture2D.h"
 #include "game/garments/GarmentMask.h"
-#include "game/garments/PieceLayout.h"
 #include "game/garments/UpperBodyPiece.h"
 #include "game/state/GameManager.h"
 #include "platform/log/Log.h"
 
 namespace game {
-
-using piece_layout::tablet;
 
 std::shared_ptr<Shirt> Shirt::initWithPattern(std::shared_ptr<engine::Texture2D> pattern) {
     auto shirt = std::make_shared<Shirt>();
@@ -22,7 +19,8 @@ std::shared_ptr<Shirt> Shirt::initWithPattern(std::shared_ptr<engine::Texture2D>
         return nullptr;
     }
     shirt->addPiece(shirt->upperBody_);
-    setTextureOffsets(*shirt->upperBody_, tablet() ? engine::Vec2(4, 0) : engine::Vec2(2, 2));
+    setTextureOffsets(*shirt->upperBody_,
+                      engine::isTablet() ? engine::Vec2(4, 0) : engine::Vec2(2, 2));
     return shirt;
 }
 
