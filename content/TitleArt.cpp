@@ -431,6 +431,34 @@ void face(cairo_t* cr, const Colours& c, double y, bool animal) {
     cairo_new_path(cr);
 }
 
+// A friend's card: its photo's backdrop, the head with its eye line, and the tape's slant.
+struct Card {
+    const char* name;
+    const char* backdrop;
+    void (*head)(cairo_t*, const Colours&);
+    double eyes;
+    bool animal;
+    double tape;
+};
+const Card kCards[] = {{"girl", "pink", girl, 8, false, -0.12},
+                       {"guy", "sky", guy, 8, false, 0.1},
+                       {"Sloth", "mint", sloth, 6, true, -0.08},
+                       {"Lynx", "sunflower", lynx, 2, true, 0.12}};
+
+// A card's photo, filling the 98-point square at (-49, 15): a soft backdrop and the friend's
+// head and shoulders. The caller clips it to the square.
+void portrait(cairo_t* cr, const Colours& c, const Card& card) {
+    const Rgba bg = mix(c(card.backdrop), c("white"), 0.45);
+    radial(cr, -20, 35, 120, mix(bg, c("white"), 0.5), bg);
+    cairo_paint(cr);
+    solid(
+        cr, [](cairo_t* p) { ellipse(p, 0, 128, 40, 30); },
+        Solid{c(card.backdrop), c.outline(), 0.2, 0.35, 3, kOutline});
+    cairo_translate(cr, 0, 62);
+    card.head(cr, c);
+    face(cr, c, card.eyes, card.animal);
+}
+
 void addCharacterMenu(Document& doc, const Colours& c) {
     const Rgba outline = c.outline();
 
@@ -499,19 +527,7 @@ void addCharacterMenu(Document& doc, const Colours& c) {
     });
 
     Sheet& photos = sheetNamed(doc, "character_viewPhotos", Sheet::Atlas::Png);
-    struct Card {
-        const char* name;
-        const char* backdrop;
-        void (*head)(cairo_t*, const Colours&);
-        double eyes;
-        bool animal;
-        double tape;
-    };
-    const Card cards[] = {{"girl", "pink", girl, 8, false, -0.12},
-                          {"guy", "sky", guy, 8, false, 0.1},
-                          {"Sloth", "mint", sloth, 6, true, -0.08},
-                          {"Lynx", "sunflower", lynx, 2, true, 0.12}};
-    for (const Card& card : cards) {
+    for (const Card& card : kCards) {
         FrameMaker f(std::string(card.name) + "_photo.png", 124, 146);
         f.draw(
             [=](cairo_t* cr) {
@@ -524,19 +540,10 @@ void addCharacterMenu(Document& doc, const Colours& c) {
             solid(
                 cr, [](cairo_t* p) { roundRect(p, -58, 6, 116, 134, 6); },
                 Solid{c("white"), outline, 0.08, 0, 2, kOutline});
-            // The photo: a soft backdrop and the friend's head and shoulders.
             cairo_save(cr);
             roundRect(cr, -49, 15, 98, 98, 4);
             cairo_clip(cr);
-            const Rgba bg = mix(c(card.backdrop), c("white"), 0.45);
-            radial(cr, -20, 35, 120, mix(bg, c("white"), 0.5), bg);
-            cairo_paint(cr);
-            solid(
-                cr, [](cairo_t* p) { ellipse(p, 0, 128, 40, 30); },
-                Solid{c(card.backdrop), outline, 0.2, 0.35, 3, kOutline});
-            cairo_translate(cr, 0, 62);
-            card.head(cr, c);
-            face(cr, c, card.eyes, card.animal);
+            portrait(cr, c, card);
             cairo_restore(cr);
             roundRect(cr, -49, 15, 98, 98, 4);
             stroke(cr, outline, 2);
@@ -562,6 +569,24 @@ void addTitleArt(Document& doc) {
     const Colours c(doc);
     addTitleScreen(doc, c);
     addCharacterMenu(doc, c);
+}
+
+void drawAppIcon(cairo_t* cr, const Document& doc, double size) {
+    const Colours c(doc);
+    // The girl's photo from her card, as a rounded tile with a little room around it.
+    constexpr double kTile = 98, kRoom = 3;
+    cairo_save(cr);
+    cairo_scale(cr, size / (kTile + 2 * kRoom), size / (kTile + 2 * kRoom));
+    cairo_translate(cr, kRoom + kTile / 2, kRoom - 15);
+    cairo_save(cr);
+    roundRect(cr, -kTile / 2, 15, kTile, kTile, 20);
+    cairo_clip(cr);
+    portrait(cr, c, kCards[0]);
+    cairo_restore(cr);
+    roundRect(cr, -kTile / 2, 15, kTile, kTile, 20);
+    stroke(cr, c.outline(), kOutline);
+    cairo_new_path(cr);
+    cairo_restore(cr);
 }
 
 }  // namespace content

@@ -169,6 +169,8 @@ void GtkHost::onActivate(GtkApplication* /*app*/, void* data) {
         if (self->window_) gtk_window_present(GTK_WINDOW(self->window_));
         return;
     }
+    // Every window of the game, the refusal's too, shows the icon installed under its id.
+    gtk_window_set_default_icon_name(platform::kApplicationId);
     if (const std::string fault =
             game::BundleCheck::check(self->services_->files().bundlePath(), self->options_.profile);
         !fault.empty()) {

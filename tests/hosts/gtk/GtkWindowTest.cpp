@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -82,6 +83,11 @@ public:
         env.push_back("XDG_CONFIG_HOME=" + dir.file("config"));
         env.push_back("XDG_DATA_HOME=" + dir.file("data"));
         env.push_back("XDG_CACHE_HOME=" + dir.file("cache"));
+        // The icon where the desktop finds an installed game's, in the icon theme of the home.
+        std::error_code ec;
+        std::filesystem::create_directories(dir.file("data") + "/icons", ec);
+        std::filesystem::copy(DRESSUP_ICON_DIR "/hicolor", dir.file("data") + "/icons/hicolor",
+                              std::filesystem::copy_options::recursive, ec);
         env.push_back("ALSOFT_DRIVERS=null");
         env.push_back("DRESSUP_LOG_TOUCHES=1");
         // Wheel steps sent one after the other stay one gesture however late they arrive.
@@ -334,6 +340,15 @@ TEST_F(GtkTabletWindowTest, TheWindowFitsTheScreenAndTouchesFollowTheLetterbox) 
     EXPECT_NEAR(quarter.x, 768 / 4.0, 1.5);
     EXPECT_NEAR(quarter.y, 1024 / 4.0, 1.5);
     EXPECT_LT(clickAt(100, 400).x, 0) << "a click on the left bar lies left of the game";
+}
+
+// The window shows the game's icon, which it names by the application id.
+TEST_F(GtkWindowTest, TheWindowShowsTheGamesIcon) {
+    if (std::system("command -v xprop >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "xprop is missing (scripts/setup installs it)";
+    }
+    const std::string icon = output("xprop -id " + id + " _NET_WM_ICON | head -c 200");
+    EXPECT_NE(icon.find("_NET_WM_ICON(CARDINAL) ="), std::string::npos) << icon;
 }
 
 // The game is one application: a second launch, even from another home, hands over to the running
