@@ -16,6 +16,7 @@
 
 #include "hosts/gtk/GtkMovieView.h"
 #include "tests/hosts/gtk/GameWindow.h"
+#include "tests/support/SpinMainLoop.h"
 
 extern char** environ;
 
@@ -49,21 +50,7 @@ protected:
         view.stop();
         view.attach(nullptr, 0, 0);
         if (window) gtk_window_destroy(GTK_WINDOW(window));
-        spin([] { return false; }, 0.2);
-    }
-
-    // Runs the main loop until `done` or `seconds` have passed; whether `done` came.
-    template <typename Done>
-    bool spin(Done done, double seconds) {
-        const auto until =
-            std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > until) return false;
-            if (!g_main_context_iteration(nullptr, FALSE)) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
-        }
-        return true;
+        testsupport::spin(0.2);
     }
 
     bool layerInOverlay() const {
@@ -79,12 +66,12 @@ protected:
     // nothing reported) or report its failure soon, and take its layer away either way.
     void expectFailure(const std::string& path) {
         if (view.play(path, &reports)) {
-            EXPECT_TRUE(spin([&] { return !reports.heard.empty(); }, 20))
+            EXPECT_TRUE(testsupport::spinUntil([&] { return !reports.heard.empty(); }, 20))
                 << "the movie neither refused nor reported: the screen stays white";
-            spin([] { return false; }, 0.3);  // nothing more comes
+            testsupport::spin(0.3);  // nothing more comes
             EXPECT_EQ(reports.heard, std::vector<std::string>{"failed"});
         } else {
-            spin([] { return false; }, 0.3);
+            testsupport::spin(0.3);
             EXPECT_TRUE(reports.heard.empty()) << "a refused movie reports nothing";
         }
         EXPECT_FALSE(view.isShowing());
@@ -103,7 +90,7 @@ TEST_F(GtkMovieViewTest, AMovieShowsOverTheGameAndReportsItsEnd) {
     EXPECT_TRUE(view.isShowing());
     EXPECT_TRUE(layerInOverlay());
     // A few seconds of film; a loaded machine may take much longer.
-    ASSERT_TRUE(spin([&] { return !reports.heard.empty(); }, 120));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !reports.heard.empty(); }, 120));
     EXPECT_EQ(reports.heard, std::vector<std::string>{"ended"});
     EXPECT_GE(before, 1) << "the game's context is made current before it hears";
     EXPECT_FALSE(view.isShowing());
@@ -117,10 +104,10 @@ TEST_F(GtkMovieViewTest, AHeldMovieWaitsWhiteForTheFirstFrame) {
     ASSERT_TRUE(view.play(introMovie(), &reports));
     EXPECT_TRUE(view.isShowing());
     EXPECT_TRUE(layerInOverlay());
-    spin([] { return false; }, 4);  // longer than the film
+    testsupport::spin(4);  // longer than the film
     EXPECT_TRUE(reports.heard.empty()) << "it played before the first frame";
     view.firstFrameShown();
-    ASSERT_TRUE(spin([&] { return !reports.heard.empty(); }, 120));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !reports.heard.empty(); }, 120));
     EXPECT_EQ(reports.heard, std::vector<std::string>{"ended"});
     EXPECT_FALSE(layerInOverlay());
 }
@@ -132,7 +119,7 @@ TEST_F(GtkMovieViewTest, AHeldMovieStoppedBeforeTheFirstFrameNeverStarts) {
     view.stop();
     EXPECT_FALSE(layerInOverlay());
     view.firstFrameShown();
-    spin([] { return false; }, 0.5);
+    testsupport::spin(0.5);
     EXPECT_TRUE(reports.heard.empty());
     EXPECT_FALSE(view.isShowing());
     EXPECT_FALSE(layerInOverlay());

@@ -10,8 +10,11 @@
 #include "game/MivoSpriggle/QKParentalLock.h"
 #include "hosts/gtk/GtkParentalLockView.h"
 #include "tests/hosts/gtk/GameWindow.h"
+#include "tests/support/SpinMainLoop.h"
 
 namespace {
+
+using testsupport::spin;
 
 using hosts::GtkParentalLockView;
 
@@ -34,14 +37,6 @@ protected:
         view.reset();
         if (window) gtk_window_destroy(GTK_WINDOW(window));
         spin(0.1);
-    }
-    void spin(double seconds) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < end) {
-            while (g_main_context_iteration(nullptr, FALSE)) {
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
     }
 
     GtkWidget* window = nullptr;

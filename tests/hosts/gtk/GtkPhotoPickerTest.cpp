@@ -13,8 +13,11 @@
 #include "hosts/gtk/GtkPhotoPicker.h"
 #include "platform/runloop/linux/GLibRunLoop.h"
 #include "tests/hosts/gtk/GameWindow.h"
+#include "tests/support/SpinMainLoop.h"
 
 namespace {
+
+using testsupport::spin;
 
 using hosts::GtkPhotoPicker;
 using Answers = std::vector<std::optional<std::string>>;
@@ -31,15 +34,6 @@ protected:
     void TearDown() override {
         if (window) gtk_window_destroy(GTK_WINDOW(window));
         spin(0.1);
-    }
-
-    static void spin(double seconds) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < end) {
-            while (g_main_context_iteration(nullptr, FALSE)) {
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
     }
 
     std::unique_ptr<GtkPhotoPicker> picker(bool tablet) {

@@ -9,8 +9,11 @@
 
 #include "hosts/gtk/GtkTileView.h"
 #include "tests/hosts/gtk/GameWindow.h"
+#include "tests/support/SpinMainLoop.h"
 
 namespace {
+
+using testsupport::spin;
 
 using hosts::GtkTileView;
 using Frame = game::QKTileView::Frame;
@@ -28,15 +31,6 @@ protected:
     void TearDown() override {
         if (window) gtk_window_destroy(GTK_WINDOW(window));
         spin(0.1);
-    }
-
-    static void spin(double seconds) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < end) {
-            while (g_main_context_iteration(nullptr, FALSE)) {
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
     }
 
     // Lets go of a press at (x, y) of the tile's picture, as the pointer would.

@@ -10,23 +10,12 @@
 #include <vector>
 
 #include "hosts/gtk/GtkWindowActivity.h"
+#include "tests/support/SpinMainLoop.h"
 
 namespace {
 
-bool spinUntil(const std::function<bool()>& done, double seconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        while (g_main_context_iteration(nullptr, FALSE)) {
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
-void spin(double seconds) {
-    spinUntil([] { return false; }, seconds);
-}
+using testsupport::spin;
+using testsupport::spinUntil;
 
 TEST(GtkWindowActivityTest, OwnDialogsKeepTheGameActiveAnotherWindowDoesNot) {
     if (!gtk_init_check()) GTEST_SKIP() << "no display (scripts/test runs one)";

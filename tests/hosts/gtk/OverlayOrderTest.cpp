@@ -17,19 +17,13 @@
 #include "hosts/gtk/GtkTileView.h"
 #include "hosts/gtk/OverlayLayers.h"
 #include "tests/hosts/gtk/GameWindow.h"
+#include "tests/support/SpinMainLoop.h"
 
 namespace {
 
 using hosts::OverlayLayer;
 
-void spin(double seconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-        while (g_main_context_iteration(nullptr, FALSE)) {
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-}
+using testsupport::spin;
 
 // A widget over the whole window that takes the pointer, standing in for a part whose real
 // widget needs more than this test has (the page's web view, the movie).
