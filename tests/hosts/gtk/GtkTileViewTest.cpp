@@ -118,14 +118,26 @@ TEST_F(GtkTileViewTest, ShowsAndTakesThePointerOnlyWhenToldAndATapOnItReachesThe
     EXPECT_FALSE(gtk_picture_get_paintable(GTK_PICTURE(tile.widget())));
 }
 
+// The window closed with the tile still held by the game: the overlay is really gone, the tile
+// keeps its picture (out of any window) and its frame, and lets go of both without reaching
+// for the overlay.
 TEST_F(GtkTileViewTest, TheWindowMayCloseBeforeTheGameLetsTheTileGo) {
     auto tile = std::make_unique<GtkTileView>(overlay, nullptr);
     tile->setHidden(false);
+    GtkWidget* picture = tile->widget();
+    g_object_add_weak_pointer(G_OBJECT(picture), reinterpret_cast<gpointer*>(&picture));
+    g_object_add_weak_pointer(G_OBJECT(overlay), reinterpret_cast<gpointer*>(&overlay));
     gtk_window_destroy(GTK_WINDOW(window));
     window = nullptr;
     spin(0.1);
+    ASSERT_EQ(overlay, nullptr) << "the window's overlay went with it";
+    ASSERT_NE(picture, nullptr) << "the tile holds its picture";
+    EXPECT_EQ(gtk_widget_get_parent(picture), nullptr);
+
     tile->setFrame({1, 2, 3, 4});
+    EXPECT_EQ(tile->placed(), (Frame{1, 2, 3, 4}));
     tile.reset();
+    EXPECT_EQ(picture, nullptr) << "the tile let go of its picture";
 }
 
 }  // namespace
