@@ -1,11 +1,9 @@
 #include "platform/camera/linux/GstCameraCapture.h"
 
 #include <cairo.h>
-#include <cstdio>
-// jpeglib.h needs FILE and size_t declared first.
-#include <jpeglib.h>
 #include <gst/gst.h>
 #include <gtest/gtest.h>
+#include <cstdio>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,6 +19,7 @@
 #include "platform/runloop/VirtualRunLoop.h"
 #include "tests/platform/Support.h"
 #include "tests/support/CapturedLog.h"
+#include "tests/support/WriteJpeg.h"
 
 namespace {
 
@@ -314,31 +313,12 @@ void writeSlowJpeg(const std::string& path) {
         scans.push_back({1, {0}, k, k, 2, 1});
         scans.push_back({1, {0}, k, k, 1, 0});
     }
-    FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    jpeg_compress_struct info;
-    jpeg_error_mgr errors;
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    jpeg_stdio_dest(&info, file);
-    info.image_width = info.image_height = 2048;
-    info.input_components = 1;
-    info.in_color_space = JCS_GRAYSCALE;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 100, TRUE);
-    info.scan_info = scans.data();
-    info.num_scans = int(scans.size());
-    jpeg_start_compress(&info, TRUE);
-    std::vector<std::uint8_t> row(2048);
-    while (info.next_scanline < info.image_height) {
-        for (int x = 0; x < 2048; ++x)
-            row[x] = std::uint8_t((x * 7919 + info.next_scanline * 104729) >> 3);
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&info, &r, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::fclose(file);
+    testsupport::writeJpeg(
+        path, 2048, 2048,
+        [](int y, std::uint8_t* row) {
+            for (int x = 0; x < 2048; ++x) row[x] = std::uint8_t((x * 7919 + y * 104729) >> 3);
+        },
+        0, false, 100, scans, 1);
 }
 
 TEST_F(CaptureTest, AStillThatNoPictureAnswersComesBackEmptyAfterItsRealTime) {

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
-// jpeglib.h needs FILE and size_t declared first.
-#include <jpeglib.h>
 #include <cstdio>
 
 #include <fcntl.h>
@@ -12,14 +10,15 @@
 
 #include <array>
 #include <chrono>
-#include <future>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <string>
 #include <vector>
 
 #include "tests/platform/Support.h"
+#include "tests/support/WriteJpeg.h"
 
 namespace platform {
 namespace {
@@ -27,51 +26,8 @@ namespace {
 using testsupport::CapturedLog;
 using testsupport::TempDir;
 
-using RowMaker = std::function<void(int y, std::uint8_t* rgb)>;
-
-// Writes a JPEG row by row, so that a huge one costs no more memory than a row. `exif`: the
-// orientation tag's value, 0 for none.
-void writeJpeg(const std::string& path, int width, int height, const RowMaker& row, int exif = 0,
-               bool progressive = false, int quality = 90,
-               const std::vector<jpeg_scan_info>& scans = {}) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    jpeg_compress_struct info;
-    jpeg_error_mgr errors;
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    jpeg_stdio_dest(&info, file);
-    info.image_width = width;
-    info.image_height = height;
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, quality, TRUE);
-    if (progressive) jpeg_simple_progression(&info);
-    if (!scans.empty()) {
-        info.scan_info = scans.data();
-        info.num_scans = int(scans.size());
-    }
-    jpeg_start_compress(&info, TRUE);
-    if (exif) {
-        // "Exif", a big-endian TIFF header and one directory with the orientation alone.
-        const std::uint8_t app1[] = {'E',  'x',  'i', 'f', 0, 0,        //
-                                     'M',  'M',  0,   42,  0, 0, 0, 8,  //
-                                     0,    1,                           //
-                                     0x01, 0x12, 0,   3,   0, 0, 0, 1, 0, std::uint8_t(exif),
-                                     0,    0,    0,   0,   0, 0};
-        jpeg_write_marker(&info, JPEG_APP0 + 1, app1, sizeof app1);
-    }
-    std::vector<std::uint8_t> line(std::size_t(width) * 3);
-    while (info.next_scanline < info.image_height) {
-        row(int(info.next_scanline), line.data());
-        JSAMPROW rows[1] = {line.data()};
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::fclose(file);
-}
+using RowMaker = ::testsupport::JpegRowMaker;
+using ::testsupport::writeJpeg;
 
 // A progressive scan script of 192 scans, far more than a camera writes: the first
 // component's every AC coefficient comes in three scans of successive approximation.
