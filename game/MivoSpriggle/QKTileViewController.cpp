@@ -9,7 +9,6 @@
 #include "platform/app/Services.h"
 #include "platform/http/HttpClient.h"
 #include "platform/log/Log.h"
-#include "platform/runloop/OffThreadWork.h"
 #include "platform/runloop/RunLoop.h"
 
 namespace game {
@@ -157,7 +156,6 @@ QKPromoTileViewController::QKPromoTileViewController(std::unique_ptr<QKTileView>
 
 QKPromoTileViewController::~QKPromoTileViewController() {
     alive_.end();
-    if (decoder_.joinable()) decoder_.join();
 }
 
 std::unique_ptr<QKPromoTileViewController> QKPromoTileViewController::createPromoTile(
@@ -204,16 +202,17 @@ void QKPromoTileViewController::decode(std::uint64_t request, std::string bytes)
         imageArrived(request, image, image ? "" : reason);
         return;
     }
-    if (decoder_.joinable()) decoder_.join();
-    decoder_ = std::thread([this, runLoop, work, request, bytes = std::move(bytes),
-                            alive = alive_.watch(), ticket = platform::OffThreadWork::begin()] {
-        auto decoded =
-            std::make_shared<std::pair<std::optional<engine::Image>, std::string>>(work(bytes));
-        runLoop->postToMain([this, alive, request, decoded, ticket] {
-            if (!alive) return;
-            imageArrived(request, decoded->first, decoded->first ? "" : decoded->second);
-        });
-    });
+    decoder_.post(
+        [work, bytes = std::move(bytes), request, this,
+         alive = alive_.watch()]() -> platform::BackgroundWorker::Answer {
+            auto decoded =
+                std::make_shared<std::pair<std::optional<engine::Image>, std::string>>(work(bytes));
+            return [this, alive, request, decoded] {
+                if (!alive) return;
+                imageArrived(request, decoded->first, decoded->first ? "" : decoded->second);
+            };
+        },
+        runLoop);
 }
 
 void QKPromoTileViewController::imageArrived(std::uint64_t request,

@@ -5,9 +5,9 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "engine/textures/Image.h"
+#include "platform/runloop/BackgroundWorker.h"
 #include "platform/runloop/Liveness.h"
 
 namespace game {
@@ -115,8 +115,10 @@ private:
     std::uint64_t request_ = 0;
     // Why the last image could not be shown; empty once one was.
     std::string failure_;
-    std::thread decoder_;
     platform::Liveness alive_;
+    // Decodes one image at a time; its end waits for a decode still running, whose answer
+    // then finds the tile gone.
+    platform::BackgroundWorker::Queue decoder_{"Promotion tile"};
 };
 
 }  // namespace game

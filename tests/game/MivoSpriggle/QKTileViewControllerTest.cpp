@@ -193,6 +193,17 @@ TEST_F(QKTileViewControllerTest, TheImageIsDecodedOffTheMainThread) {
     EXPECT_EQ(view->imageWidth, 240);
 }
 
+// A tile freed while its image is still being decoded waits for the decode to end, and the
+// decoded image, arriving later on the main loop, finds no tile to touch.
+TEST_F(QKTileViewControllerTest, ATileFreedDuringTheDecodeIsLeftAlone) {
+    tile->showPromoWithURL("https://img.example/tile.png");
+    http.answer(0, {200, "image/png", png(1024, 1024), ""});
+    tile.reset();
+    view = nullptr;
+    settle();
+    EXPECT_EQ(platform::OffThreadWork::underWay(), 0);
+}
+
 // A picture too large for a tile is refused from the size in its header: a file whose header
 // says 4000 x 2000 and whose pixel data is damaged is turned away for its size, never decoded,
 // and a sound one of 4096 x 2048 the same way (a small file that would decode to 32 MiB).
