@@ -1,10 +1,8 @@
 #include "hosts/headless/HeadlessApp.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <optional>
-#include <thread>
 
 #include "engine/base/Random.h"
 #include "game/MivoSpriggle/MivoSpriggle.h"
@@ -28,7 +26,6 @@
 #include "platform/log/Log.h"
 #include "platform/movie/linux/HeadlessMovieView.h"
 #include "platform/runloop/BackgroundWorker.h"
-#include "platform/runloop/OffThreadWork.h"
 
 namespace hosts {
 
@@ -65,179 +62,215 @@ HeadlessParentalLockView* shownGateView() {
     return gate ? dynamic_cast<HeadlessParentalLockView*>(gate->platformView()) : nullptr;
 }
 
+// Reads the script named on the command line, if any; an exit status when it cannot be read.
+int loadScript(const CommandLine& options, Script& script) {
+    if (options.script.empty()) return 0;
+    std::string error;
+    auto loaded = Script::load(options.script, error);
+    if (!loaded) {
+        std::fprintf(stderr, "dressup: %s\n", error.c_str());
+        return 2;
+    }
+    script = std::move(*loaded);
+    return 0;
+}
+
+bool takesScreenshots(const Script& script) {
+    return std::any_of(script.steps.begin(), script.steps.end(), [](const ScriptStep& step) {
+        return step.kind == ScriptStep::Kind::Screenshot;
+    });
+}
+
+// What lies over the game headless, as the window's platform views do: the movie (nothing
+// shown of it, but it takes its time and a tap skips it), the promotion tile, the parental
+// gate and the in-app page. Touches reach them first, screenshots draw them, and script steps
+// type into and press them.
+class OverTheGame {
+public:
+    explicit OverTheGame(HeadlessHost& host)
+        : movie_(host.runLoop()), scale_(host.profile().scale) {
+        host.setTouchOverlay(
+            [this](engine::TouchPhase phase, float x, float y) { return touch(phase, x, y); });
+        game::MivoSpriggle::setTileViewMaker([this] {
+            auto view = std::make_unique<HeadlessTileView>();
+            tileView_ = view.get();
+            return view;
+        });
+        game::QKParentalLock::setViewMaker(
+            [] { return std::make_unique<HeadlessParentalLockView>(); });
+        game::QKWebViewController::setViewMaker([] { return std::make_unique<HeadlessWebView>(); });
+        host.setPlatformInput(
+            [](const std::string& text) {
+                auto* gate = shownGateView();
+                return gate && gate->type(text);
+            },
+            [](const std::string& control) {
+                if (auto* gate = shownGateView()) return gate->press(control);
+                auto* page = shownWebView();
+                return page && control == "close" && page->pressClose();
+            });
+        host.setOverlayPainter([this](engine::Image& shot) {
+            if (tileView_) tileView_->paint(shot, scale_);
+            if (auto* page = shownWebView()) page->paint(shot, scale_);
+            if (auto* gate = shownGateView()) gate->paint(shot, scale_);
+        });
+    }
+    ~OverTheGame() {
+        game::MivoSpriggle::setTileViewMaker({});
+        game::QKParentalLock::setViewMaker({});
+        game::QKWebViewController::setViewMaker({});
+    }
+    OverTheGame(const OverTheGame&) = delete;
+    OverTheGame& operator=(const OverTheGame&) = delete;
+
+    platform::MovieView& movie() { return movie_; }
+
+    // The promotion tile's button while it takes taps, in view points.
+    std::vector<engine::Rect> buttons() const {
+        std::vector<engine::Rect> buttons;
+        if (!tileView_) return buttons;
+        if (const auto f = tileView_->tappable()) {
+            buttons.emplace_back(float(f->x), float(f->y), float(f->width), float(f->height));
+        }
+        return buttons;
+    }
+
+private:
+    // Whether the touch is taken over the game. The parental gate covers everything while it
+    // shows: every touch that begins then is its.
+    bool touch(engine::TouchPhase phase, float x, float y) {
+        auto* gate = shownGateView();
+        // A page covers the game: its touches are its own (a headless page has no links).
+        if (phase == engine::TouchPhase::Began && !gate && shownWebView()) return true;
+        // The tile lies over the game, under the gate and the page.
+        if (tileView_ && (phase != engine::TouchPhase::Began || !gate) &&
+            tileView_->touch(phase, x, y)) {
+            return true;
+        }
+        if (phase == engine::TouchPhase::Began && gate) {
+            ++gateTouches_;
+            return gate->touch(phase, x, y);
+        }
+        if (phase != engine::TouchPhase::Began && gateTouches_ > 0) {
+            if (phase != engine::TouchPhase::Moved) --gateTouches_;
+            if (gate) gate->touch(phase, x, y);
+            return true;
+        }
+        switch (phase) {
+            case engine::TouchPhase::Began:
+                return movie_.touchBegan();
+            case engine::TouchPhase::Ended:
+                movie_.touchEnded();
+                break;
+            case engine::TouchPhase::Cancelled:
+                movie_.touchCancelled();
+                break;
+            case engine::TouchPhase::Moved:
+                break;
+        }
+        return true;
+    }
+
+    platform::HeadlessMovieView movie_;
+    const int scale_;
+    HeadlessTileView* tileView_ = nullptr;
+    int gateTouches_ = 0;
+};
+
+Monkey::Options monkeyOptions(const CommandLine& options, const OverTheGame& over) {
+    return {
+        .gestures = options.monkey,
+        .seed = options.seed.value_or(0),
+        .stuckSeconds =
+            std::max(game::DressingRoomHints::kDone, game::WorkBenchTutorial::kControlsShown) +
+            kWayOutSeconds,
+        .expectedLogLine = platform::isExpectedLogLine,
+        .buttonsOverTheGame = [&over] { return over.buttons(); },
+    };
+}
+
+// A headless run is the same on every machine: network answers take no time on the virtual
+// clock (each frame waits for the requests it sent), and there is no camera, whatever is
+// plugged in, unless a test camera is set. Work on other threads is let finish before each
+// frame (HeadlessHost::play).
+void playAlikeEverywhere(HeadlessHost& host, LinuxServices& services) {
+    host.setBetweenFrames([] { LinuxServices::settleNetwork(); });
+    if (services.cameraSource().empty()) {
+        platform::CameraQuery::setProbe({});
+        services.capture().setDevicesAllowed(false);
+    }
+}
+
+// Launches the game, plays the launch's frames, the script and the monkey, and ends the game;
+// the exit status.
+int playGame(HeadlessHost& host, LinuxServices& services, const CommandLine& options,
+             const Script& script, Monkey* monkey) {
+    int status = 0;
+    HeadlessLaunch launch(host);
+    game::AppDelegate app({.host = &launch,
+                           .crashReporter = &services.crashReporter(),
+                           .attribution = &services.attribution(),
+                           .settings = &services.settings()});
+    host.makeCurrent();
+    app.didFinishLaunching();
+    app.didBecomeActive();
+    host.play(options.frames);
+    if (!host.play(script, options.screenshotDir)) status = 1;
+    if (monkey && status == 0) {
+        const bool held = monkey->play();
+        std::printf("%s", monkey->summary().c_str());
+        if (!held) status = 1;
+    }
+    host.makeCurrent();
+    app.willTerminate();
+    return status;
+}
+
 }  // namespace
 
 int runHeadless(const CommandLine& options) {
     adoptPlayerLocale();
     turnOffDiskCachesWithoutRoom();
     Script script;
-    if (!options.script.empty()) {
-        std::string error;
-        auto loaded = Script::load(options.script, error);
-        if (!loaded) {
-            std::fprintf(stderr, "dressup: %s\n", error.c_str());
-            return 2;
-        }
-        script = std::move(*loaded);
-    }
+    if (const int status = loadScript(options, script)) return status;
     if (options.seed) engine::Random::seed(*options.seed);
-    bool wantsScreenshots = false;
-    for (const auto& step : script.steps) {
-        wantsScreenshots |= step.kind == ScriptStep::Kind::Screenshot;
-    }
-    if (wantsScreenshots && !platform::Files::makeFolders(options.screenshotDir)) {
+    const bool screenshots = takesScreenshots(script);
+    if (screenshots && !platform::Files::makeFolders(options.screenshotDir)) {
         std::fprintf(stderr, "dressup: cannot create the screenshot folder %s\n",
                      options.screenshotDir.c_str());
         return 1;
     }
 
     // A monkey that takes no screenshots needs no pixels: its frames go many times faster.
-    auto host = HeadlessHost::create(options.profile, options.monkey == 0 || wantsScreenshots);
+    auto host = HeadlessHost::create(options.profile, options.monkey == 0 || screenshots);
     if (!host) {
         std::fprintf(stderr, "dressup: no headless OpenGL ES context could be made\n");
         return 1;
     }
-    // The promotion tile is drawn over the game in screenshots and takes taps as in the window.
-    static HeadlessTileView* tileView = nullptr;
+    OverTheGame over(*host);
+    // The monkey checks the log from here on, the services' start included.
     std::optional<Monkey> monkey;
-    if (options.monkey > 0) {
-        monkey.emplace(*host,
-                       Monkey::Options{
-                           .gestures = options.monkey,
-                           .seed = options.seed.value_or(0),
-                           .stuckSeconds = std::max(game::DressingRoomHints::kDone,
-                                                    game::WorkBenchTutorial::kControlsShown) +
-                                           kWayOutSeconds,
-                           .expectedLogLine = platform::isExpectedLogLine,
-                           .buttonsOverTheGame =
-                               [] {
-                                   std::vector<engine::Rect> buttons;
-                                   if (!tileView) return buttons;
-                                   if (const auto f = tileView->tappable()) {
-                                       buttons.emplace_back(float(f->x), float(f->y),
-                                                            float(f->width), float(f->height));
-                                   }
-                                   return buttons;
-                               },
-                       });
-    }
-    // Nothing is shown of the movie, but it takes its time and a tap skips it.
-    platform::HeadlessMovieView movie(host->runLoop());
-    // The parental gate covers everything while it shows: every touch that begins then is its.
-    int gateTouches = 0;
-    host->setTouchOverlay([&movie, &gateTouches](engine::TouchPhase phase, float x, float y) {
-        auto* gate = shownGateView();
-        // A page covers the game: its touches are its own (a headless page has no links).
-        if (phase == engine::TouchPhase::Began && !gate && shownWebView()) return true;
-        // The tile lies over the game, under the gate and the page.
-        if (tileView && (phase != engine::TouchPhase::Began || !gate) &&
-            tileView->touch(phase, x, y)) {
-            return true;
-        }
-        if (phase == engine::TouchPhase::Began && gate) {
-            ++gateTouches;
-            return gate->touch(phase, x, y);
-        }
-        if (phase != engine::TouchPhase::Began && gateTouches > 0) {
-            if (phase != engine::TouchPhase::Moved) --gateTouches;
-            if (gate) gate->touch(phase, x, y);
-            return true;
-        }
-        switch (phase) {
-            case engine::TouchPhase::Began:
-                return movie.touchBegan();
-            case engine::TouchPhase::Ended:
-                movie.touchEnded();
-                break;
-            case engine::TouchPhase::Cancelled:
-                movie.touchCancelled();
-                break;
-            case engine::TouchPhase::Moved:
-                break;
-        }
-        return true;
-    });
-    LinuxServices services(host->runLoop(), options.profile, options.bundle, &movie, &host->views(),
-                           &host->alerts(), &host->photoPicker());
+    if (options.monkey > 0) monkey.emplace(*host, monkeyOptions(options, over));
+    LinuxServices services(host->runLoop(), options.profile, options.bundle, &over.movie(),
+                           &host->views(), &host->alerts(), &host->photoPicker());
     if (const std::string fault =
             game::BundleCheck::check(services.files().bundlePath(), options.profile);
         !fault.empty()) {
         platform::logCritical("Host", "%s", game::BundleCheck::refusal(fault).c_str());
         return 1;
     }
-    // Network answers take no time on the virtual clock: each frame waits for the requests
-    // it sent, so a run plays the same on a fast machine and a slow one.
-    // Work on other threads (a camera's still, a picture decoded, a sheet parsed) takes real
-    // time: while any is under way the frames keep the wall clock's pace, so that a script's
-    // waits and the monkey's limits give it the seconds they say, however fast the frames go.
-    host->setBetweenFrames([lastFrame = std::chrono::steady_clock::now()]() mutable {
-        LinuxServices::settleNetwork();
-        if (platform::OffThreadWork::underWay() > 0) {
-            std::this_thread::sleep_until(
-                lastFrame + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                std::chrono::duration<double>(HeadlessHost::kFrameDt)));
-        }
-        lastFrame = std::chrono::steady_clock::now();
-    });
-    game::MivoSpriggle::setTileViewMaker([] {
-        auto view = std::make_unique<HeadlessTileView>();
-        tileView = view.get();
-        return view;
-    });
-    game::QKParentalLock::setViewMaker([] { return std::make_unique<HeadlessParentalLockView>(); });
-    host->setPlatformInput(
-        [](const std::string& text) {
-            auto* gate = shownGateView();
-            return gate && gate->type(text);
-        },
-        [](const std::string& control) {
-            if (auto* gate = shownGateView()) return gate->press(control);
-            auto* page = shownWebView();
-            return page && control == "close" && page->pressClose();
-        });
-    game::QKWebViewController::setViewMaker([] { return std::make_unique<HeadlessWebView>(); });
-    const int scale = options.profile.scale;
-    host->setOverlayPainter([scale](engine::Image& shot) {
-        if (tileView) tileView->paint(shot, scale);
-        if (auto* page = shownWebView()) page->paint(shot, scale);
-        if (auto* gate = shownGateView()) gate->paint(shot, scale);
-    });
+    playAlikeEverywhere(*host, services);
     if (monkey) monkey->setLoadedSounds([&services] { return services.sound().loadedEffects(); });
-    // A headless run is the same on every machine: no camera, whatever is plugged in, unless
-    // a test camera is set.
-    if (services.cameraSource().empty()) {
-        platform::CameraQuery::setProbe({});
-        services.capture().setDevicesAllowed(false);
-    }
     platform::logInfo("Host", "Running headless as %s at scale %d (%dx%d pixels), bundle %s",
                       options.profile.name.c_str(), options.profile.scale,
                       options.profile.widthPixels(), options.profile.heightPixels(),
                       services.files().bundlePath().c_str());
 
-    int status = 0;
-    {
-        HeadlessLaunch launch(*host);
-        game::AppDelegate app({.host = &launch,
-                               .crashReporter = &services.crashReporter(),
-                               .attribution = &services.attribution(),
-                               .settings = &services.settings()});
-        host->makeCurrent();
-        app.didFinishLaunching();
-        app.didBecomeActive();
-        host->step(options.frames);
-        if (!host->play(script, options.screenshotDir)) status = 1;
-        if (monkey && status == 0) {
-            const bool held = monkey->play();
-            std::printf("%s", monkey->summary().c_str());
-            if (!held) status = 1;
-        }
-        host->makeCurrent();
-        app.willTerminate();
-    }
+    const int status = playGame(*host, services, options, script, monkey ? &*monkey : nullptr);
     // Photos and pictures still being written are finished before the services and the run
     // loop they answer through go.
     platform::BackgroundWorker::finishAll();
-    if (wantsScreenshots && status == 0) {
+    if (screenshots && status == 0) {
         std::printf("Screenshots are in %s\n", options.screenshotDir.c_str());
     }
     return status;

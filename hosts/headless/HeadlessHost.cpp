@@ -68,6 +68,13 @@ void HeadlessHost::step(int frames) {
     }
 }
 
+void HeadlessHost::play(int frames) {
+    for (int i = 0; i < frames; ++i) {
+        awaitOffThreadWork();
+        step(1);
+    }
+}
+
 void HeadlessHost::stepSeconds(double seconds) {
     step(framesFor(seconds));
 }
@@ -133,37 +140,34 @@ bool HeadlessHost::play(const ScriptStep& s, const std::string& screenshotDir) {
     const int frames = framesFor(s.seconds);
     switch (s.kind) {
         case Kind::Wait:
-            for (int i = 0; i < frames; ++i) {
-                awaitOffThreadWork();
-                step(1);
-            }
+            play(frames);
             return true;
         case Kind::WaitFor:
             return waitForScene(s);
         case Kind::Tap:
             touchBegan(0, s.x, s.y);
-            step(3);
+            play(3);
             touchEnded(0, s.x, s.y);
-            step(1);
+            play(1);
             return true;
         case Kind::Drag: {
             touchBegan(0, s.x, s.y);
-            step(1);
+            play(1);
             const int n = std::max(1, frames);
             for (int i = 1; i <= n; ++i) {
                 const float t = float(i) / n;
                 touchMoved(0, s.x + (s.x2 - s.x) * t, s.y + (s.y2 - s.y) * t);
-                step(1);
+                play(1);
             }
             touchEnded(0, s.x2, s.y2);
-            step(1);
+            play(1);
             return true;
         }
         case Kind::LongPress:
             touchBegan(0, s.x, s.y);
-            step(std::max(1, frames));
+            play(std::max(1, frames));
             touchEnded(0, s.x, s.y);
-            step(1);
+            play(1);
             return true;
         case Kind::Pinch:
         case Kind::Rotate: {
@@ -184,11 +188,11 @@ bool HeadlessHost::play(const ScriptStep& s, const std::string& screenshotDir) {
                 }
             };
             place(0, false);
-            step(1);
+            play(1);
             const int n = std::max(1, frames);
             for (int i = 1; i <= n; ++i) {
                 place(float(i) / n, true);
-                step(1);
+                play(1);
             }
             for (int id = 0; id < 2; ++id) {
                 const auto& active = director_->touchDispatcher().activeTouches();
@@ -196,7 +200,7 @@ bool HeadlessHost::play(const ScriptStep& s, const std::string& screenshotDir) {
                 if (it != active.end())
                     touchEnded(id, it->second.location.x, it->second.location.y);
             }
-            step(1);
+            play(1);
             return true;
         }
         case Kind::Screenshot:
@@ -209,7 +213,7 @@ bool HeadlessHost::play(const ScriptStep& s, const std::string& screenshotDir) {
                                      s.line, s.name.c_str());
                 return false;
             }
-            step(2);
+            play(2);
             return true;
         }
         case Kind::Alert:
@@ -218,7 +222,7 @@ bool HeadlessHost::play(const ScriptStep& s, const std::string& screenshotDir) {
                                      s.line, int(s.amount));
                 return false;
             }
-            step(1);
+            play(1);
             return true;
         case Kind::Photo:
             return answerPhotoPicker(s);
@@ -235,10 +239,10 @@ bool HeadlessHost::answerPhotoPicker(const ScriptStep& s) {
                 s.line, Script::kPhotoWaitSeconds);
             return false;
         }
-        step(1);
+        play(1);
     }
     photoPicker_.answer(s.name.empty() ? std::nullopt : std::optional<std::string>(s.name));
-    step(1);
+    play(1);
     return true;
 }
 
@@ -267,8 +271,7 @@ bool HeadlessHost::waitForScene(const ScriptStep& s) {
             return true;
         }
         if (waited >= limit) break;
-        awaitOffThreadWork();
-        step(1);
+        play(1);
     }
     const std::string& showing = director_->shownSceneName();
     platform::logWarning(

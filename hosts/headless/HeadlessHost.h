@@ -51,6 +51,11 @@ public:
     void makeCurrent();
 
     void step(int frames = 1);
+    // Steps `frames` frames as a played run does (the launch's frames, every script step's and
+    // the monkey's): before each, work on other threads (decodes, a camera's still, a picture
+    // written) is let finish, up to kOffThreadWaitSeconds of real time. That work takes no
+    // time on the virtual clock, so a loaded machine plays the same frames as an idle one.
+    void play(int frames);
     // Steps as many frames as fit in `seconds` (at least one when seconds > 0).
     void stepSeconds(double seconds);
 
@@ -87,12 +92,10 @@ public:
     engine::Image readWindow();
     bool screenshot(const std::string& path);
 
-    // Plays one script step; screenshots go into `screenshotDir`. A wait for a scene steps
-    // frames until the scene stands alone on screen in a showing newer than the one the last
-    // such wait saw, so waiting twice for one scene needs it shown again in between. Before
-    // each frame of a wait, timed or for a scene, work on other threads (decodes, a camera's
-    // still) is let finish, up to kOffThreadWaitSeconds of real time: that work takes no time
-    // on the virtual clock, so a loaded machine plays the same frames as an idle one.
+    // Plays one script step, its frames as play(frames) does; screenshots go into
+    // `screenshotDir`. A wait for a scene steps frames until the scene stands alone on screen
+    // in a showing newer than the one the last such wait saw, so waiting twice for one scene
+    // needs it shown again in between.
     bool play(const ScriptStep& step, const std::string& screenshotDir);
     bool play(const Script& script, const std::string& screenshotDir);
 

@@ -455,13 +455,7 @@ void Monkey::wait(int count) {
 }
 
 void Monkey::frame() {
-    if (scene_ == options_.realTimeScene) {
-        std::this_thread::sleep_until(
-            lastFrame_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                             std::chrono::duration<double>(kFrame)));
-    }
-    lastFrame_ = std::chrono::steady_clock::now();
-    host_.step(1);
+    host_.play(1);
     log_->clock = host_.runLoop().now();
     const engine::Director& director = host_.director();
     if (director.scenesShown() != shown_) {

@@ -34,10 +34,6 @@ public:
         std::uint32_t seed = 0;
         // How long a scene may keep the monkey in while it looks for a way out.
         double stuckSeconds = 30;
-        // The scene that waits for work on real threads (loading): played at the wall
-        // clock's pace, so that it takes no more gestures than a child would fit in and its
-        // time on the virtual clock is real time too.
-        std::string realTimeScene = "Loading";
         // The scene at each showing of which the caches must hold no more than at its first.
         std::string fixedScene = "Title";
         // The second half's peak resident set may exceed the first half's by this share of it
@@ -140,7 +136,6 @@ private:
     std::vector<std::size_t> memory_;  // resident bytes after each gesture
     std::deque<std::string> recent_;   // the last gestures, as script lines where they fit
     std::chrono::steady_clock::time_point started_;
-    std::chrono::steady_clock::time_point lastFrame_;
     std::string failure_;
     std::string photoFolder_;  // made on the first picture, removed with the monkey
     int photos_ = 0;

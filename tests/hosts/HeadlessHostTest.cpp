@@ -212,6 +212,38 @@ TEST_F(HeadlessHostTest, WaitsLetWorkOnOtherThreadsFinishBeforeEachFrame) {
     EXPECT_EQ(director().frameCount() - waitStart, 6u);
 }
 
+// Not only waits: every frame a run plays, a gesture's as a wait's, the launch's as the
+// monkey's, lets work on other threads finish first.
+TEST_F(HeadlessHostTest, EveryPlayedFrameLetsWorkOnOtherThreadsFinishFirst) {
+    std::string error;
+    auto script = hosts::Script::parse("tap 10 10\ndrag 10 10 50 50 0.1\n", error);
+    ASSERT_TRUE(script) << error;
+    director().runWithScene(engine::Scene::create("Title"));
+    host->step();
+    const auto slowly = [this](unsigned& answeredAt) {
+        return std::thread([this, &answeredAt, work = platform::OffThreadWork::begin()]() mutable {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            host->runLoop().postToMain(
+                [this, &answeredAt, work] { answeredAt = director().frameCount(); });
+        });
+    };
+    for (const auto& step : script->steps) {
+        SCOPED_TRACE(step.line);
+        unsigned answeredAt = 0;
+        std::thread work = slowly(answeredAt);
+        const unsigned start = director().frameCount();
+        EXPECT_TRUE(host->play(step, temp.path()));
+        work.join();
+        EXPECT_EQ(answeredAt, start) << "before the step's first frame";
+    }
+    unsigned answeredAt = 0;
+    std::thread work = slowly(answeredAt);
+    const unsigned start = director().frameCount();
+    host->play(2);
+    work.join();
+    EXPECT_EQ(answeredAt, start) << "before the first of the frames played";
+}
+
 // The game ends while work on another thread is held (a photo still being written): the host
 // goes only once that work has ended, so it never answers through a run loop already freed
 // and nothing it writes is cut off.
