@@ -88,18 +88,10 @@ void MivoSpriggle::webPageDidClose() {
     showingWebPage_ = false;
 }
 
-MivoSpriggle::TileViewMaker& tileViewMaker() {
-    static MivoSpriggle::TileViewMaker maker;
-    return maker;
-}
-
-void MivoSpriggle::setTileViewMaker(TileViewMaker maker) {
-    tileViewMaker() = std::move(maker);
-}
-
 void MivoSpriggle::showPromoTileWithURL(const std::string& imageUrl) {
     if (!promoTile_) {
-        auto view = tileViewMaker() ? tileViewMaker()() : nullptr;
+        const auto& make = platform::Services::current().makeTileView;
+        auto view = make ? make() : nullptr;
         if (!view) {
             QKDebug::log("No view for the promotion tile on this host");
             return;

@@ -11,7 +11,6 @@ struct Url;
 
 namespace game {
 
-class QKTileView;
 class QKWebViewController;
 class QKPromoTileViewController;
 
@@ -45,13 +44,11 @@ public:
     // The shown page has closed; it lets go of it.
     void webPageDidClose();
 
-    // The promotion tile is made on the first show, in a view from the host's maker, and kept.
+    // The promotion tile is made on the first show, in a view the host makes
+    // (Services::makeTileView; none: no tile is shown), and kept.
     virtual void showPromoTileWithURL(const std::string& imageUrl);
     virtual void hidePromoTileAnimated(bool animated);
     QKPromoTileViewController* promoTile() { return promoTile_.get(); }
-    // How the host makes the tile's platform view; none: no tile is shown.
-    using TileViewMaker = std::function<std::unique_ptr<QKTileView>()>;
-    static void setTileViewMaker(TileViewMaker maker);
 
     void didEnterBackground();
     void didBecomeActive();

@@ -21,11 +21,6 @@ namespace game {
 
 namespace {
 
-QKParentalLock::ViewMaker& viewMaker() {
-    static QKParentalLock::ViewMaker maker;
-    return maker;
-}
-
 // The gates on the screen hold themselves there until they go, as a view in a window would.
 std::vector<std::shared_ptr<QKParentalLock>>& gatesOnScreen() {
     static std::vector<std::shared_ptr<QKParentalLock>> gates;
@@ -86,17 +81,15 @@ QKParentalLock::Metrics QKParentalLock::metrics(bool tablet) {
     return m;
 }
 
-void QKParentalLock::setViewMaker(ViewMaker maker) {
-    viewMaker() = std::move(maker);
-}
-
 std::shared_ptr<QKParentalLock> QKParentalLock::view() {
     auto* director = engine::Director::current();
     const bool tablet = director && director->isTablet();
     const engine::Size win = director ? director->winSize() : engine::Size{320, 480};
     // The game is held in portrait: the shorter side is the width.
-    const QKGateRect screen{0, 0, std::min(win.width, win.height), std::max(win.width, win.height)};
-    auto view = viewMaker() ? viewMaker()() : nullptr;
+    const platform::QKGateRect screen{0, 0, std::min(win.width, win.height),
+                                      std::max(win.width, win.height)};
+    const auto& make = platform::Services::current().makeGateView;
+    auto view = make ? make() : nullptr;
     return std::make_shared<QKParentalLock>(
         std::move(view), ageRangeFromSettings(platform::Services::current().settings), tablet,
         QKTextFieldYear::isRightToLeftLanguage(QKDeviceInfo::language()), screen);
@@ -107,8 +100,8 @@ std::shared_ptr<QKParentalLock> QKParentalLock::shown() {
     return gates.empty() ? nullptr : gates.back();
 }
 
-QKParentalLock::QKParentalLock(std::unique_ptr<QKParentalLockView> view, AgeRange range,
-                               bool tablet, bool rightToLeft, QKGateRect screen)
+QKParentalLock::QKParentalLock(std::unique_ptr<platform::QKParentalLockView> view, AgeRange range,
+                               bool tablet, bool rightToLeft, platform::QKGateRect screen)
     : view_(std::move(view)), range_(range), tablet_(tablet), metrics_(metrics(tablet)) {
     card_ = layoutCard(metrics_, screen, rightToLeft);
 }
@@ -119,9 +112,10 @@ QKParentalLock::~QKParentalLock() {
     if (view_ && onScreen_) view_->detach();
 }
 
-QKParentalLockCard QKParentalLock::layoutCard(const Metrics& m, QKGateRect screen,
-                                              bool rightToLeft) {
-    QKParentalLockCard c;
+platform::QKParentalLockCard QKParentalLock::layoutCard(const Metrics& m,
+                                                        platform::QKGateRect screen,
+                                                        bool rightToLeft) {
+    platform::QKParentalLockCard c;
     c.gate = screen;
     c.header = {0, 0, m.cardWidth, m.headerHeight};
     c.body = {0, c.header.bottom(), m.cardWidth, m.bodyHeight()};
@@ -166,20 +160,9 @@ QKParentalLockCard QKParentalLock::layoutCard(const Metrics& m, QKGateRect scree
     return c;
 }
 
-QKGateRect QKParentalLockCard::enterButtonInGate() const {
-    return inGate({body.x + disclaimerBand.x + enterButton.x,
-                   body.y + disclaimerBand.y + enterButton.y, enterButton.width,
-                   enterButton.height});
-}
-
-QKGateRect QKParentalLockCard::yearFieldInGate() const {
-    return inGate({body.x + yearBand.x + yearField.x, body.y + yearBand.y + yearField.y,
-                   yearField.width, yearField.height});
-}
-
-std::vector<QKInstructionPart> QKParentalLock::getPartsOfString(
+std::vector<platform::QKInstructionPart> QKParentalLock::getPartsOfString(
     const std::string& line, const std::vector<std::string>& keywords) {
-    std::vector<QKInstructionPart> parts;
+    std::vector<platform::QKInstructionPart> parts;
     std::string gathered;
     bool first = true;
     auto isKeyword = [&](const std::string& word) {
@@ -203,7 +186,7 @@ std::vector<QKInstructionPart> QKParentalLock::getPartsOfString(
     return parts;
 }
 
-std::vector<std::vector<QKInstructionPart>> QKParentalLock::instructionLines(
+std::vector<std::vector<platform::QKInstructionPart>> QKParentalLock::instructionLines(
     const std::string& instructions, const std::string& keywordText) {
     std::string text;
     for (char c : instructions) {
@@ -214,8 +197,8 @@ std::vector<std::vector<QKInstructionPart>> QKParentalLock::instructionLines(
     std::string line2 = cut == std::string::npos ? std::string() : text.substr(cut + 1);
     std::replace(line2.begin(), line2.end(), '\n', ' ');
     const auto keywords = splitAtBlanks(keywordText);
-    std::vector<std::vector<QKInstructionPart>> lines{getPartsOfString(line1, keywords),
-                                                      getPartsOfString(line2, keywords)};
+    std::vector<std::vector<platform::QKInstructionPart>> lines{getPartsOfString(line1, keywords),
+                                                                getPartsOfString(line2, keywords)};
     lines[1].push_back({".", false});
     return lines;
 }
@@ -408,7 +391,7 @@ void QKParentalLock::removeFromScreen() {
 }
 
 bool QKParentalLock::enterButtonVisible(double keyboardHeight) const {
-    const QKGateRect button = card_.enterButtonInGate();
+    const platform::QKGateRect button = card_.enterButtonInGate();
     const double buttonBottom = button.bottom() + keyboardOffset_;
     const double visibleHeight = card_.gate.height - keyboardHeight;
     return buttonBottom <= card_.gate.y + visibleHeight;
@@ -425,7 +408,7 @@ void QKParentalLock::keyboardWillShow(const QKKeyboard::Change& change) {
         if (!tablet_) return;
         keyboardOffset_ = kTabletKeyboardMove;
     } else {
-        const QKGateRect button = card_.enterButtonInGate();
+        const platform::QKGateRect button = card_.enterButtonInGate();
         const double visibleHeight = std::abs(card_.gate.height - k);
         keyboardOffset_ = visibleHeight - button.bottom() - metrics_.innerContentInset;
     }

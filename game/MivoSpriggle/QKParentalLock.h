@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/MivoSpriggle/QKKeyboard.h"
-#include "game/MivoSpriggle/QKParentalLockView.h"
+#include "platform/gate/QKParentalLockView.h"
 
 namespace platform {
 class Settings;
@@ -27,7 +27,6 @@ class QKParentalLock : public std::enable_shared_from_this<QKParentalLock>,
                        private QKKeyboard::Observer {
 public:
     using VoidBlock = std::function<void()>;
-    using ViewMaker = std::function<std::unique_ptr<QKParentalLockView>()>;
 
     // The accepted age range: whole years, a minimum age and an upper age limit above it.
     struct AgeRange {
@@ -83,15 +82,14 @@ public:
         "This information is not stored and is only used for age verification.";
     static constexpr const char* kStringsTable = "ParentalLock.strings";
 
-    // A new gate over the whole screen, in a view from the host's maker (without one the gate
-    // still decides, but nothing shows).
+    // A new gate over the whole screen, in a view the host makes (Services::makeGateView;
+    // without one the gate still decides, but nothing shows).
     static std::shared_ptr<QKParentalLock> view();
-    static void setViewMaker(ViewMaker maker);
     // The gate on the screen now, if any.
     static std::shared_ptr<QKParentalLock> shown();
 
-    QKParentalLock(std::unique_ptr<QKParentalLockView> view, AgeRange range, bool tablet,
-                   bool rightToLeft, QKGateRect screen);
+    QKParentalLock(std::unique_ptr<platform::QKParentalLockView> view, AgeRange range, bool tablet,
+                   bool rightToLeft, platform::QKGateRect screen);
     ~QKParentalLock();
     QKParentalLock(const QKParentalLock&) = delete;
     QKParentalLock& operator=(const QKParentalLock&) = delete;
@@ -110,8 +108,8 @@ public:
     bool isOnScreen() const { return onScreen_; }
     bool keyboardVisible() const { return keyboardVisible_; }
     double keyboardOffset() const { return keyboardOffset_; }
-    const QKParentalLockCard& card() const { return card_; }
-    QKParentalLockView* platformView() const { return view_.get(); }
+    const platform::QKParentalLockCard& card() const { return card_; }
+    platform::QKParentalLockView* platformView() const { return view_.get(); }
 
     // Whether the year is in the range for that current year: from current - (upper - 1) to
     // current - minimum, inclusive. No year is never accepted.
@@ -130,12 +128,13 @@ public:
     static void setStringsForTesting(std::optional<std::map<std::string, std::string>> table);
 
     // The instruction line cut into parts at the keywords (Algorithms in the class comment).
-    static std::vector<QKInstructionPart> getPartsOfString(
+    static std::vector<platform::QKInstructionPart> getPartsOfString(
         const std::string& line, const std::vector<std::string>& keywords);
     // Both instruction lines from the instruction text and the keyword text.
-    static std::vector<std::vector<QKInstructionPart>> instructionLines(
+    static std::vector<std::vector<platform::QKInstructionPart>> instructionLines(
         const std::string& instructions, const std::string& keywords);
-    static QKParentalLockCard layoutCard(const Metrics& m, QKGateRect screen, bool rightToLeft);
+    static platform::QKParentalLockCard layoutCard(const Metrics& m, platform::QKGateRect screen,
+                                                   bool rightToLeft);
 
 private:
     enum class Outcome { Undecided, Succeeded, Failed };
@@ -153,11 +152,11 @@ private:
     void moveCard(double offset, double duration);
     bool enterButtonVisible(double keyboardHeight) const;
 
-    std::unique_ptr<QKParentalLockView> view_;
+    std::unique_ptr<platform::QKParentalLockView> view_;
     AgeRange range_;
     bool tablet_;
     Metrics metrics_;
-    QKParentalLockCard card_;
+    platform::QKParentalLockCard card_;
     VoidBlock completionBlock_, failureBlock_, keyboardHiddenBlock_;
     Outcome outcome_ = Outcome::Undecided;
     bool outcomeRan_ = false;

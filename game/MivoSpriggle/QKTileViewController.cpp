@@ -17,7 +17,7 @@ namespace {
 
 constexpr double kAnimationStep = 1.0 / 60;
 
-std::string describe(const QKTileView::Frame& f) {
+std::string describe(const platform::QKTileView::Frame& f) {
     char text[128];
     std::snprintf(text, sizeof text, "{{%g, %g}, {%g, %g}}", f.x, f.y, f.width, f.height);
     return text;
@@ -30,14 +30,14 @@ double easeInOut(double t) {
 }  // namespace
 
 struct QKTileViewController::Animation {
-    QKTileView::Frame from, to;
+    platform::QKTileView::Frame from, to;
     double seconds = 0;
     double startedAt = 0;
     std::function<void()> done;
     platform::RunLoop::CallId next = 0;
 };
 
-QKTileViewController::QKTileViewController(std::unique_ptr<QKTileView> view)
+QKTileViewController::QKTileViewController(std::unique_ptr<platform::QKTileView> view)
     : view_(std::move(view)) {
     // A zero frame, hidden, its button not touchable until an image is in.
     view_->setFrame(frame_);
@@ -83,7 +83,7 @@ void QKTileViewController::buttonTapped() {
     QKUnity::sendMessageToGameObject(QKUnity::kGameObject, callback, "");
 }
 
-void QKTileViewController::setFrame(const QKTileView::Frame& frame) {
+void QKTileViewController::setFrame(const platform::QKTileView::Frame& frame) {
     frame_ = frame;
     view_->setFrame(frame);
 }
@@ -102,12 +102,12 @@ void QKTileViewController::removeAllAnimations() {
     if (!animation_) return;
     if (auto* runLoop = platform::Services::current().runLoop) runLoop->cancel(animation_->next);
     // What shows jumps to where the frame was going.
-    const QKTileView::Frame to = animation_->to;
+    const platform::QKTileView::Frame to = animation_->to;
     animation_.reset();
     setFrame(to);
 }
 
-void QKTileViewController::animateFrame(const QKTileView::Frame& to, double seconds,
+void QKTileViewController::animateFrame(const platform::QKTileView::Frame& to, double seconds,
                                         std::function<void()> done) {
     removeAllAnimations();
     auto* runLoop = platform::Services::current().runLoop;
@@ -148,7 +148,17 @@ void QKTileViewController::tick() {
     if (done) done();
 }
 
-QKPromoTileViewController::QKPromoTileViewController(std::unique_ptr<QKTileView> view)
+namespace {
+
+// The decoded image as the platform's picture: RGBA, straight alpha.
+platform::Picture picture(engine::Image image) {
+    if (image.premultiplied) image.unpremultiply();
+    return {image.width, image.height, platform::Picture::Format::RGBA, std::move(image.pixels)};
+}
+
+}  // namespace
+
+QKPromoTileViewController::QKPromoTileViewController(std::unique_ptr<platform::QKTileView> view)
     : QKTileViewController(std::move(view)) {
     tileAlignment = TileAlignmentBottomRight;
     callback = QKUnity::kOnPromoTap;
@@ -159,7 +169,7 @@ QKPromoTileViewController::~QKPromoTileViewController() {
 }
 
 std::unique_ptr<QKPromoTileViewController> QKPromoTileViewController::createPromoTile(
-    std::unique_ptr<QKTileView> view) {
+    std::unique_ptr<platform::QKTileView> view) {
     auto tile = std::make_unique<QKPromoTileViewController>(std::move(view));
     tile->willMoveToParentViewController();
     return tile;
@@ -237,9 +247,9 @@ void QKPromoTileViewController::imageArrived(std::uint64_t request,
     const double scale = device && device->scale > 0 ? device->scale : 1;
     const double w = image->width / scale;
     const double h = image->height / scale;
-    const QKTileView::Frame start{anchor.x - w, anchor.y, w, h};
-    const QKTileView::Frame end{anchor.x - w, anchor.y - h, w, h};
-    view().setImage(*image);
+    const platform::QKTileView::Frame start{anchor.x - w, anchor.y, w, h};
+    const platform::QKTileView::Frame end{anchor.x - w, anchor.y - h, w, h};
+    view().setImage(picture(*image));
     removeAllAnimations();
     setHidden(false);
     setTouchable(true);
@@ -252,7 +262,7 @@ void QKPromoTileViewController::imageArrived(std::uint64_t request,
 void QKPromoTileViewController::hidePromoAnimated(bool animated) {
     stateVisible_ = false;
     removeAllAnimations();
-    QKTileView::Frame target = frame();
+    platform::QKTileView::Frame target = frame();
     target.y += target.height;
     if (!animated) {
         setFrame(target);

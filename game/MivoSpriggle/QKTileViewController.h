@@ -9,28 +9,9 @@
 #include "engine/textures/Image.h"
 #include "platform/runloop/BackgroundWorker.h"
 #include "platform/runloop/Liveness.h"
+#include "platform/tile/QKTileView.h"
 
 namespace game {
-
-// The platform view a corner tile lives in: an image button over the game, placed in the
-// root view's points (origin top left, y down). The window host makes it a widget above the
-// GL area; headless it is a record drawn into screenshots; tests record what it was told.
-class QKTileView {
-public:
-    struct Frame {
-        double x = 0, y = 0, width = 0, height = 0;
-        bool operator==(const Frame&) const = default;
-    };
-    using TapHandler = std::function<void()>;
-
-    virtual ~QKTileView() = default;
-    virtual void setFrame(const Frame& frame) = 0;
-    virtual void setHidden(bool hidden) = 0;
-    virtual void setTouchable(bool touchable) = 0;
-    virtual void setImage(const engine::Image& image) = 0;
-    // Called on a tap that ends inside the button while it is touchable.
-    virtual void setTapHandler(TapHandler handler) = 0;
-};
 
 // A small tile in one corner of the screen showing one image button; a tap sends the host
 // message named by `callback`. Main thread only.
@@ -46,7 +27,7 @@ public:
         double x = 0, y = 0;
     };
 
-    explicit QKTileViewController(std::unique_ptr<QKTileView> view);
+    explicit QKTileViewController(std::unique_ptr<platform::QKTileView> view);
     virtual ~QKTileViewController();
     QKTileViewController(const QKTileViewController&) = delete;
     QKTileViewController& operator=(const QKTileViewController&) = delete;
@@ -61,27 +42,28 @@ public:
     std::int64_t tileAlignment = TileAlignmentTopLeft;
     Point anchor;
 
-    QKTileView& view() { return *view_; }
-    const QKTileView::Frame& frame() const { return frame_; }
+    platform::QKTileView& view() { return *view_; }
+    const platform::QKTileView::Frame& frame() const { return frame_; }
     bool isHidden() const { return hidden_; }
     bool isTouchable() const { return touchable_; }
     bool isAnimating() const { return animation_ != nullptr; }
 
 protected:
-    void setFrame(const QKTileView::Frame& frame);
+    void setFrame(const platform::QKTileView::Frame& frame);
     void setHidden(bool hidden);
     void setTouchable(bool touchable);
     // Moves the frame to `to` over `seconds` (ease in and out); `done` runs only when the
     // move was not interrupted.
-    void animateFrame(const QKTileView::Frame& to, double seconds, std::function<void()> done);
+    void animateFrame(const platform::QKTileView::Frame& to, double seconds,
+                      std::function<void()> done);
     void removeAllAnimations();
 
 private:
     struct Animation;
     void tick();
 
-    std::unique_ptr<QKTileView> view_;
-    QKTileView::Frame frame_;
+    std::unique_ptr<platform::QKTileView> view_;
+    platform::QKTileView::Frame frame_;
     bool hidden_ = true;
     bool touchable_ = false;
     std::unique_ptr<Animation> animation_;
@@ -95,12 +77,12 @@ public:
     static constexpr int kMaxImageSide = 1024;
     static constexpr double kSlideSeconds = 0.2;
 
-    explicit QKPromoTileViewController(std::unique_ptr<QKTileView> view);
+    explicit QKPromoTileViewController(std::unique_ptr<platform::QKTileView> view);
     ~QKPromoTileViewController() override;
 
     // A new tile, set up as the topmost view of the window.
     static std::unique_ptr<QKPromoTileViewController> createPromoTile(
-        std::unique_ptr<QKTileView> view);
+        std::unique_ptr<platform::QKTileView> view);
 
     void showPromoWithURL(const std::string& url);
     void hidePromoAnimated(bool animated);

@@ -16,16 +16,6 @@ namespace game {
 
 namespace {
 
-QKWebViewController::ViewMaker& viewMaker() {
-    static QKWebViewController::ViewMaker maker;
-    return maker;
-}
-
-QKWebViewController::ExternalOpener& externalOpener() {
-    static QKWebViewController::ExternalOpener opener;
-    return opener;
-}
-
 // An absolute http or https address with a host, and nothing that could end it early.
 bool isWebAddress(const std::string& text) {
     if (text.rfind("http://", 0) == 0) {
@@ -46,24 +36,17 @@ platform::NotificationCenter* notifications() {
 
 }  // namespace
 
-void QKWebViewController::setViewMaker(ViewMaker maker) {
-    viewMaker() = std::move(maker);
-}
-
-void QKWebViewController::setExternalOpener(ExternalOpener opener) {
-    externalOpener() = std::move(opener);
-}
-
 std::unique_ptr<QKWebViewController> QKWebViewController::create(bool behindGate) {
-    auto view = viewMaker() ? viewMaker()() : nullptr;
+    const auto& make = platform::Services::current().makeWebView;
+    auto view = make ? make() : nullptr;
     if (!view) return nullptr;
     const auto* settings = platform::Services::current().settings;
     return std::make_unique<QKWebViewController>(
         std::move(view), settings ? settings->value(kMakerHostSetting) : "", behindGate);
 }
 
-QKWebViewController::QKWebViewController(std::unique_ptr<QKWebView> view, std::string makerHost,
-                                         bool behindGate)
+QKWebViewController::QKWebViewController(std::unique_ptr<platform::QKWebView> view,
+                                         std::string makerHost, bool behindGate)
     : view_(std::move(view)), bridge_(this, std::move(makerHost)), behindGate_(behindGate) {
     setPrefix("");
     if (view_) view_->setDelegate(this);
@@ -161,7 +144,7 @@ void QKWebViewController::didFinishLoad() {
     loadingIndicator_ = false;
 }
 
-void QKWebViewController::didFailLoad(const QKWebLoadError& error) {
+void QKWebViewController::didFailLoad(const platform::QKWebLoadError& error) {
     if (closed_) return;
     QKDebug::log("Could not load the web page");
     QKDebug::log("Reason: %s", error.description.c_str());
@@ -169,7 +152,7 @@ void QKWebViewController::didFailLoad(const QKWebLoadError& error) {
     if (loadingIndicator_ && view_) view_->setLoadingIndicatorVisible(false);
     loadingIndicator_ = false;
     // A load cut short by a newer one, or by our own refusal, is no failure to show.
-    if (error.kind != QKWebLoadError::Kind::Other) return;
+    if (error.kind != platform::QKWebLoadError::Kind::Other) return;
     if (view_) view_->showAlert("Oh no!", error.description, "OK");
 }
 
@@ -209,7 +192,7 @@ void QKWebViewController::openOutside(const std::string& url) {
     }
     auto open = [url] {
         platform::logInfo("Game", "Opening a page outside the game");
-        if (externalOpener()) externalOpener()(url);
+        if (const auto& opener = platform::Services::current().openExternally) opener(url);
     };
     if (behindGate_) {
         open();

@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "game/MivoSpriggle/QKWebView.h"
 #include "game/MivoSpriggle/QKWebViewBridge.h"
 #include "platform/runloop/Liveness.h"
+#include "platform/web/QKWebView.h"
 
 namespace game {
 
@@ -19,25 +19,21 @@ class QKParentalLock;
 // around it. It closes exactly once, whichever way asks first: a page action, the error
 // alert, a link to another application, the close control or the application resigning
 // active. Main thread only.
-class QKWebViewController : private QKWebView::Delegate, private QKWebViewBridgeDelegate {
+class QKWebViewController : private platform::QKWebView::Delegate, private QKWebViewBridgeDelegate {
 public:
-    using ViewMaker = std::function<std::unique_ptr<QKWebView>()>;
-    // Opens an address outside the application; the host's (none: nothing opens).
-    using ExternalOpener = std::function<void(const std::string& url)>;
-
     static constexpr const char* kBackgroundScript =
         "function gc() { var c = document.getElementById('container-wrap'); if (!c) return "
         "null; var s = window.getComputedStyle(c); return s.backgroundColor; } gc();";
     static constexpr const char* kMakerHostSetting = "cross_promotion_host";
 
-    static void setViewMaker(ViewMaker maker);
-    static void setExternalOpener(ExternalOpener opener);
-
-    // A controller in a view from the host's maker; null when the host has none.
+    // A controller in a view the host makes (Services::makeWebView); null when the host has
+    // none. Links that leave the game open through Services::openExternally (none: nothing
+    // opens).
     // `behindGate`: the page was opened through the parental gate, so links may leave the
     // application without asking again.
     static std::unique_ptr<QKWebViewController> create(bool behindGate);
-    QKWebViewController(std::unique_ptr<QKWebView> view, std::string makerHost, bool behindGate);
+    QKWebViewController(std::unique_ptr<platform::QKWebView> view, std::string makerHost,
+                        bool behindGate);
     ~QKWebViewController();
 
     void setPrefix(const std::string& prefix);
@@ -53,7 +49,7 @@ public:
     void setShouldDismissWebViewWhenPaused(bool dismiss) override { shouldDismiss_ = dismiss; }
     bool errorWhenLoading() const { return errorWhenLoading_; }
     bool isClosed() const { return closed_; }
-    QKWebView* view() const { return view_.get(); }
+    platform::QKWebView* view() const { return view_.get(); }
     QKWebViewBridge& bridge() { return bridge_; }
     const std::string& didAppearCallback() const { return webViewDidAppearCallback_; }
     const std::string& didDisappearCallback() const { return webViewDidDisappearCallback_; }
@@ -62,7 +58,7 @@ public:
     // links; another scheme goes to the host as a custom link and closes the page.
     bool shouldStartLoad(const std::string& url, bool tappedLink) override;
     void didFinishLoad() override;
-    void didFailLoad(const QKWebLoadError& error) override;
+    void didFailLoad(const platform::QKWebLoadError& error) override;
 
     // Whether a gate for an address leaving the game is up now (at most one at a time).
     bool outsideOpenPending() const;
@@ -78,7 +74,7 @@ private:
     void openOutside(const std::string& url) override;
     void viewWillAppear();
 
-    std::unique_ptr<QKWebView> view_;
+    std::unique_ptr<platform::QKWebView> view_;
     QKWebViewBridge bridge_;
     bool behindGate_;
     std::string webViewDidAppearCallback_, webViewDidDisappearCallback_;

@@ -117,9 +117,9 @@ GtkHost::GtkHost(const CommandLine& options) : options_(options) {
 
 GtkHost::~GtkHost() {
     activity_.reset();
-    game::MivoSpriggle::setTileViewMaker({});
-    game::QKParentalLock::setViewMaker({});
-    game::QKWebViewController::setViewMaker({});
+    platform::Services::current().makeTileView = nullptr;
+    platform::Services::current().makeGateView = nullptr;
+    platform::Services::current().makeWebView = nullptr;
     forgetWheelFingers();
     if (clockTimer_) g_source_remove(clockTimer_);
     if (afterFirstFrame_) g_source_remove(afterFirstFrame_);
@@ -244,9 +244,10 @@ void GtkHost::makeWindow() {
     g_signal_connect(area_, "unrealize", G_CALLBACK(onUnrealize), this);
     g_signal_connect(area_, "render", G_CALLBACK(onRender), this);
     // The promotion tile lies over the game, under the movie.
-    game::MivoSpriggle::setTileViewMaker([this, overlay]() -> std::unique_ptr<game::QKTileView> {
+    platform::Services::current().makeTileView =
+        [this, overlay]() -> std::unique_ptr<platform::QKTileView> {
         return std::make_unique<GtkTileView>(overlay, [this] { makeCurrent(); });
-    });
+    };
     // The movie goes over the GL area, in front of the game, on the game's screen.
     movie_->attach(overlay, plan.width, plan.height);
     placeMovie(plan.width, plan.height);
@@ -261,7 +262,7 @@ void GtkHost::makeWindow() {
 
     gtk_window_set_child(GTK_WINDOW(window_), overlay);
     // The parental gate's card goes over everything, on the game's letterboxed screen.
-    game::QKParentalLock::setViewMaker([this, overlay] {
+    platform::Services::current().makeGateView = [this, overlay] {
         auto box = [this] {
             const auto& profile = options_.profile;
             const fit::Box b = fit::letterbox(
@@ -271,18 +272,19 @@ void GtkHost::makeWindow() {
             return GtkParentalLockView::Box{b.x, b.y, b.width, b.height};
         };
         return std::make_unique<GtkParentalLockView>(overlay, box, [this] { makeCurrent(); });
-    });
+    };
     // In-app pages go over the whole window; links that leave the game go to the desktop.
-    game::QKWebViewController::setViewMaker(
-        [this, overlay] { return webpage::makeView(overlay, [this] { makeCurrent(); }); });
-    game::QKWebViewController::setExternalOpener([](const std::string& url) {
+    platform::Services::current().makeWebView = [this, overlay] {
+        return webpage::makeView(overlay, [this] { makeCurrent(); });
+    };
+    platform::Services::current().openExternally = [](const std::string& url) {
         GError* error = nullptr;
         if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) {
             platform::logInfo("Host", "No application opened a page: %s",
                               error ? error->message : "unknown");
             if (error) g_error_free(error);
         }
-    });
+    };
     gtk_window_present(GTK_WINDOW(window_));
 
     GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window_));

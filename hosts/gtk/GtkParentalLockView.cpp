@@ -12,17 +12,17 @@ namespace hosts {
 
 namespace {
 
-using game::QKGateColour;
-using game::QKGateRect;
+using platform::QKGateColour;
+using platform::QKGateRect;
 
-std::string css(const QKGateColour& c) {
+std::string css(const platform::QKGateColour& c) {
     char text[64];
     std::snprintf(text, sizeof text, "rgba(%d,%d,%d,%.3f)", int(std::lround(c.red * 255)),
                   int(std::lround(c.green * 255)), int(std::lround(c.blue * 255)), c.alpha);
     return text;
 }
 
-void installStyle(const game::QKParentalLockCard& c) {
+void installStyle(const platform::QKParentalLockCard& c) {
     static GtkCssProvider* provider = nullptr;
     if (!provider) {
         provider = gtk_css_provider_new();
@@ -65,7 +65,7 @@ void installStyle(const game::QKParentalLockCard& c) {
     gtk_css_provider_load_from_data(provider, style.c_str(), -1);
 }
 
-GtkWidget* box(const char* cssClass, const QKGateRect& r) {
+GtkWidget* box(const char* cssClass, const platform::QKGateRect& r) {
     GtkWidget* widget = gtk_fixed_new();
     gtk_widget_add_css_class(widget, cssClass);
     gtk_widget_set_size_request(widget, int(std::lround(r.width)), int(std::lround(r.height)));
@@ -95,7 +95,7 @@ GtkParentalLockView::~GtkParentalLockView() {
     if (overlay_) g_object_unref(overlay_);
 }
 
-void GtkParentalLockView::attach(const game::QKParentalLockCard& card, Handlers handlers) {
+void GtkParentalLockView::attach(const platform::QKParentalLockCard& card, Handlers handlers) {
     detach();
     card_ = card;
     handlers_ = std::move(handlers);

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "game/MivoSpriggle/QKParentalLockView.h"
+#include "platform/gate/QKParentalLockView.h"
 
 typedef struct _GtkWidget GtkWidget;
 typedef struct _GtkGesture GtkGesture;
@@ -16,7 +16,7 @@ namespace hosts {
 // game's letterboxed screen. The layer dims the window and takes every touch while it shows.
 // The year field takes at most four ASCII digits whichever way text comes in (keys, paste,
 // drop, input methods): every insertion passes the field's filter first.
-class GtkParentalLockView : public game::QKParentalLockView {
+class GtkParentalLockView : public platform::QKParentalLockView {
 public:
     // Where the game's screen lies in the overlay, in the overlay's pixels.
     struct Box {
@@ -27,7 +27,7 @@ public:
                         std::function<void()> beforeCallback = {});
     ~GtkParentalLockView() override;
 
-    void attach(const game::QKParentalLockCard& card, Handlers handlers) override;
+    void attach(const platform::QKParentalLockCard& card, Handlers handlers) override;
     void detach() override;
     std::string yearText() const override;
     bool yearHasFocus() const override;
@@ -51,7 +51,7 @@ private:
     GtkWidget* overlay_ = nullptr;  // held
     std::function<Box()> gameBox_;
     std::function<void()> beforeCallback_;
-    game::QKParentalLockCard card_;
+    platform::QKParentalLockCard card_;
     Handlers handlers_;
     GtkWidget* layer_ = nullptr;
     GtkWidget* cardWidget_ = nullptr;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "hosts/gtk/OverlayLayers.h"
 
@@ -74,17 +76,21 @@ void GtkTileView::setTouchable(bool touchable) {
     gtk_widget_set_can_target(picture_, touchable);
 }
 
-void GtkTileView::setImage(const engine::Image& image) {
-    if (image.width <= 0 || image.height <= 0 ||
-        image.pixels.size() < std::size_t(image.width) * std::size_t(image.height) * 4) {
+void GtkTileView::setImage(const platform::Picture& image) {
+    if (!image.isValid()) {
         gtk_picture_set_paintable(GTK_PICTURE(picture_), nullptr);
         return;
     }
-    GBytes* bytes = g_bytes_new(image.pixels.data(), image.pixels.size());
-    GdkTexture* texture = gdk_memory_texture_new(
-        image.width, image.height,
-        image.premultiplied ? GDK_MEMORY_R8G8B8A8_PREMULTIPLIED : GDK_MEMORY_R8G8B8A8, bytes,
-        std::size_t(image.width) * 4);
+    std::vector<std::uint8_t> rgba = image.bytes;
+    if (image.format == platform::Picture::Format::BGRx) {
+        for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
+            std::swap(rgba[i], rgba[i + 2]);
+            rgba[i + 3] = 255;
+        }
+    }
+    GBytes* bytes = g_bytes_new(rgba.data(), rgba.size());
+    GdkTexture* texture = gdk_memory_texture_new(image.width, image.height, GDK_MEMORY_R8G8B8A8,
+                                                 bytes, std::size_t(image.width) * 4);
     g_bytes_unref(bytes);
     gtk_picture_set_paintable(GTK_PICTURE(picture_), GDK_PAINTABLE(texture));
     g_object_unref(texture);
@@ -95,7 +101,7 @@ void GtkTileView::setScreen(double x, double y, double pointScale) {
     for (GtkTileView* tile : liveTiles()) tile->place();
 }
 
-game::QKTileView::Frame GtkTileView::placed() const {
+platform::QKTileView::Frame GtkTileView::placed() const {
     const Screen& s = screen();
     return {s.x + frame_.x * s.pointScale, s.y + frame_.y * s.pointScale,
             frame_.width * s.pointScale, frame_.height * s.pointScale};

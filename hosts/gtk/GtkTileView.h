@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "game/MivoSpriggle/QKTileViewController.h"
+#include "platform/tile/QKTileView.h"
 
 typedef struct _GtkWidget GtkWidget;
 typedef struct _GtkGesture GtkGesture;
@@ -15,7 +15,7 @@ namespace hosts {
 // stays on the game's corner whatever the window's size. It takes the pointer only where it
 // shows, and only while it is touchable. The overlay may go first (the window closes while
 // the game still holds the tile).
-class GtkTileView : public game::QKTileView {
+class GtkTileView : public platform::QKTileView {
 public:
     // `beforeTap` runs before a tap reaches the game (it makes the GL context current).
     GtkTileView(GtkWidget* overlay, std::function<void()> beforeTap);
@@ -26,7 +26,7 @@ public:
     void setFrame(const Frame& frame) override;
     void setHidden(bool hidden) override;
     void setTouchable(bool touchable) override;
-    void setImage(const engine::Image& image) override;
+    void setImage(const platform::Picture& image) override;
     void setTapHandler(TapHandler handler) override { tap_ = std::move(handler); }
 
     // The game's screen in the overlay: its top left corner and overlay pixels per point.

@@ -173,15 +173,15 @@ struct GtkWebPageView::Signals {
         auto* self = static_cast<hosts::GtkWebPageView*>(data);
         self->failed_ = true;
         self->stopCommitTimer();
-        game::QKWebLoadError failure;
+        platform::QKWebLoadError failure;
         failure.description = error ? error->message : "The page could not be loaded.";
         if (error && g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) {
-            failure.kind = game::QKWebLoadError::Kind::Cancelled;
+            failure.kind = platform::QKWebLoadError::Kind::Cancelled;
         } else if (error && (error->domain == WEBKIT_POLICY_ERROR ||
                              g_error_matches(error, WEBKIT_DOWNLOAD_ERROR,
                                              WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER))) {
             // Our own refusal: a navigation we turned down, a download we cancelled.
-            failure.kind = game::QKWebLoadError::Kind::Refused;
+            failure.kind = platform::QKWebLoadError::Kind::Refused;
         }
         if (self->delegate_) {
             self->before();
@@ -195,7 +195,7 @@ struct GtkWebPageView::Signals {
         self->commitTimer_ = 0;
         self->failed_ = true;
         if (self->delegate_) {
-            game::QKWebLoadError failure;
+            platform::QKWebLoadError failure;
             failure.description = "The page did not answer.";
             self->before();
             self->delegate_->didFailLoad(failure);

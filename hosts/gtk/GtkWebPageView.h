@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "game/MivoSpriggle/QKWebView.h"
 #include "platform/runloop/Liveness.h"
+#include "platform/web/QKWebView.h"
 
 typedef struct _GtkWidget GtkWidget;
 typedef struct _GTlsCertificate GTlsCertificate;
@@ -20,7 +20,7 @@ namespace hosts {
 // windows, denies every permission request, and hears only our own bridge script: that script
 // is injected into the top frame alone, in a script world of its own, and relays the page's
 // calls, made as DOM events, to the native side, and the answers back, as text values.
-class GtkWebPageView : public game::QKWebView {
+class GtkWebPageView : public platform::QKWebView {
 public:
     static constexpr const char* kScriptWorld = "mivo-bridge";
     static constexpr const char* kMessageHandler = "mivo";

@@ -32,11 +32,11 @@ MakeView loadModule() {
 
 }  // namespace
 
-std::unique_ptr<game::QKWebView> makeView(GtkWidget* overlay,
-                                          std::function<void()> beforeCallback) {
+std::unique_ptr<platform::QKWebView> makeView(GtkWidget* overlay,
+                                              std::function<void()> beforeCallback) {
     static const MakeView make = loadModule();
     if (!make) return nullptr;
-    return std::unique_ptr<game::QKWebView>(make(overlay, std::move(beforeCallback)));
+    return std::unique_ptr<platform::QKWebView>(make(overlay, std::move(beforeCallback)));
 }
 
 }  // namespace hosts::webpage

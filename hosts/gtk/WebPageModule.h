@@ -3,7 +3,7 @@
 #include <functional>
 #include <memory>
 
-#include "game/MivoSpriggle/QKWebView.h"
+#include "platform/web/QKWebView.h"
 
 typedef struct _GtkWidget GtkWidget;
 
@@ -16,7 +16,7 @@ namespace webpage {
 
 // The module's one entry point, by this name: a new view in `overlay` (see GtkWebPageView).
 inline constexpr const char* kMakeViewSymbol = "dressup_make_web_page_view";
-using MakeView = game::QKWebView* (*)(GtkWidget* overlay, std::function<void()> beforeCallback);
+using MakeView = platform::QKWebView* (*)(GtkWidget* overlay, std::function<void()> beforeCallback);
 
 // The module's file name; it is looked for beside the program, then in the program's library
 // folder.
@@ -24,7 +24,8 @@ inline constexpr const char* kModuleFile = "dressup-web-page.so";
 
 // A new in-app page view from the module, loaded once and kept; null, with a warning the first
 // time, when the module cannot be loaded.
-std::unique_ptr<game::QKWebView> makeView(GtkWidget* overlay, std::function<void()> beforeCallback);
+std::unique_ptr<platform::QKWebView> makeView(GtkWidget* overlay,
+                                              std::function<void()> beforeCallback);
 
 }  // namespace webpage
 }  // namespace hosts

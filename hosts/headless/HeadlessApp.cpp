@@ -16,15 +16,16 @@
 #include "hosts/common/LinuxServices.h"
 #include "hosts/common/PlayerLocale.h"
 #include "hosts/headless/HeadlessHost.h"
+#include "hosts/headless/HeadlessMovieView.h"
 #include "hosts/headless/HeadlessParentalLockView.h"
 #include "hosts/headless/HeadlessTileView.h"
 #include "hosts/headless/HeadlessWebView.h"
 #include "hosts/headless/Monkey.h"
 #include "hosts/headless/Script.h"
+#include "platform/app/Services.h"
 #include "platform/camera/CameraQuery.h"
 #include "platform/files/Files.h"
 #include "platform/log/Log.h"
-#include "platform/movie/linux/HeadlessMovieView.h"
 #include "platform/runloop/BackgroundWorker.h"
 
 namespace hosts {
@@ -91,14 +92,6 @@ public:
         : movie_(host.runLoop()), scale_(host.profile().scale) {
         host.setTouchOverlay(
             [this](engine::TouchPhase phase, float x, float y) { return touch(phase, x, y); });
-        game::MivoSpriggle::setTileViewMaker([this] {
-            auto view = std::make_unique<HeadlessTileView>();
-            tileView_ = view.get();
-            return view;
-        });
-        game::QKParentalLock::setViewMaker(
-            [] { return std::make_unique<HeadlessParentalLockView>(); });
-        game::QKWebViewController::setViewMaker([] { return std::make_unique<HeadlessWebView>(); });
         host.setPlatformInput(
             [](const std::string& text) {
                 auto* gate = shownGateView();
@@ -115,15 +108,21 @@ public:
             if (auto* gate = shownGateView()) gate->paint(shot, scale_);
         });
     }
-    ~OverTheGame() {
-        game::MivoSpriggle::setTileViewMaker({});
-        game::QKParentalLock::setViewMaker({});
-        game::QKWebViewController::setViewMaker({});
-    }
     OverTheGame(const OverTheGame&) = delete;
     OverTheGame& operator=(const OverTheGame&) = delete;
 
     platform::MovieView& movie() { return movie_; }
+
+    // Hands the game the makers of the views over it, among the services installed.
+    void installMakers(platform::Services& services) {
+        services.makeTileView = [this] {
+            auto view = std::make_unique<HeadlessTileView>();
+            tileView_ = view.get();
+            return view;
+        };
+        services.makeGateView = [] { return std::make_unique<HeadlessParentalLockView>(); };
+        services.makeWebView = [] { return std::make_unique<HeadlessWebView>(); };
+    }
 
     // The promotion tile's button while it takes taps, in view points.
     std::vector<engine::Rect> buttons() const {
@@ -171,7 +170,7 @@ private:
         return true;
     }
 
-    platform::HeadlessMovieView movie_;
+    HeadlessMovieView movie_;
     const int scale_;
     HeadlessTileView* tileView_ = nullptr;
     int gateTouches_ = 0;
@@ -259,6 +258,7 @@ int runHeadless(const CommandLine& options) {
         platform::logCritical("Host", "%s", game::BundleCheck::refusal(fault).c_str());
         return 1;
     }
+    over.installMakers(platform::Services::current());
     playAlikeEverywhere(*host, services);
     if (monkey) monkey->setLoadedSounds([&services] { return services.sound().loadedEffects(); });
     platform::logInfo("Host", "Running headless as %s at scale %d (%dx%d pixels), bundle %s",

@@ -12,14 +12,14 @@ namespace hosts {
 
 namespace {
 
-using game::QKGateColour;
-using game::QKGateRect;
+using platform::QKGateColour;
+using platform::QKGateRect;
 
-void setColour(cairo_t* cr, const QKGateColour& c) {
+void setColour(cairo_t* cr, const platform::QKGateColour& c) {
     cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha);
 }
 
-void roundedRect(cairo_t* cr, const QKGateRect& r, double top, double bottom) {
+void roundedRect(cairo_t* cr, const platform::QKGateRect& r, double top, double bottom) {
     cairo_new_path(cr);
     cairo_arc(cr, r.x + r.width - top, r.y + top, top, -M_PI / 2, 0);
     cairo_arc(cr, r.x + r.width - bottom, r.y + r.height - bottom, bottom, 0, M_PI / 2);
@@ -47,7 +47,7 @@ double textWidth(PangoLayout* layout) {
 
 // Draws `text` with its top left at (x, y); answers its width.
 double drawText(cairo_t* cr, const std::string& text, double size, bool bold, double x, double y,
-                const QKGateColour& colour) {
+                const platform::QKGateColour& colour) {
     PangoLayout* layout = textLayout(cr, text, size, bold);
     setColour(cr, colour);
     cairo_move_to(cr, x, y);
@@ -57,7 +57,7 @@ double drawText(cairo_t* cr, const std::string& text, double size, bool bold, do
     return width;
 }
 
-using Card = game::QKParentalLockCard;
+using Card = platform::QKParentalLockCard;
 
 // The caption and the close mark on the highlight colour.
 void paintHeader(cairo_t* cr, const Card& c) {
@@ -209,7 +209,7 @@ void paintFooter(cairo_t* cr, const Card& c) {
 
 }  // namespace
 
-void HeadlessParentalLockView::attach(const game::QKParentalLockCard& card, Handlers handlers) {
+void HeadlessParentalLockView::attach(const platform::QKParentalLockCard& card, Handlers handlers) {
     card_ = card;
     handlers_ = std::move(handlers);
     attached_ = true;
@@ -226,8 +226,8 @@ void HeadlessParentalLockView::detach() {
 bool HeadlessParentalLockView::touch(engine::TouchPhase phase, float x, float y) {
     if (!attached_) return false;
     if (phase != engine::TouchPhase::Ended) return true;
-    QKGateRect field = card_.yearFieldInGate();
-    QKGateRect enter = card_.enterButtonInGate();
+    platform::QKGateRect field = card_.yearFieldInGate();
+    platform::QKGateRect enter = card_.enterButtonInGate();
     field.y += offset_;
     enter.y += offset_;
     if (field.contains(x, y)) {

@@ -4,7 +4,7 @@
 
 #include "engine/input/Touch.h"
 #include "engine/textures/Image.h"
-#include "game/MivoSpriggle/QKParentalLockView.h"
+#include "platform/gate/QKParentalLockView.h"
 
 namespace hosts {
 
@@ -12,9 +12,9 @@ namespace hosts {
 // touches that land on the gate while it shows, and paints the card over a screenshot where a
 // window would show it. Text typed into it goes through the field's filter a character at a
 // time, as a keyboard's keys would.
-class HeadlessParentalLockView : public game::QKParentalLockView {
+class HeadlessParentalLockView : public platform::QKParentalLockView {
 public:
-    void attach(const game::QKParentalLockCard& card, Handlers handlers) override;
+    void attach(const platform::QKParentalLockCard& card, Handlers handlers) override;
     void detach() override;
     std::string yearText() const override { return text_; }
     bool yearHasFocus() const override { return focus_; }
@@ -39,7 +39,7 @@ public:
     void paint(engine::Image& shot, int scale) const;
 
 private:
-    game::QKParentalLockCard card_;
+    platform::QKParentalLockCard card_;
     Handlers handlers_;
     bool attached_ = false;
     bool focus_ = false;

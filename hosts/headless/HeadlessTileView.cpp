@@ -6,7 +6,8 @@
 namespace hosts {
 
 void HeadlessTileView::paint(engine::Image& shot, int scale) const {
-    if (hidden_ || image_.width <= 0 || image_.height <= 0) return;
+    if (hidden_ || !image_.isValid()) return;
+    const bool bgrx = image_.format == platform::Picture::Format::BGRx;
     const int x0 = int(std::lround(frame_.x * scale));
     const int y0 = int(std::lround(frame_.y * scale));
     const int w = int(std::lround(frame_.width * scale));
@@ -17,11 +18,13 @@ void HeadlessTileView::paint(engine::Image& shot, int scale) const {
             // The image fills the frame, sampled at the nearest pixel.
             const int sx = std::min(image_.width - 1, (x - x0) * image_.width / w);
             const int sy = std::min(image_.height - 1, (y - y0) * image_.height / h);
-            const std::uint8_t* src = image_.pixel(sx, sy);
+            const std::uint8_t* src = &image_.bytes[(std::size_t(sy) * image_.width + sx) * 4];
             std::uint8_t* dst = &shot.pixels[(std::size_t(y) * shot.width + x) * 4];
-            const int a = src[3];
-            for (int c = 0; c < 3; ++c)
-                dst[c] = std::uint8_t((src[c] * a + dst[c] * (255 - a)) / 255);
+            const int a = bgrx ? 255 : src[3];
+            for (int c = 0; c < 3; ++c) {
+                const int value = src[bgrx ? 2 - c : c];
+                dst[c] = std::uint8_t((value * a + dst[c] * (255 - a)) / 255);
+            }
             dst[3] = std::uint8_t(std::max<int>(dst[3], a));
         }
     }

@@ -4,18 +4,18 @@
 
 #include "engine/input/Touch.h"
 #include "engine/textures/Image.h"
-#include "game/MivoSpriggle/QKTileViewController.h"
+#include "platform/tile/QKTileView.h"
 
 namespace hosts {
 
 // A corner tile without a window: it keeps what it was told and paints itself over a
 // screenshot where a window would show it, above the game.
-class HeadlessTileView : public game::QKTileView {
+class HeadlessTileView : public platform::QKTileView {
 public:
     void setFrame(const Frame& frame) override { frame_ = frame; }
     void setHidden(bool hidden) override { hidden_ = hidden; }
     void setTouchable(bool touchable) override { touchable_ = touchable; }
-    void setImage(const engine::Image& image) override { image_ = image; }
+    void setImage(const platform::Picture& image) override { image_ = image; }
     void setTapHandler(TapHandler handler) override { tap_ = std::move(handler); }
 
     // Paints the tile over `shot` (straight alpha, rows from the top) at `scale` pixels a point.
@@ -33,7 +33,7 @@ private:
     Frame frame_;
     bool hidden_ = true;
     bool touchable_ = false;
-    engine::Image image_;
+    platform::Picture image_;
     TapHandler tap_;
     int touches_ = 0;
 };

@@ -32,7 +32,8 @@ void HeadlessWebView::finishLoad() {
     if (delegate_) delegate_->didFinishLoad();
 }
 
-void HeadlessWebView::failLoad(game::QKWebLoadError::Kind kind, const std::string& description) {
+void HeadlessWebView::failLoad(platform::QKWebLoadError::Kind kind,
+                               const std::string& description) {
     if (delegate_) delegate_->didFailLoad({kind, description});
 }
 

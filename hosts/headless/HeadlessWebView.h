@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/textures/Image.h"
-#include "game/MivoSpriggle/QKWebView.h"
+#include "platform/web/QKWebView.h"
 
 namespace hosts {
 
@@ -13,7 +13,7 @@ namespace hosts {
 // (the loads, the colour, the indicator, the alert), plays what a page and a child would do
 // (a load that finishes or fails, a tapped link, a message of the bridge script, the close
 // control), and paints a plain sheet with its close control over screenshots.
-class HeadlessWebView : public game::QKWebView {
+class HeadlessWebView : public platform::QKWebView {
 public:
     void setDelegate(Delegate* delegate) override { delegate_ = delegate; }
     void present() override { presented = true; }
@@ -33,7 +33,7 @@ public:
 
     // What a page does: its main frame finishes loading (at its last address) or fails.
     void finishLoad();
-    void failLoad(game::QKWebLoadError::Kind kind, const std::string& description);
+    void failLoad(platform::QKWebLoadError::Kind kind, const std::string& description);
     // A navigation of the main frame: answers whether the view loads it (and then shows it).
     bool navigate(const std::string& url, bool tappedLink);
     // A call of the bridge script from the top frame: the answers the page receives. The call

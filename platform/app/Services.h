@@ -1,5 +1,9 @@
 #pragma once
 
+#include <functional>
+#include <memory>
+#include <string>
+
 namespace platform {
 
 class RunLoop;
@@ -20,6 +24,9 @@ class Alerts;
 class CameraCapture;
 class PhotoPicker;
 class PhotoImages;
+class QKTileView;
+class QKParentalLockView;
+class QKWebView;
 
 // The platform services the running program uses. The host (or a test) owns them and
 // installs them for the time they live; game and engine code reach them through current().
@@ -42,6 +49,13 @@ struct Services {
     CameraCapture* capture = nullptr;          // capture sessions on the camera
     PhotoPicker* photoPicker = nullptr;        // the photo library
     PhotoImages* photos = nullptr;             // decoder of user pictures
+    // The views a host lays over the game, each made when the game first needs one; with no
+    // maker the host has none (the game goes on without it).
+    std::function<std::unique_ptr<QKTileView>()> makeTileView;          // the promotion tile
+    std::function<std::unique_ptr<QKParentalLockView>()> makeGateView;  // the parental gate
+    std::function<std::unique_ptr<QKWebView>()> makeWebView;            // in-app pages
+    // Opens an address that leaves the game in the desktop's own application.
+    std::function<void(const std::string& url)> openExternally;
 
     static Services& current();
 };

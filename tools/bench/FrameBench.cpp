@@ -45,11 +45,11 @@
 #include "hosts/common/LinuxServices.h"
 #include "hosts/common/MallocTuning.h"
 #include "hosts/headless/HeadlessHost.h"
+#include "hosts/headless/HeadlessMovieView.h"
 #include "platform/app/Services.h"
 #include "platform/camera/CameraQuery.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/log/Log.h"
-#include "platform/movie/linux/HeadlessMovieView.h"
 #include "tools/bench/BenchSupport.h"
 
 namespace {
@@ -131,7 +131,7 @@ T* findNode(engine::Node* node) {
 
 class Road {
 public:
-    Road(hosts::HeadlessHost& host, platform::HeadlessMovieView& movie) : host_(host) {
+    Road(hosts::HeadlessHost& host, hosts::HeadlessMovieView& movie) : host_(host) {
         host_.setTouchOverlay([&movie](engine::TouchPhase phase, float, float) {
             if (phase == engine::TouchPhase::Began) return movie.touchBegan();
             if (phase == engine::TouchPhase::Ended) movie.touchEnded();
@@ -408,7 +408,7 @@ int runDevice(const platform::DeviceProfile& profile, const Options& options, bo
         return {step, ms(Clock::now() - launched), cpuMs() - launchedCpu};
     };
     std::vector<LaunchStep> launchSteps{launchStep("the GL context")};
-    platform::HeadlessMovieView movie(host->runLoop());
+    hosts::HeadlessMovieView movie(host->runLoop());
     Road road(*host, movie);
     int status = 0;
     std::vector<SceneFigures> scenes;

@@ -12,10 +12,10 @@
 
 namespace {
 
-using game::QKInstructionPart;
 using game::QKKeyboard;
 using game::QKParentalLock;
 using game::QKTextFieldYear;
+using platform::QKInstructionPart;
 
 constexpr int kNow = 2026;
 
@@ -27,12 +27,12 @@ struct CardRecord {
     bool keyboard = false;  // a touch platform: giving up focus starts the keyboard down
     int attached = 0, detached = 0;
     std::vector<double> moves, shakes;
-    game::QKParentalLockView::Handlers handlers;
+    platform::QKParentalLockView::Handlers handlers;
 };
 
-struct RecordingCardView : game::QKParentalLockView {
+struct RecordingCardView : platform::QKParentalLockView {
     explicit RecordingCardView(CardRecord& card) : card(card) {}
-    void attach(const game::QKParentalLockCard&, Handlers h) override {
+    void attach(const platform::QKParentalLockCard&, Handlers h) override {
         card.handlers = std::move(h);
         ++card.attached;
     }
@@ -60,8 +60,8 @@ protected:
     std::shared_ptr<QKParentalLock> makeGate(bool tablet = false) {
         view = &cards.emplace_back();
         auto made = std::make_unique<RecordingCardView>(*view);
-        const game::QKGateRect screen =
-            tablet ? game::QKGateRect{0, 0, 768, 1024} : game::QKGateRect{0, 0, 320, 480};
+        const platform::QKGateRect screen =
+            tablet ? platform::QKGateRect{0, 0, 768, 1024} : platform::QKGateRect{0, 0, 320, 480};
         return std::make_shared<QKParentalLock>(std::move(made), QKParentalLock::AgeRange{18, 100},
                                                 tablet, false, screen);
     }
@@ -178,7 +178,7 @@ TEST_F(QKParentalLockTest, TheFieldTakesOneToFourAsciiDigitsOnEveryPath) {
 }
 
 TEST_F(QKParentalLockTest, InstructionLinesSplitAtTheKeywords) {
-    using Parts = std::vector<QKInstructionPart>;
+    using Parts = std::vector<platform::QKInstructionPart>;
     const std::vector<std::string> keywords{"year", "of", "birth"};
     struct Case {
         const char* line;
@@ -211,7 +211,7 @@ TEST_F(QKParentalLockTest, InstructionLinesSplitAtTheKeywords) {
     };
     EXPECT_EQ(read(lines[0]), "Please enter your");
     EXPECT_EQ(read(lines[1]), "year of birth to continue.");
-    EXPECT_EQ(lines[1].back(), (QKInstructionPart{".", false}));
+    EXPECT_EQ(lines[1].back(), (platform::QKInstructionPart{".", false}));
 }
 
 TEST_F(QKParentalLockTest, TheStringsTableReplacesTextsAndAMissingEntryShowsTheKey) {
@@ -228,7 +228,7 @@ TEST_F(QKParentalLockTest, TheStringsTableReplacesTextsAndAMissingEntryShowsTheK
     EXPECT_EQ(card.placeholder, "YYYY");
     EXPECT_EQ(card.yearLabelText, "Year");
     ASSERT_EQ(card.instructionLines.size(), 2u);
-    EXPECT_EQ(card.instructionLines[1], (std::vector<QKInstructionPart>{
+    EXPECT_EQ(card.instructionLines[1], (std::vector<platform::QKInstructionPart>{
                                             {"Geburtsjahr", true}, {" ein", false}, {".", false}}));
 }
 
@@ -245,8 +245,8 @@ TEST_F(QKParentalLockTest, CardMetricsOnPhoneAndTabletAndRightToLeft) {
         {true, true, 552, 360, 354, 166, 88, 144, 376, 120, 28, -2, 23.5},
     };
     for (const auto& c : cases) {
-        const game::QKGateRect screen =
-            c.tablet ? game::QKGateRect{0, 0, 768, 1024} : game::QKGateRect{0, 0, 320, 480};
+        const platform::QKGateRect screen =
+            c.tablet ? platform::QKGateRect{0, 0, 768, 1024} : platform::QKGateRect{0, 0, 320, 480};
         const auto card =
             QKParentalLock::layoutCard(QKParentalLock::metrics(c.tablet), screen, c.rightToLeft);
         SCOPED_TRACE(std::string(c.tablet ? "tablet" : "phone") + (c.rightToLeft ? " rtl" : ""));

@@ -12,26 +12,15 @@
 #include "platform/notifications/NotificationCenter.h"
 #include "platform/runloop/OffThreadWork.h"
 #include "platform/runloop/VirtualRunLoop.h"
+#include "platform/tile/RecordingTileView.h"
 #include "tests/platform/Support.h"
 
 namespace {
 
 using game::QKPromoTileViewController;
-using game::QKTileView;
-using Frame = QKTileView::Frame;
-
-struct RecordingTileView : QKTileView {
-    void setFrame(const Frame& f) override { frames.push_back(f); }
-    void setHidden(bool h) override { hidden = h; }
-    void setTouchable(bool t) override { touchable = t; }
-    void setImage(const engine::Image& image) override { imageWidth = image.width; }
-    void setTapHandler(TapHandler handler) override { tap = std::move(handler); }
-
-    std::vector<Frame> frames;
-    bool hidden = false, touchable = true;
-    int imageWidth = 0;
-    TapHandler tap;
-};
+using platform::QKTileView;
+using Frame = platform::QKTileView::Frame;
+using platform::RecordingTileView;
 
 std::string png(int width, int height) {
     engine::Image image;
@@ -267,15 +256,15 @@ TEST(MivoSpriggleTileTest, TheFacadeMakesOneTileOnTheFirstShowAndOnlyWithAHostVi
     facade.showPromoTileWithURL("https://img.example/tile.png");
     EXPECT_EQ(facade.promoTile(), nullptr) << "this host has no view for it";
     int made = 0;
-    game::MivoSpriggle::setTileViewMaker([&] {
+    platform::Services::current().makeTileView = [&] {
         ++made;
         return std::make_unique<RecordingTileView>();
-    });
+    };
     facade.showPromoTileWithURL("https://img.example/tile.png");
     facade.showPromoTileWithURL("https://img.example/tile.png");
     EXPECT_EQ(made, 1);
     EXPECT_EQ(http.requests.size(), 2u);
-    game::MivoSpriggle::setTileViewMaker(nullptr);
+    platform::Services::current().makeTileView = nullptr;
 }
 
 }  // namespace

@@ -10,38 +10,41 @@
 #include "platform/app/ApplicationNotifications.h"
 #include "platform/app/Services.h"
 #include "platform/defaults/UserDefaults.h"
+#include "platform/gate/RecordingParentalLockView.h"
 #include "platform/notifications/NotificationCenter.h"
 #include "platform/runloop/VirtualRunLoop.h"
 #include "tests/platform/Support.h"
-#include "tests/support/GateCard.h"
 
 namespace {
 
 using game::QKUnity;
-using game::QKWebLoadError;
 using game::QKWebViewBridge;
 using game::QKWebViewController;
 using hosts::HeadlessWebView;
 using platform::Json;
+using platform::QKWebLoadError;
 
 constexpr const char* kMaker = "pages.maker.test";
 constexpr const char* kPage = "https://pages.maker.test/parents";
 
-using testsupport::GateCard;
+using platform::RecordingParentalLockView;
 
 class QKWebViewControllerTest : public ::testing::Test {
 protected:
     QKWebViewControllerTest() {
-        QKWebViewController::setExternalOpener(
-            [this](const std::string& url) { opened.push_back(url); });
-        game::QKParentalLock::setViewMaker([] { return std::make_unique<GateCard>(); });
+        platform::Services::current().openExternally = [this](const std::string& url) {
+            opened.push_back(url);
+        };
+        platform::Services::current().makeGateView = [] {
+            return std::make_unique<RecordingParentalLockView>();
+        };
         game::QKParentalLock::setCurrentYearForTesting(2030);
         game::QKMixpanel::resetForTests();
         game::QKMixpanel::initializeMixpanelWithToken("token");
     }
     ~QKWebViewControllerTest() override {
-        QKWebViewController::setExternalOpener({});
-        game::QKParentalLock::setViewMaker({});
+        platform::Services::current().openExternally = nullptr;
+        platform::Services::current().makeGateView = nullptr;
         game::QKParentalLock::setCurrentYearForTesting(std::nullopt);
         game::QKMixpanel::resetForTests();
     }
@@ -164,7 +167,7 @@ TEST_F(QKWebViewControllerTest, ClosingRunsOnceWhicheverWayAsksFirst) {
     view->send("handleAction", R"({"action":"closeAction"})");
     controller->closeWebView();
     notifications.post(platform::kApplicationWillResignActiveNotification);
-    view->failLoad(QKWebLoadError::Kind::Other, "late");
+    view->failLoad(platform::QKWebLoadError::Kind::Other, "late");
     EXPECT_EQ(posted(QKUnity::kInvokeOnWebViewDidDisappear), 1u);
     EXPECT_EQ(deallocations, 1);
     EXPECT_EQ(view->dismissals, 1);
@@ -174,12 +177,12 @@ TEST_F(QKWebViewControllerTest, ClosingRunsOnceWhicheverWayAsksFirst) {
 
 TEST_F(QKWebViewControllerTest, LoadErrorsAlertOnlyForRealFailures) {
     struct Case {
-        QKWebLoadError::Kind kind;
+        platform::QKWebLoadError::Kind kind;
         bool alert;
     };
-    const Case cases[] = {{QKWebLoadError::Kind::Cancelled, false},
-                          {QKWebLoadError::Kind::Refused, false},
-                          {QKWebLoadError::Kind::Other, true}};
+    const Case cases[] = {{platform::QKWebLoadError::Kind::Cancelled, false},
+                          {platform::QKWebLoadError::Kind::Refused, false},
+                          {platform::QKWebLoadError::Kind::Other, true}};
     for (const auto& c : cases) {
         auto controller = open(true, kPage, false);
         EXPECT_TRUE(view->loadingIndicator);
@@ -388,11 +391,11 @@ TEST_F(QKWebViewControllerTest, LinksLeaveOnlyAsWebAddressesAndBehindTheGate) {
     view->send("loadUrlExternal", R"("https://shop.test/b")");
     EXPECT_TRUE(opened.empty());
     ASSERT_TRUE(game::QKParentalLock::shown());
-    GateCard::handlers.touchOutside();
+    RecordingParentalLockView::handlers.touchOutside();
     EXPECT_TRUE(opened.empty()) << "a failed gate opens nothing";
     view->send("loadUrlExternal", R"("https://shop.test/b")");
-    GateCard::text = "1990";
-    GateCard::handlers.enter();
+    RecordingParentalLockView::text = "1990";
+    RecordingParentalLockView::handlers.enter();
     EXPECT_EQ(opened, std::vector<std::string>{"https://shop.test/b"});
 }
 
@@ -501,10 +504,10 @@ TEST_F(QKWebViewControllerTest, ACallLongerThanTheLimitIsRefused) {
 // gate goes with the page: nothing opens after the page has closed.
 TEST_F(QKWebViewControllerTest, OneOutsideOpenWaitsAtATimeAndEndsWithThePage) {
     int gatesMade = 0;
-    game::QKParentalLock::setViewMaker([&gatesMade] {
+    platform::Services::current().makeGateView = [&gatesMade] {
         ++gatesMade;
-        return std::make_unique<GateCard>();
-    });
+        return std::make_unique<RecordingParentalLockView>();
+    };
     auto controller = open(false);
     for (int i = 0; i < 300; ++i) {
         view->send("loadUrlExternal", "\"https://shop.test/" + std::to_string(i) + "\"");
@@ -515,8 +518,8 @@ TEST_F(QKWebViewControllerTest, OneOutsideOpenWaitsAtATimeAndEndsWithThePage) {
     ASSERT_TRUE(gate);
 
     // A gate that is answered makes way for the next address.
-    GateCard::text = "1990";
-    GateCard::handlers.enter();
+    RecordingParentalLockView::text = "1990";
+    RecordingParentalLockView::handlers.enter();
     EXPECT_EQ(opened, std::vector<std::string>{"https://shop.test/0"});
     view->send("loadUrlExternal", R"("https://shop.test/next")");
     EXPECT_EQ(gatesMade, 2);
@@ -524,7 +527,7 @@ TEST_F(QKWebViewControllerTest, OneOutsideOpenWaitsAtATimeAndEndsWithThePage) {
     view->pressClose();
     EXPECT_FALSE(game::QKParentalLock::shown()) << "the gate went with the page";
     EXPECT_FALSE(controller->outsideOpenPending());
-    EXPECT_FALSE(GateCard::handlers.enter) << "its card is off the screen";
+    EXPECT_FALSE(RecordingParentalLockView::handlers.enter) << "its card is off the screen";
     EXPECT_EQ(opened, std::vector<std::string>{"https://shop.test/0"});
 
     // Freed while its gate is up: the gate goes too.

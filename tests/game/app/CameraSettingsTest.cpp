@@ -10,8 +10,8 @@
 #include "game/MivoSpriggle/QKParentalLock.h"
 #include "platform/alert/Alerts.h"
 #include "platform/camera/CameraAccess.h"
+#include "platform/gate/RecordingParentalLockView.h"
 #include "tests/support/GLTest.h"
-#include "tests/support/GateCard.h"
 
 namespace {
 
@@ -66,7 +66,7 @@ protected:
     bool inputBlocked() { return director().touchDispatcher().isInputBlocked(); }
 
     void TearDown() override {
-        game::QKParentalLock::setViewMaker({});
+        platform::Services::current().makeGateView = nullptr;
         game::QKParentalLock::setCurrentYearForTesting(std::nullopt);
         GLTest::TearDown();
     }
@@ -188,8 +188,10 @@ TEST_F(CameraSettingsTest, TheAlertKeepsItsObjectAliveAndItsButtonsRestartTheGam
 // "Enable" leads to the settings page outside the game, so a parent opens the way first: only
 // an accepted year of birth opens it.
 TEST_F(CameraSettingsTest, EnableOpensTheSettingsPageOnlyThroughTheParentalGate) {
-    using testsupport::GateCard;
-    game::QKParentalLock::setViewMaker([] { return std::make_unique<GateCard>(); });
+    using platform::RecordingParentalLockView;
+    platform::Services::current().makeGateView = [] {
+        return std::make_unique<RecordingParentalLockView>();
+    };
     game::QKParentalLock::setCurrentYearForTesting(2030);
     access.current = CameraAccess::kDenied;
     const struct {
@@ -208,10 +210,10 @@ TEST_F(CameraSettingsTest, EnableOpensTheSettingsPageOnlyThroughTheParentalGate)
         ASSERT_TRUE(game::QKParentalLock::shown());
         EXPECT_EQ(access.settingsOpened, 0);
         if (c.year) {
-            GateCard::text = c.year;
-            GateCard::handlers.enter();
+            RecordingParentalLockView::text = c.year;
+            RecordingParentalLockView::handlers.enter();
         } else {
-            GateCard::handlers.touchOutside();
+            RecordingParentalLockView::handlers.touchOutside();
         }
         host->step(30);  // a rejected year shakes the card first
         EXPECT_EQ(access.settingsOpened, c.settingsOpened);

@@ -10,9 +10,9 @@
 #include "game/MivoSpriggle/QKParentalLock.h"
 #include "game/scenes/CharacterMenu.h"
 #include "platform/app/ApplicationNotifications.h"
+#include "platform/gate/RecordingParentalLockView.h"
 #include "tests/game/scenes/MenuFixture.h"
 #include "tests/platform/Support.h"
-#include "tests/support/GateCard.h"
 #include "tests/support/OpaqueArt.h"
 
 namespace {
@@ -153,10 +153,12 @@ TEST_F(TitleTest, TheParentsButtonFollowsItsSetting) {
     EXPECT_EQ(runningLayer<MainMenuLayer>(), title);
 }
 
-using testsupport::GateCard;
+using platform::RecordingParentalLockView;
 
 TEST_F(TitleTest, TheParentsButtonGoesThroughTheGateWithOrWithoutAPage) {
-    game::QKParentalLock::setViewMaker([] { return std::make_unique<GateCard>(); });
+    platform::Services::current().makeGateView = [] {
+        return std::make_unique<RecordingParentalLockView>();
+    };
     game::QKParentalLock::setCurrentYearForTesting(2030);
     platform::testsupport::CapturedLog log;
     defaults.setBool("for_parents_enabled", true);
@@ -174,13 +176,13 @@ TEST_F(TitleTest, TheParentsButtonGoesThroughTheGateWithOrWithoutAPage) {
     tapWorld(title->parents()->position());
     ASSERT_TRUE(game::QKParentalLock::shown());
     EXPECT_EQ(tracked(MainMenuLayer::kGateEvent), 0) << "nothing until the gate ends";
-    GateCard::handlers.touchOutside();
+    RecordingParentalLockView::handlers.touchOutside();
     EXPECT_FALSE(game::QKParentalLock::shown());
     EXPECT_EQ(gateEvents("no"), 1);
 
     tapWorld(title->parents()->position());
-    GateCard::text = "1990";
-    GateCard::handlers.enter();
+    RecordingParentalLockView::text = "1990";
+    RecordingParentalLockView::handlers.enter();
     EXPECT_FALSE(game::QKParentalLock::shown());
     EXPECT_EQ(gateEvents("yes"), 1);
     EXPECT_EQ(tracked(MainMenuLayer::kParentsClickEvent), 2);
@@ -189,7 +191,7 @@ TEST_F(TitleTest, TheParentsButtonGoesThroughTheGateWithOrWithoutAPage) {
               log.lines.end());
     EXPECT_EQ(runningLayer<MainMenuLayer>(), title) << "the title screen stays";
 
-    game::QKParentalLock::setViewMaker({});
+    platform::Services::current().makeGateView = nullptr;
     game::QKParentalLock::setCurrentYearForTesting(std::nullopt);
 }
 

@@ -46,17 +46,18 @@ TEST_F(PromoTileTitleTest, TheTileShowsInTheCornerTwoSecondsAfterTheTitleAppears
     services.http = &http;
 
     static hosts::HeadlessTileView* view = nullptr;
-    game::MivoSpriggle::setTileViewMaker([] {
+    platform::Services::current().makeTileView = [] {
         auto made = std::make_unique<hosts::HeadlessTileView>();
         view = made.get();
         return made;
-    });
+    };
     const int scale = host->profile().scale;
     host->setOverlayPainter([scale](engine::Image& shot) {
         if (view) view->paint(shot, scale);
     });
-    // As the headless program does: answers take no time on the frames' clock, and while the
-    // tile's image decodes on its own thread the frames keep the wall clock's pace.
+    // Answers take no time on the frames' clock, and while the tile's image decodes on its own
+    // thread the frames keep the wall clock's pace, so the test's seconds give the decode
+    // real seconds.
     host->setBetweenFrames([] {
         testsupport::pumpUntil([] { return platform::SoupHttpTransport::requestsInFlight() == 0; });
         if (platform::OffThreadWork::underWay() > 0) {
@@ -94,11 +95,11 @@ TEST_F(PromoTileTitleTest, TheTileShowsInTheCornerTwoSecondsAfterTheTitleAppears
     // A tap on it records the click and opens the promoted page over the game, which stops
     // drawing a fifth of a second later; the page's close control gives the game back.
     static hosts::HeadlessWebView* page = nullptr;
-    game::QKWebViewController::setViewMaker([] {
+    platform::Services::current().makeWebView = [] {
         auto made = std::make_unique<hosts::HeadlessWebView>();
         page = made.get();
         return made;
-    });
+    };
     ASSERT_TRUE(view->tap(w - 60, h - 20));
     EXPECT_EQ(tracked(SpriggleService::kClickEvent), 1);
     ASSERT_NE(page, nullptr);
@@ -112,8 +113,8 @@ TEST_F(PromoTileTitleTest, TheTileShowsInTheCornerTwoSecondsAfterTheTitleAppears
     ASSERT_TRUE(page->pressClose());
     EXPECT_TRUE(director().isAnimating()) << "the game resumes";
     EXPECT_FALSE(game::MivoSpriggle::sharedInstance().isShowingWebPage());
-    game::QKWebViewController::setViewMaker(nullptr);
-    game::MivoSpriggle::setTileViewMaker(nullptr);
+    platform::Services::current().makeWebView = nullptr;
+    platform::Services::current().makeTileView = nullptr;
 }
 
 }  // namespace

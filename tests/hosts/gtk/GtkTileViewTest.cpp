@@ -16,7 +16,7 @@ namespace {
 using testsupport::spin;
 
 using hosts::GtkTileView;
-using Frame = game::QKTileView::Frame;
+using Frame = platform::QKTileView::Frame;
 
 class GtkTileViewTest : public ::testing::Test {
 protected:
@@ -79,10 +79,7 @@ TEST_F(GtkTileViewTest, ShowsAndTakesThePointerOnlyWhenToldAndATapOnItReachesThe
     GtkTileView tile(overlay, [&before] { ++before; });
     tile.setTapHandler([&taps] { ++taps; });
     tile.setFrame({100, 100, 120, 90});
-    engine::Image image;
-    image.width = image.height = 2;
-    image.pixels.assign(16, 200);
-    tile.setImage(image);
+    tile.setImage({2, 2, platform::Picture::Format::RGBA, std::vector<std::uint8_t>(16, 200)});
     EXPECT_TRUE(gtk_picture_get_paintable(GTK_PICTURE(tile.widget())));
 
     // Hidden at first, and never a target of the pointer until it is touchable.
@@ -114,7 +111,7 @@ TEST_F(GtkTileViewTest, ShowsAndTakesThePointerOnlyWhenToldAndATapOnItReachesThe
     EXPECT_EQ(taps, 3) << "hidden";
 
     // A picture that is no picture clears the tile's.
-    tile.setImage(engine::Image{});
+    tile.setImage(platform::Picture{});
     EXPECT_FALSE(gtk_picture_get_paintable(GTK_PICTURE(tile.widget())));
 }
 

@@ -22,11 +22,11 @@
 #include "platform/analytics/AnalyticsClient.h"
 #include "platform/app/Services.h"
 #include "platform/defaults/UserDefaults.h"
+#include "platform/gate/RecordingParentalLockView.h"
 #include "platform/json/Json.h"
 #include "platform/notifications/NotificationCenter.h"
 #include "tests/hosts/gtk/LoopbackTrust.h"
 #include "tests/support/FakePromotionService.h"
-#include "tests/support/GateCard.h"
 
 namespace {
 
@@ -68,12 +68,13 @@ protected:
         port = server.host().substr(server.host().rfind(':') + 1);
         game::QKMixpanel::resetForTests();
         game::QKMixpanel::initializeMixpanelWithToken("token");
-        QKWebViewController::setExternalOpener(
-            [this](const std::string& url) { opened.push_back(url); });
-        game::QKParentalLock::setViewMaker([this] {
+        platform::Services::current().openExternally = [this](const std::string& url) {
+            opened.push_back(url);
+        };
+        platform::Services::current().makeGateView = [this] {
             ++gatesMade;
-            return std::make_unique<testsupport::GateCard>();
-        });
+            return std::make_unique<platform::RecordingParentalLockView>();
+        };
         window = gtk_window_new();
         gtk_window_set_title(GTK_WINDOW(window), title().c_str());
         overlay = gtk_overlay_new();
@@ -88,8 +89,8 @@ protected:
     void TearDown() override {
         controller.reset();
         if (window) gtk_window_destroy(GTK_WINDOW(window));
-        QKWebViewController::setExternalOpener({});
-        game::QKParentalLock::setViewMaker({});
+        platform::Services::current().openExternally = nullptr;
+        platform::Services::current().makeGateView = nullptr;
         game::QKMixpanel::resetForTests();
     }
 

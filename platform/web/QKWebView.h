@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace game {
+namespace platform {
 
 // Why a page load stopped short: cancelled (a newer navigation took over), refused by our own
 // rules (a download, a foreign scheme), or anything else (the network, the server).
@@ -66,4 +66,4 @@ public:
                            const std::string& button) = 0;
 };
 
-}  // namespace game
+}  // namespace platform

@@ -1,13 +1,13 @@
-#include "platform/movie/linux/HeadlessMovieView.h"
+#include "hosts/headless/HeadlessMovieView.h"
 
 #include <utility>
 
 #include "platform/log/Log.h"
 #include "platform/movie/linux/MovieDuration.h"
 
-namespace platform {
+namespace hosts {
 
-HeadlessMovieView::HeadlessMovieView(RunLoop& runLoop) : runLoop_(runLoop) {}
+HeadlessMovieView::HeadlessMovieView(platform::RunLoop& runLoop) : runLoop_(runLoop) {}
 
 HeadlessMovieView::~HeadlessMovieView() {
     runLoop_.cancelAll(this);
@@ -15,9 +15,10 @@ HeadlessMovieView::~HeadlessMovieView() {
 
 bool HeadlessMovieView::play(const std::string& path, Listener* listener) {
     stop();
-    const auto seconds = readMovieDuration(path);
+    const auto seconds = platform::readMovieDuration(path);
     if (!seconds) return false;
-    logDebug("Platform", "Movie: playing %s (%.2f s, nothing shown)", path.c_str(), *seconds);
+    platform::logDebug("Platform", "Movie: playing %s (%.2f s, nothing shown)", path.c_str(),
+                       *seconds);
     listener_ = listener;
     endCall_ = runLoop_.callAfter(*seconds, this, [this] {
         endCall_ = 0;
@@ -46,4 +47,4 @@ void HeadlessMovieView::touchEnded() {
     if (tapped && listener_) listener_->movieTapped();
 }
 
-}  // namespace platform
+}  // namespace hosts

@@ -5,14 +5,14 @@
 #include "platform/movie/MovieView.h"
 #include "platform/runloop/RunLoop.h"
 
-namespace platform {
+namespace hosts {
 
 // The movie view of a run without a window: it shows nothing, but it stands over the whole
 // screen while a movie plays, takes the touches that land then, and reports the natural end
 // once the movie's running time has passed on the run loop's clock.
-class HeadlessMovieView : public MovieView {
+class HeadlessMovieView : public platform::MovieView {
 public:
-    explicit HeadlessMovieView(RunLoop& runLoop);
+    explicit HeadlessMovieView(platform::RunLoop& runLoop);
     ~HeadlessMovieView() override;
 
     bool play(const std::string& path, Listener* listener) override;
@@ -28,11 +28,11 @@ public:
     void touchCancelled() { touchedDown_ = false; }
 
 private:
-    RunLoop& runLoop_;
+    platform::RunLoop& runLoop_;
     Listener* listener_ = nullptr;
-    RunLoop::CallId endCall_ = 0;
+    platform::RunLoop::CallId endCall_ = 0;
     bool touchedDown_ = false;
     float rotation_ = 0;
 };
 
-}  // namespace platform
+}  // namespace hosts

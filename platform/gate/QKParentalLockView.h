@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace game {
+namespace platform {
 
 // Where things sit on the parental gate, in points with the origin at the gate's top left
 // (the window's top left), y down.
@@ -61,14 +61,21 @@ struct QKParentalLockCard {
     QKGateRect inGate(const QKGateRect& inCard) const {
         return {card.x + inCard.x, card.y + inCard.y, inCard.width, inCard.height};
     }
-    QKGateRect enterButtonInGate() const;
-    QKGateRect yearFieldInGate() const;
+    QKGateRect enterButtonInGate() const {
+        return inGate({body.x + disclaimerBand.x + enterButton.x,
+                       body.y + disclaimerBand.y + enterButton.y, enterButton.width,
+                       enterButton.height});
+    }
+    QKGateRect yearFieldInGate() const {
+        return inGate({body.x + yearBand.x + yearField.x, body.y + yearBand.y + yearField.y,
+                       yearField.width, yearField.height});
+    }
 };
 
 // The gate's card on the screen: a platform view over the whole window, above the game and
 // every other view. It draws the card, keeps the year field (its text passes the field's
 // filter on every way in), and tells the gate of the enter button and of touches that end
-// anywhere else on it but the year field. Made by the host through the gate's view maker.
+// anywhere else on it but the year field. Made by the host (Services::makeGateView).
 class QKParentalLockView {
 public:
     struct Handlers {
@@ -95,4 +102,4 @@ public:
     virtual void shake(double amplitude, double leg, int repeats) = 0;
 };
 
-}  // namespace game
+}  // namespace platform
