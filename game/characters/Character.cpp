@@ -59,6 +59,13 @@ std::shared_ptr<Character> Character::initWithName(
     return figure;
 }
 
+Character::OutfitCuts Character::outfitCuts(const GameManager& state) {
+    return {{state.upperBodyShapes, state.bodyShape, state.bodyScaleY},
+            {state.armShapes, state.leftArmShape, state.leftArmScaleY},
+            {state.armShapes, state.rightArmShape, state.rightArmScaleY},
+            {state.pantShapes, state.pantsShape, state.pantsScaleY}};
+}
+
 std::vector<std::string> Character::outfitAtlases() {
     const GameManager& state = GameManager::sharedManager();
     // An index past the catalogue (a bare arm) keeps the first cut's art.
@@ -118,9 +125,11 @@ bool Character::build(const std::string& name, const SavedDecorations& decoratio
     addChild(head_, 2000);
     head_->postInit();
 
-    pants_ = Pants::initWithPattern(pantsPattern_);
-    arms_ = Arms::initWithPattern(shirtArmsPattern_);
-    shirt_ = Shirt::initWithPattern(shirtBodyPattern_);
+    OutfitCuts cuts = outfitCuts(GameManager::sharedManager());
+    pants_ = Pants::initWithPattern(pantsPattern_, std::move(cuts.pants));
+    arms_ =
+        Arms::initWithPattern(shirtArmsPattern_, std::move(cuts.leftArm), std::move(cuts.rightArm));
+    shirt_ = Shirt::initWithPattern(shirtBodyPattern_, std::move(cuts.body));
     if (!pants_ || !arms_ || !shirt_) {
         platform::logWarning("Game", "The garments of \"%s\" cannot be built", name.c_str());
         return false;

@@ -7,6 +7,7 @@
 
 #include "engine/base/Geometry.h"
 #include "engine/nodes/Node.h"
+#include "game/garments/GarmentCut.h"
 
 namespace engine {
 class Sprite;
@@ -22,6 +23,7 @@ namespace game {
 class Arms;
 class CharacterAccessory;
 class CharacterArms;
+class GameManager;
 class GarmentPiece;
 class Head;
 class Pants;
@@ -51,6 +53,11 @@ public:
     ~Character() override;
     // The atlases of the cuts the game state's outfit wears, for loading ahead of the figure.
     static std::vector<std::string> outfitAtlases();
+    // The cuts of the game state's outfit, which the figure's garments are built in.
+    struct OutfitCuts {
+        GarmentCut body, leftArm, rightArm, pants;
+    };
+    static OutfitCuts outfitCuts(const GameManager& state);
 
     // ---- Accessories
     // Hangs the item (its position in world space) on the carrier of its type.

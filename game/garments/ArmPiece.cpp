@@ -8,22 +8,18 @@
 #include "game/garments/GarmentDecoration.h"
 #include "game/garments/GarmentMask.h"
 #include "game/garments/PieceLayout.h"
-#include "game/state/GameManager.h"
 
 namespace game {
 
 using namespace piece_layout;
 
-std::shared_ptr<ArmPiece> ArmPiece::initWithShapes(std::vector<std::string> shapes, bool rightArm,
-                                                   std::shared_ptr<engine::Texture2D> pattern) {
-    const auto& state = GameManager::sharedManager();
-    const int shape = rightArm ? state.rightArmShape : state.leftArmShape;
-    const float scale = rightArm ? state.rightArmScaleY : state.leftArmScaleY;
+std::shared_ptr<ArmPiece> ArmPiece::initWithCut(GarmentCut cut, bool rightArm,
+                                                std::shared_ptr<engine::Texture2D> pattern) {
     auto piece = std::make_shared<ArmPiece>();
     // Flipped before the parts are laid out, so the first hit mask is mirrored too.
     piece->isRight_ = rightArm;
-    if (!piece->GarmentPiece::initWithShapes(std::move(shapes), 27, true, std::move(pattern), shape,
-                                             scale)) {
+    if (!piece->GarmentPiece::initWithShapes(std::move(cut.shapes), 27, true, std::move(pattern),
+                                             cut.shape, cut.scaleY)) {
         return nullptr;
     }
     piece->isHidingOrShowingArm_ = false;

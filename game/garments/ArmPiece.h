@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/garments/GarmentCut.h"
 #include "game/garments/GarmentPiece.h"
 
 namespace game {
@@ -8,8 +9,8 @@ namespace game {
 // a show animation; the left sleeve is drawn mirrored.
 class ArmPiece : public GarmentPiece {
 public:
-    static std::shared_ptr<ArmPiece> initWithShapes(std::vector<std::string> shapes, bool rightArm,
-                                                    std::shared_ptr<engine::Texture2D> pattern);
+    static std::shared_ptr<ArmPiece> initWithCut(GarmentCut cut, bool rightArm,
+                                                 std::shared_ptr<engine::Texture2D> pattern);
 
     void animateToNextShape() override;
     void animateToEmptyShape();

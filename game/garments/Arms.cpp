@@ -6,17 +6,16 @@
 #include "engine/textures/Texture2D.h"
 #include "game/garments/ArmPiece.h"
 #include "game/garments/GarmentMask.h"
-#include "game/state/GameManager.h"
 #include "platform/log/Log.h"
 
 namespace game {
 
-std::shared_ptr<Arms> Arms::initWithPattern(std::shared_ptr<engine::Texture2D> pattern) {
+std::shared_ptr<Arms> Arms::initWithPattern(std::shared_ptr<engine::Texture2D> pattern,
+                                            GarmentCut left, GarmentCut right) {
     auto arms = std::make_shared<Arms>();
     arms->Garment::initWithPattern(pattern);
-    const auto shapes = GameManager::sharedManager().armShapes;
-    arms->leftArm_ = ArmPiece::initWithShapes(shapes, false, pattern);
-    arms->rightArm_ = ArmPiece::initWithShapes(shapes, true, pattern);
+    arms->leftArm_ = ArmPiece::initWithCut(std::move(left), false, pattern);
+    arms->rightArm_ = ArmPiece::initWithCut(std::move(right), true, pattern);
     if (!arms->leftArm_ || !arms->rightArm_) {
         platform::logWarning("Game", "The shirt has no sleeves");
         return nullptr;

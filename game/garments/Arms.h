@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "game/garments/Garment.h"
+#include "game/garments/GarmentCut.h"
 
 namespace game {
 
@@ -11,7 +12,8 @@ class ArmPiece;
 // Both sleeves, which have their own pattern; the figure holds each in a shoulder node.
 class Arms : public Garment {
 public:
-    static std::shared_ptr<Arms> initWithPattern(std::shared_ptr<engine::Texture2D> pattern);
+    static std::shared_ptr<Arms> initWithPattern(std::shared_ptr<engine::Texture2D> pattern,
+                                                 GarmentCut left, GarmentCut right);
     const std::shared_ptr<ArmPiece>& leftArm() const { return leftArm_; }
     const std::shared_ptr<ArmPiece>& rightArm() const { return rightArm_; }
     engine::Size leftArmSize() const;

@@ -9,18 +9,16 @@
 #include "game/garments/GarmentDecoration.h"
 #include "game/garments/GarmentMask.h"
 #include "game/garments/PieceLayout.h"
-#include "game/state/GameManager.h"
 #include "platform/sound/SoundEngine.h"
 
 namespace game {
 
 using namespace piece_layout;
 
-std::shared_ptr<LegPiece> LegPiece::initWithShapes(std::vector<std::string> shapes,
-                                                   std::shared_ptr<engine::Texture2D> pattern) {
-    const auto& state = GameManager::sharedManager();
-    auto piece = build<LegPiece>(std::move(shapes), 34.5f, std::move(pattern), state.pantsShape,
-                                 state.pantsScaleY);
+std::shared_ptr<LegPiece> LegPiece::initWithCut(GarmentCut cut,
+                                                std::shared_ptr<engine::Texture2D> pattern) {
+    auto piece =
+        build<LegPiece>(std::move(cut.shapes), 34.5f, std::move(pattern), cut.shape, cut.scaleY);
     if (!piece) return nullptr;
     piece->isUnderShirt_ = false;
     place(*piece, {{-3.5f, -7}, 204, 18});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/garments/GarmentCut.h"
 #include "game/garments/GarmentPiece.h"
 
 namespace game {
@@ -7,8 +8,8 @@ namespace game {
 // The pants or skirt. Under a long shirt the legs show the slim variant of their cut.
 class LegPiece : public GarmentPiece {
 public:
-    static std::shared_ptr<LegPiece> initWithShapes(std::vector<std::string> shapes,
-                                                    std::shared_ptr<engine::Texture2D> pattern);
+    static std::shared_ptr<LegPiece> initWithCut(GarmentCut cut,
+                                                 std::shared_ptr<engine::Texture2D> pattern);
 
     // Goes under the shirt (slim) or back; cuts in slimShapes change without the squash.
     void scaleToFit();

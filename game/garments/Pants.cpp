@@ -4,15 +4,15 @@
 #include "engine/textures/Texture2D.h"
 #include "game/garments/GarmentMask.h"
 #include "game/garments/LegPiece.h"
-#include "game/state/GameManager.h"
 #include "platform/log/Log.h"
 
 namespace game {
 
-std::shared_ptr<Pants> Pants::initWithPattern(std::shared_ptr<engine::Texture2D> pattern) {
+std::shared_ptr<Pants> Pants::initWithPattern(std::shared_ptr<engine::Texture2D> pattern,
+                                              GarmentCut cut) {
     auto pants = std::make_shared<Pants>();
     pants->Garment::initWithPattern(pattern);
-    pants->legs_ = LegPiece::initWithShapes(GameManager::sharedManager().pantShapes, pattern);
+    pants->legs_ = LegPiece::initWithCut(std::move(cut), pattern);
     if (!pants->legs_) {
         platform::logWarning("Game", "The pants have no legs");
         return nullptr;

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "game/garments/Garment.h"
+#include "game/garments/GarmentCut.h"
 
 namespace game {
 
@@ -11,7 +12,8 @@ class LegPiece;
 // The pants or skirt; the legs piece is its child.
 class Pants : public Garment {
 public:
-    static std::shared_ptr<Pants> initWithPattern(std::shared_ptr<engine::Texture2D> pattern);
+    static std::shared_ptr<Pants> initWithPattern(std::shared_ptr<engine::Texture2D> pattern,
+                                                  GarmentCut cut);
     const std::shared_ptr<LegPiece>& legs() const { return legs_; }
     void shrinkLegsToFit();
     void restoreLegs();

@@ -4,16 +4,15 @@
 #include "engine/textures/Texture2D.h"
 #include "game/garments/GarmentMask.h"
 #include "game/garments/UpperBodyPiece.h"
-#include "game/state/GameManager.h"
 #include "platform/log/Log.h"
 
 namespace game {
 
-std::shared_ptr<Shirt> Shirt::initWithPattern(std::shared_ptr<engine::Texture2D> pattern) {
+std::shared_ptr<Shirt> Shirt::initWithPattern(std::shared_ptr<engine::Texture2D> pattern,
+                                              GarmentCut cut) {
     auto shirt = std::make_shared<Shirt>();
     shirt->Garment::initWithPattern(pattern);
-    shirt->upperBody_ =
-        UpperBodyPiece::initWithShapes(GameManager::sharedManager().upperBodyShapes, pattern);
+    shirt->upperBody_ = UpperBodyPiece::initWithCut(std::move(cut), pattern);
     if (!shirt->upperBody_) {
         platform::logWarning("Game", "The shirt has no body");
         return nullptr;

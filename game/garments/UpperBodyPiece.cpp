@@ -9,18 +9,16 @@
 #include "game/garments/GarmentDecoration.h"
 #include "game/garments/GarmentMask.h"
 #include "game/garments/PieceLayout.h"
-#include "game/state/GameManager.h"
 #include "platform/sound/SoundEngine.h"
 
 namespace game {
 
 using namespace piece_layout;
 
-std::shared_ptr<UpperBodyPiece> UpperBodyPiece::initWithShapes(
-    std::vector<std::string> shapes, std::shared_ptr<engine::Texture2D> pattern) {
-    const auto& state = GameManager::sharedManager();
-    auto piece = build<UpperBodyPiece>(std::move(shapes), 3, std::move(pattern), state.bodyShape,
-                                       state.bodyScaleY);
+std::shared_ptr<UpperBodyPiece> UpperBodyPiece::initWithCut(
+    GarmentCut cut, std::shared_ptr<engine::Texture2D> pattern) {
+    auto piece =
+        build<UpperBodyPiece>(std::move(cut.shapes), 3, std::move(pattern), cut.shape, cut.scaleY);
     if (!piece) return nullptr;
     place(*piece, {{-2, 74}, 336, 22});
     piece->initCollisionMap();

@@ -16,6 +16,7 @@
 #include "engine/Director.h"
 #include "engine/textures/SpriteFrameCache.h"
 #include "engine/textures/Texture2D.h"
+#include "game/characters/Character.h"
 #include "game/garments/ArmPiece.h"
 #include "game/garments/Arms.h"
 #include "game/garments/LegPiece.h"
@@ -126,9 +127,11 @@ int main(int argc, char** argv) {
 
     outfit.wear();
     auto pattern = [&] { return tiledPrint(director, print); };
-    auto shirt = game::Shirt::initWithPattern(pattern());
-    auto legs = game::Pants::initWithPattern(pattern());
-    auto arms = game::Arms::initWithPattern(pattern());
+    auto cuts = game::Character::outfitCuts(game::GameManager::sharedManager());
+    auto shirt = game::Shirt::initWithPattern(pattern(), std::move(cuts.body));
+    auto legs = game::Pants::initWithPattern(pattern(), std::move(cuts.pants));
+    auto arms =
+        game::Arms::initWithPattern(pattern(), std::move(cuts.leftArm), std::move(cuts.rightArm));
     if (!shirt || !legs || !arms) {
         std::fprintf(stderr, "the garments could not be built (is the bundle there?)\n");
         return 1;

@@ -16,6 +16,7 @@
 #include "engine/nodes/Scene.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/textures/Texture2D.h"
+#include "game/characters/Character.h"
 #include "game/garments/ArmPiece.h"
 #include "game/garments/Arms.h"
 #include "game/garments/Garment.h"
@@ -24,6 +25,7 @@
 #include "game/garments/Shirt.h"
 #include "game/garments/UpperBodyPiece.h"
 #include "game/render/QKRenderUtils.h"
+#include "game/state/GameManager.h"
 #include "platform/files/Files.h"
 #include "tools/preview_support/PreviewHost.h"
 #include "tools/preview_support/PreviewOptions.h"
@@ -78,9 +80,11 @@ int main(int argc, char** argv) {
 
     outfit.wear(length);
     auto pattern = checkedPattern(director);
-    auto shirtGarment = game::Shirt::initWithPattern(pattern);
-    auto pantsGarment = game::Pants::initWithPattern(pattern);
-    auto armsGarment = game::Arms::initWithPattern(pattern);
+    auto cuts = game::Character::outfitCuts(game::GameManager::sharedManager());
+    auto shirtGarment = game::Shirt::initWithPattern(pattern, std::move(cuts.body));
+    auto pantsGarment = game::Pants::initWithPattern(pattern, std::move(cuts.pants));
+    auto armsGarment =
+        game::Arms::initWithPattern(pattern, std::move(cuts.leftArm), std::move(cuts.rightArm));
     if (!shirtGarment || !pantsGarment || !armsGarment) {
         std::fprintf(stderr, "the garments could not be built (is the bundle there?)\n");
         return 1;

@@ -12,6 +12,7 @@
 #include "engine/Director.h"
 #include "engine/textures/Texture2D.h"
 #include "game/app/GameLayer.h"
+#include "game/characters/Character.h"
 #include "game/garments/Pants.h"
 #include "game/garments/Shirt.h"
 #include "game/interaction/UserInteractionWorkBench.h"
@@ -133,8 +134,9 @@ int main(int argc, char** argv) {
     state.bodyShapeName = state.upperBodyShapes[std::size_t(state.bodyShape)];
     state.pantsShapeName = state.pantShapes[std::size_t(state.pantsShape)];
     auto cloth = plainCloth(director);
-    auto shirt = game::Shirt::initWithPattern(cloth);
-    auto pants = game::Pants::initWithPattern(cloth);
+    auto cuts = game::Character::outfitCuts(state);
+    auto shirt = game::Shirt::initWithPattern(cloth, std::move(cuts.body));
+    auto pants = game::Pants::initWithPattern(cloth, std::move(cuts.pants));
     if (!shirt || !pants) {
         std::fprintf(stderr, "the garments could not be built (is the bundle there?)\n");
         return 1;

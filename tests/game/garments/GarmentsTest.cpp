@@ -28,22 +28,32 @@ class GarmentsTest : public testsupport::GarmentFixture {
 protected:
     void SetUp() override {
         GarmentFixture::SetUp();
-        auto& state = GameManager::sharedManager();
-        state.bodyShape = 7;   // tee
-        state.pantsShape = 3;  // tight pants
-        state.leftArmShape = 2;
-        state.rightArmShape = 4;
-        state.bodyScaleY = state.pantsScaleY = state.leftArmScaleY = state.rightArmScaleY = 1;
+        const auto& catalogues = GameManager::sharedManager();
+        body = {catalogues.upperBodyShapes, 7, 1};  // tee
+        pantsCut = {catalogues.pantShapes, 3, 1};   // tight pants
+        leftArm = {catalogues.armShapes, 2, 1};
+        rightArm = {catalogues.armShapes, 4, 1};
     }
+
+    std::shared_ptr<game::Shirt> shirtOf(std::shared_ptr<engine::Texture2D> cloth) {
+        return game::Shirt::initWithPattern(std::move(cloth), body);
+    }
+    std::shared_ptr<game::Pants> pantsOf(std::shared_ptr<engine::Texture2D> cloth) {
+        return game::Pants::initWithPattern(std::move(cloth), pantsCut);
+    }
+    std::shared_ptr<game::Arms> armsOf(std::shared_ptr<engine::Texture2D> cloth) {
+        return game::Arms::initWithPattern(std::move(cloth), leftArm, rightArm);
+    }
+
+    game::GarmentCut body, pantsCut, leftArm, rightArm;
 };
 
 TEST_F(GarmentsTest, GarmentsAreBuiltFromTheSavedOutfit) {
-    auto& state = GameManager::sharedManager();
-    state.bodyScaleY = 1.5f;
-    state.rightArmShape = 7;  // bare
-    auto shirt = game::Shirt::initWithPattern(pattern);
-    auto pants = game::Pants::initWithPattern(pattern);
-    auto arms = game::Arms::initWithPattern(pattern);
+    body.scaleY = 1.5f;
+    rightArm.shape = 7;  // bare
+    auto shirt = shirtOf(pattern);
+    auto pants = pantsOf(pattern);
+    auto arms = armsOf(pattern);
     ASSERT_TRUE(shirt && pants && arms);
     EXPECT_EQ(shirt->upperBody()->currentShape(), 7);
     EXPECT_FLOAT_EQ(shirt->upperBody()->middle()->scaleY(), 1.5f);
@@ -61,13 +71,13 @@ TEST_F(GarmentsTest, GarmentsAreBuiltFromTheSavedOutfit) {
 }
 
 TEST_F(GarmentsTest, GarmentsAreBuiltEvenWithoutTheirPattern) {
-    EXPECT_TRUE(game::Shirt::initWithPattern(nullptr));
-    EXPECT_TRUE(game::Pants::initWithPattern(nullptr));
-    EXPECT_TRUE(game::Arms::initWithPattern(nullptr));
+    EXPECT_TRUE(shirtOf(nullptr));
+    EXPECT_TRUE(pantsOf(nullptr));
+    EXPECT_TRUE(armsOf(nullptr));
 }
 
 TEST_F(GarmentsTest, SlimLegsUseTheSlimArtAndChangeWithoutASquashForSlimCuts) {
-    auto pants = game::Pants::initWithPattern(pattern);
+    auto pants = pantsOf(pattern);
     ASSERT_TRUE(pants);
     const auto legs = pants->legs();
     pants->shrinkLegsToFit();  // "pants_tight" is in the slim list: no squash
@@ -84,9 +94,8 @@ TEST_F(GarmentsTest, SlimLegsUseTheSlimArtAndChangeWithoutASquashForSlimCuts) {
 }
 
 TEST_F(GarmentsTest, ASleeveCyclesThroughTheBareArmAndIgnoresTapsWhileHiding) {
-    auto& state = GameManager::sharedManager();
-    state.leftArmShape = 0;
-    auto arms = game::Arms::initWithPattern(pattern);
+    leftArm.shape = 0;
+    auto arms = armsOf(pattern);
     ASSERT_TRUE(arms);
     auto arm = arms->leftArm();
     scene->addChild(arm);  // on stage, so its animations run
@@ -137,7 +146,8 @@ void expectOutlinesOnTheirPrints(const game::ArmPiece& arm) {
         const engine::Vec2 k = p.shading->anchorPoint();
         const engine::Size a = p.part->contentSize(), b = p.shading->contentSize();
         const engine::Vec2 print = p.part->convertToWorldSpace({a.width * k.x, a.height * k.y});
-        const engine::Vec2 outline = p.shading->convertToWorldSpace({b.width * k.x, b.height * k.y});
+        const engine::Vec2 outline =
+            p.shading->convertToWorldSpace({b.width * k.x, b.height * k.y});
         EXPECT_NEAR(outline.x, print.x, 0.25f);
         EXPECT_NEAR(outline.y, print.y, 0.25f);
     }
@@ -146,9 +156,8 @@ void expectOutlinesOnTheirPrints(const game::ArmPiece& arm) {
 // Every cut of either sleeve, reached by taps from any cut and through the bare arm, stretched
 // or not, draws its outline on its print.
 TEST_F(GarmentsTest, EverySleeveCutDrawsItsOutlineOnItsPrint) {
-    auto& state = GameManager::sharedManager();
-    state.leftArmShape = state.rightArmShape = 0;
-    auto arms = game::Arms::initWithPattern(pattern);
+    leftArm.shape = rightArm.shape = 0;
+    auto arms = armsOf(pattern);
     ASSERT_TRUE(arms);
     for (const auto& arm : {arms->leftArm(), arms->rightArm()}) {
         SCOPED_TRACE(arm == arms->leftArm() ? "left" : "right");
@@ -175,15 +184,14 @@ TEST_F(GarmentsTest, EverySleeveCutDrawsItsOutlineOnItsPrint) {
 }
 
 TEST_F(GarmentsTest, ArmsMeasureBothSleevesSideBySide) {
-    auto arms = game::Arms::initWithPattern(pattern);
+    auto arms = armsOf(pattern);
     ASSERT_TRUE(arms);
     const auto l = arms->leftArmSize(), r = arms->rightArmSize();
     EXPECT_FLOAT_EQ(arms->garmentSize().width, (l.width + r.width) / 2 + 100);
     EXPECT_FLOAT_EQ(arms->garmentSize().height, std::max(l.height, r.height));
 
-    auto& state = GameManager::sharedManager();
-    state.leftArmShape = state.rightArmShape = 7;
-    auto bare = game::Arms::initWithPattern(pattern);
+    leftArm.shape = rightArm.shape = 7;
+    auto bare = armsOf(pattern);
     EXPECT_FALSE(bare->armsAreVisible());
 }
 
@@ -210,9 +218,9 @@ void expectShirtPantsAndArmsSilhouettes(game::Shirt& shirt, game::Pants& pants, 
 }
 
 TEST_F(GarmentsTest, OutlinesHaveTheGarmentsSilhouette) {
-    auto shirt = game::Shirt::initWithPattern(pattern);
-    auto pants = game::Pants::initWithPattern(pattern);
-    auto arms = game::Arms::initWithPattern(pattern);
+    auto shirt = shirtOf(pattern);
+    auto pants = pantsOf(pattern);
+    auto arms = armsOf(pattern);
     ASSERT_TRUE(shirt && pants && arms);
     expectShirtPantsAndArmsSilhouettes(*shirt, *pants, *arms);
 }
@@ -220,9 +228,9 @@ TEST_F(GarmentsTest, OutlinesHaveTheGarmentsSilhouette) {
 // Every mask of a dressed figure goes through the renderer's batch with the figure's other
 // sprites, instead of going to GL on its own with a save and restore of the GL state.
 TEST_F(GarmentsTest, EveryPartOfADressedFigureGoesThroughTheBatch) {
-    auto shirt = game::Shirt::initWithPattern(pattern);
-    auto pants = game::Pants::initWithPattern(pattern);
-    auto arms = game::Arms::initWithPattern(pattern);
+    auto shirt = shirtOf(pattern);
+    auto pants = pantsOf(pattern);
+    auto arms = armsOf(pattern);
     ASSERT_TRUE(shirt && pants && arms);
     scene->addChild(pants);
     scene->addChild(shirt);
@@ -251,9 +259,9 @@ protected:
 };
 
 TEST_F(TabletGarmentsTest, PiecesStandWhereTheTabletLayoutPutsThem) {
-    auto shirt = game::Shirt::initWithPattern(pattern);
-    auto pants = game::Pants::initWithPattern(pattern);
-    auto arms = game::Arms::initWithPattern(pattern);
+    auto shirt = shirtOf(pattern);
+    auto pants = pantsOf(pattern);
+    auto arms = armsOf(pattern);
     ASSERT_TRUE(shirt && pants && arms);
     EXPECT_EQ(shirt->upperBody()->position(), engine::Vec2(380, 660));
     EXPECT_EQ(pants->legs()->position(), engine::Vec2(377, 498));
