@@ -10,6 +10,7 @@
 #include "engine/nodes/Transition.h"
 #include "game/app/LoadTexturesDelegate.h"
 #include "game/render/AnimationHelper.h"
+#include "game/render/PatternTextures.h"
 #include "game/render/QKAsyncTextureLoader.h"
 #include "game/render/QKFileUtils.h"
 #include "game/state/GameManager.h"
@@ -143,7 +144,7 @@ void LoadingLayer::onEnterTransitionDidFinish() {
 void LoadingLayer::loadNextScene() {
     GameManager& state = GameManager::sharedManager();
     const std::string characterName = state.characterName;
-    if (shouldResetGame_) state.resetGame();
+    if (shouldResetGame_) state.resetGame(PatternTextures::plainColour);
     state.characterName = characterName;
 
     const auto it = registry().find(nextSceneName_);

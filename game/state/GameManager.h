@@ -34,8 +34,8 @@ public:
     // The one state of the process, made on the first call.
     static GameManager& sharedManager();
 
-    // Builds the game's shader programs (needs a director), clears the outfit and takes the
-    // first-play flag from the launch count. sharedManager() is the way in; tests make their own.
+    // Clears the outfit and takes the first-play flag from the launch count. sharedManager() is
+    // the way in; tests make their own.
     GameManager();
     GameManager(const GameManager&) = delete;
     GameManager& operator=(const GameManager&) = delete;
@@ -44,12 +44,17 @@ public:
     // print, the unedited photo, the sleeve visibility, the slim-pants flag and the catalogues
     // stay.
     void reset();
+    // Makes a garment pattern of one plain colour, named as the colour's swatch sheet is; a new
+    // texture on every call. The state only chooses the colours.
+    using PatternMaker =
+        std::function<std::shared_ptr<engine::Texture2D>(const std::string& colour)>;
     // A new game: reset(), then setupGame().
-    void resetGame();
+    void resetGame(const PatternMaker& makePattern);
     // Deals the starting outfit: random cuts (or the fixed first outfit on the first play),
     // the starting lengths, one plain colour for the shirt and its sleeves and one for the
-    // pants, and the stored fabric photo of an earlier game offered again as a print.
-    void setupGame();
+    // pants, each garment's pattern made in its colour by `makePattern`, and the stored fabric
+    // photo of an earlier game offered again as a print.
+    void setupGame(const PatternMaker& makePattern);
 
     // Makes the photo print that offers a stored fabric photo again: the thumbnail, its
     // shadow frame and the documents file of the full picture. Set by the workbench's photo
@@ -146,11 +151,6 @@ public:
     bool hasTappedOnCamera = false;
     bool hasCapturedPhotoPattern = false;
     bool hasCapturedCharacterScreenshot = false;
-
-private:
-    // A garment pattern of one colour: the colour's swatch drawn over a new blank pattern
-    // texture. Null when there is no blank texture; blank when the colour is missing.
-    static std::shared_ptr<engine::Texture2D> colorTexture(const std::string& colour);
 };
 
 }  // namespace game

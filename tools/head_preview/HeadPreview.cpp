@@ -23,6 +23,7 @@
 #include "game/characters/FaceAnimationData.h"
 #include "game/characters/Head.h"
 #include "game/characters/HeadFactory.h"
+#include "game/render/PatternTextures.h"
 #include "game/state/GameManager.h"
 #include "tools/preview_support/PreviewHost.h"
 #include "tools/preview_support/PreviewOptions.h"
@@ -111,7 +112,7 @@ int main(int argc, char** argv) {
     if (dressed) {
         auto& state = game::GameManager::sharedManager();
         engine::Random::seed(std::uint32_t(seed));
-        state.setupGame();
+        state.setupGame(game::PatternTextures::plainColour);
         int* cuts[4] = {&state.bodyShape, &state.leftArmShape, &state.rightArmShape,
                         &state.pantsShape};
         for (int i = 0; i < 4; ++i) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/nodes/Scene.h"
+#include "game/render/PatternTextures.h"
 #include "game/render/PreloadTarget.h"
 #include "game/render/QKRenderUtils.h"
 #include "game/scenes/DressingRoomLayer.h"
@@ -32,7 +33,7 @@ bool showRoom(tools::PreviewHost& preview, const std::string& name) {
     auto& state = game::GameManager::sharedManager();
     state.selectedFirstCharacter = false;
     state.characterName = name;
-    state.resetGame();
+    state.resetGame(game::PatternTextures::plainColour);
     auto room = game::DressingRoomLayer::layerWithCharacter(name);
     auto loaded = std::make_shared<Loaded>();
     room->preloadTexturesWithTarget(loaded);

@@ -22,6 +22,7 @@
 #include "game/garments/Shirt.h"
 #include "game/garments/UpperBodyPiece.h"
 #include "game/interaction/UserInteraction.h"
+#include "game/render/PatternTextures.h"
 #include "game/render/QKFileUtils.h"
 #include "game/scenes/AccessoryCatalogue.h"
 #include "game/shelves/Shelf.h"
@@ -53,7 +54,7 @@ protected:
         auto& state = GameManager::sharedManager();
         state.selectedFirstCharacter = false;
         state.characterName = name;
-        state.resetGame();
+        state.resetGame(game::PatternTextures::plainColour);
         state.accessories = std::move(saved);
         enter(name);
         for (const auto& page : room->shelf()->shelfPages()) {

@@ -9,6 +9,7 @@
 #include "engine/nodes/Scene.h"
 #include "engine/textures/Texture2D.h"
 #include "game/app/LoadingLayer.h"
+#include "game/render/PatternTextures.h"
 #include "game/scenes/WorkBenchLayer.h"
 #include "game/shelves/ShelfItemPattern.h"
 #include "game/state/GameManager.h"
@@ -76,7 +77,7 @@ protected:
         auto& state = GameManager::sharedManager();
         state.selectedFirstCharacter = false;
         state.characterName = name;
-        state.resetGame();
+        state.resetGame(game::PatternTextures::plainColour);
         if (!sleeves) {
             state.leftArmShape = state.rightArmShape = std::int32_t(state.armShapes.size());
         }

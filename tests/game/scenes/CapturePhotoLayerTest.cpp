@@ -1,3 +1,4 @@
+#include "game/render/PatternTextures.h"
 #include "game/scenes/CapturePhotoLayer.h"
 
 #include <gtest/gtest.h>
@@ -483,7 +484,7 @@ protected:
 TEST_P(FabricCameraScreens, TheCameraShowsThroughTheShirtsWindowOnly) {
     auto& state = GameManager::sharedManager();
     state.characterName = "girl";
-    state.resetGame();
+    state.resetGame(game::PatternTextures::plainColour);
     leaveRoomForBench("girl");
     ASSERT_TRUE(state.shirtBodyOutline);
     const float s = director().contentScaleFactor();

@@ -20,6 +20,7 @@
 #include "game/garments/Pants.h"
 #include "game/garments/Shirt.h"
 #include "game/garments/UpperBodyPiece.h"
+#include "game/render/PatternTextures.h"
 #include "game/render/PreloadTarget.h"
 #include "game/render/QKRenderUtils.h"
 #include "game/scenes/DressingRoomLayer.h"
@@ -282,7 +283,7 @@ TEST_F(RoomTest, TheFigureIsBuiltFromArtTheLoadingScreenLoaded) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.outfit);
         state.characterName = "Sloth";
-        state.resetGame();
+        state.resetGame(game::PatternTextures::plainColour);
         state.bodyShape = row.body;
         state.leftArmShape = row.left;
         state.rightArmShape = row.right;

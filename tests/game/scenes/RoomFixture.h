@@ -7,6 +7,7 @@
 
 #include "engine/nodes/Scene.h"
 #include "game/app/LoadingLayer.h"
+#include "game/render/PatternTextures.h"
 #include "game/scenes/DressingRoomLayer.h"
 #include "game/state/GameManager.h"
 #include "platform/camera/CameraQuery.h"
@@ -38,7 +39,7 @@ protected:
         auto& state = game::GameManager::sharedManager();
         state.selectedFirstCharacter = firstLaunch;
         state.characterName = name;
-        state.resetGame();
+        state.resetGame(game::PatternTextures::plainColour);
         enter(name);
     }
     // The room for the game as it stands.

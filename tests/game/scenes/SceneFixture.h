@@ -8,6 +8,7 @@
 #include "engine/nodes/Scene.h"
 #include "engine/textures/formats/ResourceFormats.h"
 #include "game/app/LoadingLayer.h"
+#include "game/render/PatternTextures.h"
 #include "game/render/PreloadTarget.h"
 #include "game/render/QKRenderUtils.h"
 #include "game/scenes/DressingRoomLayer.h"
@@ -92,7 +93,7 @@ protected:
         game::WorkBenchLayer::registerScene();
         auto& state = game::GameManager::sharedManager();
         state.selectedFirstCharacter = false;
-        state.resetGame();
+        state.resetGame(game::PatternTextures::plainColour);
         state.characterName = name;
         director().runWithScene(game::LoadingLayer::transitionToDressingRoomWithColor(
             {255, 255, 255, 255}, true, false));

@@ -13,6 +13,7 @@
 #include "game/app/LoadingLayer.h"
 #include "game/characters/Character.h"
 #include "game/garments/Shirt.h"
+#include "game/render/PatternTextures.h"
 #include "game/render/PreloadTarget.h"
 #include "game/render/QKRenderUtils.h"
 #include "game/scenes/DressingRoomLayer.h"
@@ -135,7 +136,7 @@ TEST_P(BenchLayoutTest, EveryCutLiesInItsBoardsWindowAboveTheShelf) {
         SCOPED_TRACE("cut " + std::to_string(cut));
         state.selectedFirstCharacter = false;
         state.characterName = "girl";
-        state.resetGame();
+        state.resetGame(game::PatternTextures::plainColour);
         state.bodyShape = std::int32_t(cut % state.upperBodyShapes.size());
         state.pantsShape = std::int32_t(cut % state.pantShapes.size());
         state.leftArmShape = state.rightArmShape = std::int32_t(cut % state.armShapes.size());

@@ -25,6 +25,7 @@
 #include "engine/nodes/Menu.h"
 #include "engine/textures/SpriteFrameCache.h"
 #include "engine/textures/Texture2D.h"
+#include "game/render/PatternTextures.h"
 #include "game/scenes/ActivityIndicator.h"
 #include "game/scenes/WorkBenchLayer.h"
 #include "game/scenes/WorkBenchPhotos.h"
@@ -685,7 +686,7 @@ TEST_P(PhotoCoverTest, APickedPhotoCoversTheWholeGarmentOnItsBoard) {
     for (int outfit = 0; outfit < outfits; ++outfit) {
         state.selectedFirstCharacter = false;
         state.characterName = "girl";
-        state.resetGame();
+        state.resetGame(game::PatternTextures::plainColour);
         state.bodyShape = outfit % int(state.upperBodyShapes.size());
         state.pantsShape = outfit % int(state.pantShapes.size());
         state.leftArmShape = state.rightArmShape = outfit % int(state.armShapes.size());

@@ -14,6 +14,7 @@
 #include "engine/nodes/Scene.h"
 #include "engine/nodes/Sprite.h"
 #include "game/app/LoadingLayer.h"
+#include "game/render/PatternTextures.h"
 #include "game/scenes/WorkBenchLayer.h"
 #include "game/scenes/WorkBenchTutorial.h"
 #include "game/shelves/Shelf.h"
@@ -48,7 +49,7 @@ protected:
         state.hasSeenWorkBenchLesson = false;
         state.hasScrolledWorkBenchShelf = false;
         state.characterName = "girl";
-        state.resetGame();
+        state.resetGame(game::PatternTextures::plainColour);
     }
     void TearDown() override {
         bench.reset();

@@ -8,6 +8,7 @@
 #include "engine/textures/Texture2D.h"
 #include "engine/textures/formats/ResolutionLookup.h"
 #include "engine/textures/formats/ResourceFormats.h"
+#include "game/render/PatternTextures.h"
 #include "game/state/GameManager.h"
 #include "platform/files/Files.h"
 #include "tests/game/render/SheetFixture.h"
@@ -99,7 +100,7 @@ TEST_F(NewGameTest, StartingOutfitFromTheRandomSource) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.numbers[0]);
         script(c.numbers);
-        state.setupGame();
+        state.setupGame(game::PatternTextures::plainColour);
         EXPECT_EQ(drawn, 5u);
         EXPECT_EQ(state.leftArmShape, c.sleeve);
         EXPECT_EQ(state.rightArmShape, c.sleeve);
@@ -123,7 +124,7 @@ TEST_F(NewGameTest, TheFirstPlayGetsTheFirstOutfitInTheDrawnColours) {
     GameManager state;
     state.selectedFirstCharacter = true;
     script({4, 6, 4, 5, 2});
-    state.setupGame();
+    state.setupGame(game::PatternTextures::plainColour);
     EXPECT_EQ(drawn, 5u) << "the random cuts are drawn all the same";
     EXPECT_EQ(state.armShapes.at(state.leftArmShape), "sleeve_rolledUp");
     EXPECT_EQ(state.armShapes.at(state.rightArmShape), "sleeve_rolledUp");
@@ -155,7 +156,7 @@ TEST_F(NewGameTest, SeededGamesDealOnlyTheStartingCutsAndColours) {
     state.selectedFirstCharacter = false;
     std::map<std::string, int> seen;
     for (int game = 0; game < 40; ++game) {
-        state.resetGame();
+        state.resetGame(game::PatternTextures::plainColour);
         ASSERT_EQ(state.leftArmShape, state.rightArmShape);
         ASSERT_LT(state.leftArmShape, 7) << "never a bare arm";
         EXPECT_TRUE(in(sleeves, state.armShapes.at(state.leftArmShape)));
@@ -178,7 +179,7 @@ TEST_F(NewGameTest, ANewGameClearsTheLastOneFirst) {
     state.accessories = {"Hat.png"};
     state.selectedShelfPage = 2;
     state.numberOfVisitsToWorkbench = 4;
-    state.resetGame();
+    state.resetGame(game::PatternTextures::plainColour);
     EXPECT_EQ(state.characterName, "") << "the loading screen puts the name back";
     EXPECT_TRUE(state.decorationsBody.empty());
     EXPECT_TRUE(state.accessories.empty());
@@ -193,7 +194,7 @@ TEST_F(NewGameTest, MissingArtLeavesThePatternBlankOrAbsentAndSaysSo) {
     std::filesystem::remove(bundleFile("color_red.plist"));
     platform::testsupport::CapturedLog log;
     script({0, 0, 0, 4, 0});  // red shirt, navy pants
-    state.setupGame();
+    state.setupGame(game::PatternTextures::plainColour);
     ASSERT_TRUE(state.shirtBodyPattern);
     EXPECT_EQ(testsupport::readTexture(*state.shirtBodyPattern).pixels[3], 0) << "blank";
     EXPECT_EQ(colourOf(state.pantsPattern), "color_navy");
@@ -204,7 +205,7 @@ TEST_F(NewGameTest, MissingArtLeavesThePatternBlankOrAbsentAndSaysSo) {
     std::filesystem::remove(bundleFile("emptyTexture.pvr.ccz"));
     engine::ResolutionLookup::clearCache();
     script({0, 0, 0, 0, 0});
-    state.setupGame();
+    state.setupGame(game::PatternTextures::plainColour);
     EXPECT_FALSE(state.shirtBodyPattern);
     EXPECT_FALSE(state.pantsPattern);
 }
@@ -220,13 +221,13 @@ TEST_F(NewGameTest, AStoredFabricPhotoIsOfferedAgain) {
             return std::shared_ptr<game::ShelfItemPhotoPattern>();
         });
     GameManager state;
-    state.setupGame();
+    state.setupGame(game::PatternTextures::plainColour);
     EXPECT_TRUE(asked.empty()) << "no stored photo";
 
     ASSERT_TRUE(platform::Files::makeFolders(files->documentsPath()));
     ASSERT_TRUE(testsupport::solidImage(2, 2, {1, 2, 3, 255})
                     .savePNG(files->documentsFile("latest_photo_pattern.png")));
-    state.setupGame();
+    state.setupGame(game::PatternTextures::plainColour);
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].thumb, "photopattern_thumb.png");
     EXPECT_EQ(asked[0].shadow, "pattern_color_button_shadow.png");
@@ -234,7 +235,7 @@ TEST_F(NewGameTest, AStoredFabricPhotoIsOfferedAgain) {
 
     game::GameManager::setPhotoPrintMaker({});
     platform::testsupport::CapturedLog log;
-    state.setupGame();
+    state.setupGame(game::PatternTextures::plainColour);
     EXPECT_EQ(asked.size(), 1u);
     EXPECT_FALSE(log.lines.empty()) << "a stored photo with no print to offer it says so";
 }
@@ -265,7 +266,7 @@ TEST_F(NewGameBundleTest, EveryStartingColourPaintsItsPattern) {
         std::vector<std::uint32_t> numbers{0, 0, 0, colour, colour % 3};
         std::size_t next = 0;
         engine::Random::setSource([&] { return numbers.at(next++); });
-        state.setupGame();
+        state.setupGame(game::PatternTextures::plainColour);
         for (const auto& pattern : {state.shirtBodyPattern, state.pantsPattern}) {
             ASSERT_TRUE(pattern);
             const engine::Image pixels = testsupport::readTexture(*pattern);
