@@ -38,8 +38,8 @@
 #include "game/shelves/ShelfItemAccessory.h"
 #include "game/shelves/ShelfItemDecoration.h"
 #include "game/shelves/ShelfPage.h"
-#include "game/state/DesignStore.h"
 #include "game/state/GameManager.h"
+#include "game/workbench/DesignKeeper.h"
 #include "platform/camera/CameraQuery.h"
 #include "platform/log/Log.h"
 #include "platform/sound/SoundEngine.h"
@@ -711,7 +711,7 @@ void DressingRoomLayer::goToCameraView() {
 }
 
 void DressingRoomLayer::saveCharacterSettings() {
-    if (character_) DesignStore().keepFigure(*character_);
+    if (character_) DesignKeeper().keepFigure(*character_);
 }
 
 }  // namespace game

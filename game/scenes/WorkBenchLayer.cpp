@@ -368,13 +368,13 @@ std::shared_ptr<WorkSurface> WorkBenchLayer::workSurface() const {
 
 // ---- Prints and decorations of earlier visits
 
-DesignStore::Bench WorkBenchLayer::boards() const {
+DesignKeeper::Bench WorkBenchLayer::boards() const {
     return {garmentContainerShirtBody_.get(), garmentContainerShirtArms_.get(),
             garmentContainerPants_.get(), nullptr};
 }
 
-DesignStore::Bench WorkBenchLayer::bench() {
-    DesignStore::Bench bench = boards();
+DesignKeeper::Bench WorkBenchLayer::bench() {
+    DesignKeeper::Bench bench = boards();
     bench.layer = std::static_pointer_cast<GameLayer>(shared_from_this());
     return bench;
 }
@@ -384,7 +384,7 @@ void WorkBenchLayer::setupDraggablePatterns() {
 }
 
 void WorkBenchLayer::renderNewPatternOntoOldPatterns(GarmentContainer& board) {
-    DesignStore::bakePrint(board);
+    DesignKeeper::bakePrint(board);
 }
 
 void WorkBenchLayer::loadDecorations() {
@@ -407,7 +407,7 @@ void WorkBenchLayer::goToDressingRoom(engine::MenuItem* /*item*/) {
 
 bool WorkBenchLayer::dropStillLanding() const {
     // A dropped print becomes its board's movable print a moment after it lands.
-    for (auto* board : DesignStore::boardsInSaveOrder(boards())) {
+    for (auto* board : DesignKeeper::boardsInSaveOrder(boards())) {
         if (!board->oldPattern()) continue;
         for (const auto& node : board->oldPattern()->children()) {
             auto print = std::dynamic_pointer_cast<ShelfItemPattern>(node);

@@ -13,7 +13,7 @@
 #include "game/render/QKAsyncTextureLoader.h"
 #include "game/shelves/BenchRoom.h"
 #include "game/shelves/ShelfItemCamera.h"
-#include "game/state/DesignStore.h"
+#include "game/workbench/DesignKeeper.h"
 
 namespace engine {
 class GestureRecognizer;
@@ -106,7 +106,7 @@ public:
     // Empties the game state's four decoration lists and fills them from the boards.
     void saveDecorations();
     // What the bench keeps and gives back through the game state, for this visit.
-    const DesignStore& design() const { return design_; }
+    const DesignKeeper& design() const { return design_; }
 
     std::shared_ptr<WorkSurface> workSurface() const override;
     const std::shared_ptr<ScrollableWorkSurface>& scrollableWorkSurface() const {
@@ -137,8 +137,8 @@ public:
 
 private:
     // The boards alone; bench() adds this layer, where restored items go.
-    DesignStore::Bench boards() const;
-    DesignStore::Bench bench();
+    DesignKeeper::Bench boards() const;
+    DesignKeeper::Bench bench();
     bool dropStillLanding() const override;
     void leaveForDressingRoom();
 
@@ -156,7 +156,7 @@ private:
     std::vector<std::string> texturesToUnload_;
     std::unique_ptr<WorkBenchTutorial> tutorial_;
     std::unique_ptr<WorkBenchPhotos> photos_;
-    DesignStore design_;
+    DesignKeeper design_;
 };
 
 }  // namespace game

@@ -21,8 +21,8 @@
 #include "game/shelves/Shelf.h"
 #include "game/shelves/ShelfItemPattern.h"
 #include "game/shelves/ShelfPage.h"
-#include "game/state/DesignStore.h"
 #include "game/state/GameManager.h"
+#include "game/workbench/DesignKeeper.h"
 #include "game/workbench/GarmentContainer.h"
 #include "game/workbench/ScrollableWorkSurface.h"
 #include "hosts/headless/HeadlessHost.h"
@@ -36,7 +36,7 @@ class PreviewLayer : public game::GameLayer, public game::BenchRoom {
 public:
     std::shared_ptr<game::WorkSurface> workSurface() const override { return surface; }
     void renderNewPatternOntoOldPatterns(game::GarmentContainer& board) override {
-        game::DesignStore::bakePrint(board);
+        game::DesignKeeper::bakePrint(board);
     }
 
     std::shared_ptr<game::ScrollableWorkSurface> surface;
