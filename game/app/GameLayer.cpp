@@ -65,6 +65,24 @@ GameLayer::~GameLayer() {
     if (manifest_) manifest_->unloadSounds();
 }
 
+bool GameLayer::addLooseItem(const std::shared_ptr<ShelfItem>& item, bool atBottom) {
+    if (!userInteraction_) return false;
+    userInteraction_->addLooseItem(item, atBottom);
+    return true;
+}
+
+void GameLayer::removeLooseItem(const ShelfItem* item) {
+    if (userInteraction_) userInteraction_->removeLooseItem(item);
+}
+
+bool GameLayer::hasLooseItem(const ShelfItem* item) const {
+    return userInteraction_ && userInteraction_->hasLooseItem(item);
+}
+
+void GameLayer::sortLooseItems() {
+    if (userInteraction_) userInteraction_->sortLooseItems();
+}
+
 void GameLayer::setUserInteraction(std::shared_ptr<UserInteraction> router) {
     userInteraction_ = std::move(router);
 }

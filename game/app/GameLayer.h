@@ -7,6 +7,7 @@
 
 #include "engine/base/Geometry.h"
 #include "engine/nodes/LayerColor.h"
+#include "game/shelves/ShelfRoom.h"
 #include "platform/notifications/NotificationCenter.h"
 #include "platform/runloop/RunLoop.h"
 
@@ -33,11 +34,12 @@ class WorkSurface;
 
 // The base of the game's scene layers: a colour layer with the scene's paged shelf and gesture
 // router, the recognisers that feed the router, a guard against a second press of a scene's
-// buttons, and the sprite sheets the scene loaded, which leave the frame cache with it.
+// buttons, and the sprite sheets the scene loaded, which leave the frame cache with it. It is
+// its shelf items' room: they are lifted into it and lie among the router's loose items.
 //
 // Everything the layer registers ends with it: its recognisers leave the director's view and
 // its observers and delayed calls are removed when it leaves the stage or is freed.
-class GameLayer : public engine::LayerColor {
+class GameLayer : public engine::LayerColor, public virtual ShelfRoom {
 public:
     static constexpr double kLongPressDuration = 0.3;
 
@@ -104,7 +106,7 @@ public:
     using SceneMaker = std::function<std::shared_ptr<engine::Scene>()>;
     void leaveTo(SceneMaker next, double delay, engine::Color3B colour = {0, 0, 0});
 
-    const std::shared_ptr<Shelf>& shelf() const { return shelf_; }
+    const std::shared_ptr<Shelf>& shelf() const override { return shelf_; }
     void setShelf(std::shared_ptr<Shelf> shelf) { shelf_ = std::move(shelf); }
     const std::shared_ptr<UserInteraction>& userInteraction() const { return userInteraction_; }
     void setUserInteraction(std::shared_ptr<UserInteraction> router);
@@ -114,8 +116,12 @@ public:
         return longPressGr_;
     }
 
-    // An item let go over the shelf is on its way home; the dressing room's character looks.
-    virtual void shelfItemReturning(ShelfItem& /*item*/) {}
+    // The room of the layer's shelf items: the layer itself, and its router's loose items.
+    engine::Node& liftNode() override { return *this; }
+    bool addLooseItem(const std::shared_ptr<ShelfItem>& item, bool atBottom) override;
+    void removeLooseItem(const ShelfItem* item) override;
+    bool hasLooseItem(const ShelfItem* item) const override;
+    void sortLooseItems() override;
 
     // A scene on its way out, its recognisers gone, lets go of the items a finger still holds
     // (no finger will now), then runs `then` once every drop has settled. It looks again every

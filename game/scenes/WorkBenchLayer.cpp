@@ -18,10 +18,6 @@
 #include "game/scenes/WorkBenchPhotos.h"
 #include "game/scenes/WorkBenchTutorial.h"
 #include "game/shelves/Shelf.h"
-#include "game/shelves/ShelfItemDecoration.h"
-#include "game/shelves/ShelfItemDecorationFlat.h"
-#include "game/shelves/ShelfItemPattern.h"
-#include "game/shelves/ShelfItemPhotoPattern.h"
 #include "game/shelves/ShelfPage.h"
 #include "game/shelves/ShelfPageCamera.h"
 #include "game/state/GameManager.h"
@@ -30,6 +26,10 @@
 #include "game/workbench/GarmentContainerArms.h"
 #include "game/workbench/OldPattern.h"
 #include "game/workbench/ScrollableWorkSurface.h"
+#include "game/workbench/ShelfItemDecoration.h"
+#include "game/workbench/ShelfItemDecorationFlat.h"
+#include "game/workbench/ShelfItemPattern.h"
+#include "game/workbench/ShelfItemPhotoPattern.h"
 #include "platform/app/Services.h"
 #include "platform/camera/CameraQuery.h"
 #include "platform/files/Files.h"
@@ -290,7 +290,7 @@ void WorkBenchLayer::setupGUI() {
                                           catalogue.tint(last ? index : index + 1), false, last));
     }
     for (const auto& page : pages) {
-        for (const auto& item : page->shelfItems()) item->setGameLayer(self);
+        for (const auto& item : page->shelfItems()) item->setRoom(self);
     }
 
     auto shelf = Shelf::create(std::move(pages), false);
@@ -375,7 +375,7 @@ DesignKeeper::Bench WorkBenchLayer::boards() const {
 
 DesignKeeper::Bench WorkBenchLayer::bench() {
     DesignKeeper::Bench bench = boards();
-    bench.layer = std::static_pointer_cast<GameLayer>(shared_from_this());
+    bench.room = std::static_pointer_cast<WorkBenchLayer>(shared_from_this());
     return bench;
 }
 

@@ -11,9 +11,9 @@
 #include "game/app/LoadTexturesDelegate.h"
 #include "game/app/SceneManifest.h"
 #include "game/render/QKAsyncTextureLoader.h"
-#include "game/shelves/BenchRoom.h"
-#include "game/shelves/ShelfItemCamera.h"
+#include "game/workbench/BenchRoom.h"
 #include "game/workbench/DesignKeeper.h"
+#include "game/workbench/ShelfItemCamera.h"
 
 namespace engine {
 class GestureRecognizer;

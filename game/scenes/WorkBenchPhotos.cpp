@@ -23,8 +23,6 @@
 #include "game/scenes/ActivityIndicator.h"
 #include "game/scenes/WorkBenchLayer.h"
 #include "game/shelves/Shelf.h"
-#include "game/shelves/ShelfItemCamera.h"
-#include "game/shelves/ShelfItemPhotoPattern.h"
 #include "game/shelves/ShelfPageCamera.h"
 #include "game/state/GameManager.h"
 #include "game/workbench/GarmentContainer.h"
@@ -32,6 +30,8 @@
 #include "game/workbench/OldPattern.h"
 #include "game/workbench/PhotoFabric.h"
 #include "game/workbench/ScrollableWorkSurface.h"
+#include "game/workbench/ShelfItemCamera.h"
+#include "game/workbench/ShelfItemPhotoPattern.h"
 #include "game/workbench/WorkSurfaceIndex.h"
 #include "platform/album/PhotoAlbum.h"
 #include "platform/app/Services.h"
@@ -410,7 +410,7 @@ std::shared_ptr<ShelfItemPhotoPattern> WorkBenchPhotos::placePrint(
     print->setScale(1);
     print->setAnchorPoint({0.5f, 0.5f});
     print->setIsThumb(false);
-    print->setGameLayer(self);
+    print->setRoom(self);
     print->scaleToFullSizeAnimated(false);
     print->setScale(print->scaleX() / pattern->scaleX());
     // Its top where the camera's window was, or centred on the garment for a library picture.

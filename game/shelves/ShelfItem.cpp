@@ -5,12 +5,9 @@
 #include "engine/Director.h"
 #include "engine/actions/Actions.h"
 #include "engine/textures/SpriteFrameCache.h"
-#include "game/app/GameLayer.h"
-#include "game/interaction/UserInteraction.h"
-#include "game/interaction/WorkSurface.h"
-#include "game/shelves/BenchRoom.h"
 #include "game/shelves/Shelf.h"
 #include "game/shelves/ShelfPage.h"
+#include "game/shelves/ShelfRoom.h"
 #include "platform/log/Log.h"
 #include "platform/sound/SoundEngine.h"
 
@@ -44,17 +41,17 @@ ShelfItem::~ShelfItem() = default;
 std::shared_ptr<ShelfItem> ShelfItem::create(const std::string& thumbName,
                                              const std::string& thumbShadowName,
                                              const std::string& fullSizeName,
-                                             const std::shared_ptr<GameLayer>& gameLayer) {
+                                             const std::shared_ptr<ShelfRoom>& room) {
     auto item = std::make_shared<ShelfItem>();
-    item->initWithThumbName(thumbName, thumbShadowName, fullSizeName, gameLayer);
+    item->initWithThumbName(thumbName, thumbShadowName, fullSizeName, room);
     return item;
 }
 
 void ShelfItem::initWithThumbName(const std::string& thumbName, const std::string& thumbShadowName,
                                   const std::string& fullSizeName,
-                                  const std::shared_ptr<GameLayer>& gameLayer) {
+                                  const std::shared_ptr<ShelfRoom>& room) {
     if (auto frame = frameNamed(thumbName)) setDisplayFrame(frame);
-    gameLayer_ = gameLayer;
+    room_ = room;
     fullSizeName_ = fullSizeName;
     thumbShadowName_ = thumbShadowName;
     thumbName_ = thumbName;
@@ -68,9 +65,9 @@ void ShelfItem::initWithThumbName(const std::string& thumbName, const std::strin
 
 void ShelfItem::initWithThumbName(const std::string& thumbName, const std::string& thumbShadowName,
                                   std::shared_ptr<engine::Texture2D> texture,
-                                  const std::shared_ptr<GameLayer>& gameLayer) {
+                                  const std::shared_ptr<ShelfRoom>& room) {
     if (auto frame = frameNamed(thumbName)) setDisplayFrame(frame);
-    gameLayer_ = gameLayer;
+    room_ = room;
     if (texture) fullSizeImage_ = engine::Sprite::createWithTexture(std::move(texture));
     thumbShadowName_ = thumbShadowName;
     isDragging_ = false;
@@ -78,8 +75,8 @@ void ShelfItem::initWithThumbName(const std::string& thumbName, const std::strin
 }
 
 std::shared_ptr<Shelf> ShelfItem::layerShelf() const {
-    auto layer = gameLayer();
-    return layer ? layer->shelf() : nullptr;
+    auto room = this->room();
+    return room ? room->shelf() : nullptr;
 }
 
 bool ShelfItem::isTabletWithRetina() const {
@@ -87,14 +84,16 @@ bool ShelfItem::isTabletWithRetina() const {
     return director && director->isTablet() && director->contentScaleFactor() == 2;
 }
 
-void ShelfItem::moveToGameLayer() {
-    auto layer = gameLayer();
-    if (!layer || parent() == layer.get()) return;
+void ShelfItem::moveToLiftNode() {
+    auto room = this->room();
+    if (!room) return;
+    engine::Node& lift = room->liftNode();
+    if (parent() == &lift) return;
     auto keep = self();
     const engine::Vec2 world = worldPosition();
-    setPosition(layer->convertToNodeSpace(world));
+    setPosition(lift.convertToNodeSpace(world));
     removeFromParent(false);
-    layer->addChild(keep, kLiftedZOrder);
+    lift.addChild(keep, kLiftedZOrder);
 }
 
 void ShelfItem::dragBegan(engine::Vec2 worldPoint, engine::Vec2 /*translation*/,
@@ -115,7 +114,7 @@ void ShelfItem::dragBegan(engine::Vec2 worldPoint, engine::Vec2 /*translation*/,
         runAction(engine::eased(engine::ScaleTo::create(kGrowTime, fullScale_)));
     }
     isThumb_ = false;
-    moveToGameLayer();
+    moveToLiftNode();
 }
 
 void ShelfItem::dragWithTranslation(engine::Vec2 translation, engine::Vec2 worldTouchPoint) {
@@ -144,8 +143,8 @@ void ShelfItem::dragEnded() {
 void ShelfItem::moveToPageContainer() {
     auto keep = self();
     auto shelf = layerShelf();
-    auto layer = gameLayer();
-    if (layer && layer->userInteraction()) layer->userInteraction()->removeLooseItem(this);
+    auto room = this->room();
+    if (room) room->removeLooseItem(this);
     if (!shelf) return;
     const engine::Vec2 world = worldPosition();
     const auto& container = shelf->pageContainer();
@@ -157,7 +156,7 @@ void ShelfItem::moveToPageContainer() {
 
 void ShelfItem::dragEndedInShelf() {
     moveToPageContainer();
-    if (auto layer = gameLayer()) layer->shelfItemReturning(*this);
+    if (auto room = this->room()) room->shelfItemReturning(*this);
     snapBackToHome();
 }
 
@@ -257,9 +256,8 @@ void ShelfItem::scaleBy(float scale) {
 }
 
 float ShelfItem::boardScale() const {
-    auto* bench = dynamic_cast<BenchRoom*>(gameLayer().get());
-    auto surface = bench ? bench->workSurface() : nullptr;
-    return surface ? surface->currentBoardScale() : 1;
+    auto room = this->room();
+    return room ? room->boardScale() : 1;
 }
 
 float ShelfItem::minScale() const {

@@ -12,9 +12,9 @@ class Texture2D;
 
 namespace game {
 
-class GameLayer;
 class Shelf;
 class ShelfPage;
+class ShelfRoom;
 
 // What a shelf item is, for the few places that treat kinds differently: a page's layout and
 // drag rule, the workbench's stacking of loose items, a scene's tear-down.
@@ -34,8 +34,10 @@ enum class ShelfItemKind {
 // drop every kind shares: lifting into the scene layer, following the finger, telling a drop
 // over the shelf, and flying home (or fading out when its page is hidden or its spot refilled).
 //
-// The item holds its page and its scene layer weakly: an item that outlives its shelf (a
-// decoration kept in the game state after its workbench was freed) treats its page as hidden.
+// The item finds its scene through the scene's ShelfRoom role alone (where it is lifted, the
+// shelf, the loose items). It holds its page and its room weakly: an item that outlives its
+// shelf (a decoration kept in the game state after its workbench was freed) treats its page as
+// hidden.
 class ShelfItem : public engine::Sprite {
 public:
     // Z order of a lifted item in the scene layer (prints use one below).
@@ -48,15 +50,14 @@ public:
     static std::shared_ptr<ShelfItem> create(const std::string& thumbName,
                                              const std::string& thumbShadowName,
                                              const std::string& fullSizeName,
-                                             const std::shared_ptr<GameLayer>& gameLayer);
+                                             const std::shared_ptr<ShelfRoom>& room);
     void initWithThumbName(const std::string& thumbName, const std::string& thumbShadowName,
-                           const std::string& fullSizeName,
-                           const std::shared_ptr<GameLayer>& gameLayer);
+                           const std::string& fullSizeName, const std::shared_ptr<ShelfRoom>& room);
     // Sets neither the thumbnail name, the scales nor the sort index: the kind that uses it
     // does. A given texture becomes the full-size image.
     void initWithThumbName(const std::string& thumbName, const std::string& thumbShadowName,
                            std::shared_ptr<engine::Texture2D> texture,
-                           const std::shared_ptr<GameLayer>& gameLayer);
+                           const std::shared_ptr<ShelfRoom>& room);
 
     // The interaction interface, in the order the router drives it.
     virtual void tap() {}
@@ -117,19 +118,20 @@ public:
     void setSortIndex(std::int32_t i) { sortIndex_ = i; }
     std::shared_ptr<ShelfPage> page() const { return page_.lock(); }
     void setPage(const std::shared_ptr<ShelfPage>& page) { page_ = page; }
-    std::shared_ptr<GameLayer> gameLayer() const { return gameLayer_.lock(); }
-    void setGameLayer(const std::shared_ptr<GameLayer>& layer) { gameLayer_ = layer; }
+    std::shared_ptr<ShelfRoom> room() const { return room_.lock(); }
+    void setRoom(const std::shared_ptr<ShelfRoom>& room) { room_ = room; }
 
 protected:
     std::shared_ptr<ShelfItem> self() {
         return std::static_pointer_cast<ShelfItem>(shared_from_this());
     }
-    // The scene layer's shelf, or null when the layer or its shelf is gone.
+    // The room's shelf, or null when the room or its shelf is gone.
     std::shared_ptr<Shelf> layerShelf() const;
-    // Moves the item into the scene layer at the lifted z order, keeping its place on screen and
-    // its running actions. Nothing happens when the layer is gone or already its parent.
-    void moveToGameLayer();
-    // Into the shelf's page container at the same place on screen, out of the router's loose
+    // Moves the item into the room's lift node at the lifted z order, keeping its place on
+    // screen and its running actions. Nothing happens when the room is gone or the node is
+    // already its parent.
+    void moveToLiftNode();
+    // Into the shelf's page container at the same place on screen, out of the room's loose
     // items and the pages' lists.
     void moveToPageContainer();
     void setLastTouchPoint(engine::Vec2 point) { lastTouchPoint_ = point; }
@@ -151,7 +153,7 @@ private:
     float thumbScale_ = 0.85f;
     float fullScale_ = 1.24f;
     std::string thumbName_;
-    std::weak_ptr<GameLayer> gameLayer_;
+    std::weak_ptr<ShelfRoom> room_;
     std::string thumbShadowName_;
     std::int32_t sortIndex_ = 0;
 };

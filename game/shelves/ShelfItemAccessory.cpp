@@ -8,14 +8,13 @@
 #include "engine/base/Random.h"
 #include "engine/textures/SpriteFrameCache.h"
 #include "engine/textures/TextureCache.h"
-#include "game/app/GameLayer.h"
 #include "game/characters/Character.h"
 #include "game/characters/Head.h"
-#include "game/interaction/UserInteraction.h"
 #include "game/render/QKFileUtils.h"
 #include "game/shelves/AccessoryRoom.h"
 #include "game/shelves/Shelf.h"
 #include "game/shelves/ShelfPage.h"
+#include "game/shelves/ShelfRoom.h"
 #include "platform/log/Log.h"
 #include "platform/sound/SoundEngine.h"
 
@@ -38,9 +37,9 @@ ShelfItemAccessory::~ShelfItemAccessory() {
 std::shared_ptr<ShelfItemAccessory> ShelfItemAccessory::create(
     const std::string& fullName, const std::string& thumbName, engine::Vec2 position,
     float rotation, float scale, const std::string& accessoryType,
-    const std::shared_ptr<GameLayer>& gameLayer, const std::string& sound, float shelfOffset) {
+    const std::shared_ptr<ShelfRoom>& room, const std::string& sound, float shelfOffset) {
     auto item = std::make_shared<ShelfItemAccessory>();
-    item->initWithFullName(fullName, thumbName, position, rotation, scale, accessoryType, gameLayer,
+    item->initWithFullName(fullName, thumbName, position, rotation, scale, accessoryType, room,
                            sound, shelfOffset);
     return item;
 }
@@ -48,9 +47,9 @@ std::shared_ptr<ShelfItemAccessory> ShelfItemAccessory::create(
 void ShelfItemAccessory::initWithFullName(const std::string& fullName, const std::string& thumbName,
                                           engine::Vec2 position, float rotation, float scale,
                                           const std::string& accessoryType,
-                                          const std::shared_ptr<GameLayer>& gameLayer,
+                                          const std::shared_ptr<ShelfRoom>& room,
                                           const std::string& sound, float shelfOffset) {
-    initWithThumbName(thumbName, thumbName, fullName, gameLayer);
+    initWithThumbName(thumbName, thumbName, fullName, room);
     if (auto* director = engine::Director::current()) {
         thumbFrame_ = director->spriteFrameCache().spriteFrameByName(thumbName);
     }
@@ -93,12 +92,13 @@ float ShelfItemAccessory::dropMoveDuration(float distance) {
     return std::max(0.2f, distance / 100 * 0.05f);
 }
 
-AccessoryRoom* ShelfItemAccessory::room() const {
-    return dynamic_cast<AccessoryRoom*>(gameLayer().get());
+AccessoryRoom* ShelfItemAccessory::accessoryRoom() const {
+    auto room = this->room();
+    return room ? room->accessoryRoom() : nullptr;
 }
 
 std::shared_ptr<Character> ShelfItemAccessory::figure() const {
-    auto* room = this->room();
+    auto* room = accessoryRoom();
     return room ? room->character() : nullptr;
 }
 
@@ -193,7 +193,7 @@ void ShelfItemAccessory::freeSlot(Character& figure, AccessoryRoom& room, bool t
 
 void ShelfItemAccessory::wear() {
     auto figure = this->figure();
-    auto layer = gameLayer();
+    auto layer = room();
     if (!figure || !layer) return;
     auto keep = selfAccessory();
     removeFromParent(false);
@@ -202,10 +202,8 @@ void ShelfItemAccessory::wear() {
     figure->addAccessory(keep);
     setPosition(finalPosition_);
     if (auto shelf = layerShelf()) shelf->removeItem(this);
-    if (auto router = layer->userInteraction()) {
-        router->addLooseItem(keep, false);
-        router->sortLooseItems();
-    }
+    layer->addLooseItem(keep, false);
+    layer->sortLooseItems();
 }
 
 void ShelfItemAccessory::lookAtNewAccessory(Character& figure) const {
@@ -224,10 +222,10 @@ void ShelfItemAccessory::lookAtNewAccessory(Character& figure) const {
 }
 
 void ShelfItemAccessory::tap() {
-    auto* room = this->room();
+    auto layer = this->room();
+    auto* room = layer ? layer->accessoryRoom() : nullptr;
     auto figure = this->figure();
-    auto layer = gameLayer();
-    if (!room || !figure || !layer) return;
+    if (!room || !figure) return;
     if (accessoryType_.empty()) {
         platform::logWarning("Game", "Accessory %s has no type; it stays on the shelf",
                              name_.c_str());
@@ -237,10 +235,8 @@ void ShelfItemAccessory::tap() {
     stopAllActions();
     setIsDragging(true);
     setIsThumb(false);
-    if (auto router = layer->userInteraction()) {
-        router->addLooseItem(selfAccessory(), true);
-        router->sortLooseItems();
-    }
+    layer->addLooseItem(selfAccessory(), true);
+    layer->sortLooseItems();
     if (auto shelf = layerShelf()) shelf->removeItem(this);
     freeSlot(*figure, *room, true);
     figure->accessories()[accessoryType_] = asWorn();
@@ -312,21 +308,18 @@ void ShelfItemAccessory::dragEndedOutsideShelf() {
 
 void ShelfItemAccessory::dragEndedOnTarget() {
     ShelfItem::dragEndedOnTarget();
-    auto* room = this->room();
+    auto layer = this->room();
+    auto* room = layer ? layer->accessoryRoom() : nullptr;
     auto figure = this->figure();
-    auto layer = gameLayer();
-    if (!room || !figure || !layer) return;
+    if (!room || !figure) return;
     if (accessoryType_.empty()) {
         platform::logWarning("Game", "Accessory %s has no type; it goes back to the shelf",
                              name_.c_str());
         dragMissedTarget();
         return;
     }
-    auto router = layer->userInteraction();
-    if (router) {
-        router->addLooseItem(selfAccessory(), false);
-        router->sortLooseItems();
-    }
+    layer->addLooseItem(selfAccessory(), false);
+    layer->sortLooseItems();
     figure->reactToNewAccessory(*this);
     freeSlot(*figure, *room, false);
     figure->accessories()[accessoryType_] = asWorn();
@@ -349,8 +342,7 @@ void ShelfItemAccessory::dragEndedOnTarget() {
             item->removeFromParent(false);
             item->setPosition(figure->convertToWorldSpace(item->position()));
             figure->addAccessory(item);
-            auto layer = item->gameLayer();
-            if (layer && layer->userInteraction()) layer->userInteraction()->sortLooseItems();
+            if (auto layer = item->room()) layer->sortLooseItems();
         }),
         engine::eased(engine::MoveTo::create(0.1f, finalPosition_)),
         engine::CallFunc::create([weak] {
@@ -360,9 +352,7 @@ void ShelfItemAccessory::dragEndedOnTarget() {
 }
 
 void ShelfItemAccessory::dragMissedTarget() {
-    if (auto layer = gameLayer(); layer && layer->userInteraction()) {
-        layer->userInteraction()->removeLooseItem(this);
-    }
+    if (auto layer = room()) layer->removeLooseItem(this);
     if (auto shelf = layerShelf()) shelf->removeItem(this);
     snapBackToHome();
 }

@@ -24,19 +24,18 @@ public:
     ShelfItemAccessory() = default;
     ~ShelfItemAccessory() override;
 
-    // `position` is the worn spot in the carrier of the type; the figure of `gameLayer` must
+    // `position` is the worn spot in the carrier of the type; the figure of `room` must
     // exist, as the item takes its worn world position from it.
     static std::shared_ptr<ShelfItemAccessory> create(const std::string& fullName,
                                                       const std::string& thumbName,
                                                       engine::Vec2 position, float rotation,
                                                       float scale, const std::string& accessoryType,
-                                                      const std::shared_ptr<GameLayer>& gameLayer,
+                                                      const std::shared_ptr<ShelfRoom>& room,
                                                       const std::string& sound, float shelfOffset);
     void initWithFullName(const std::string& fullName, const std::string& thumbName,
                           engine::Vec2 position, float rotation, float scale,
-                          const std::string& accessoryType,
-                          const std::shared_ptr<GameLayer>& gameLayer, const std::string& sound,
-                          float shelfOffset);
+                          const std::string& accessoryType, const std::shared_ptr<ShelfRoom>& room,
+                          const std::string& sound, float shelfOffset);
 
     // Slot types by the order loose items stack in; 0 for a type without one.
     static std::int32_t sortIndexForType(const std::string& type);
@@ -83,7 +82,7 @@ private:
     std::shared_ptr<ShelfItemAccessory> selfAccessory() {
         return std::static_pointer_cast<ShelfItemAccessory>(shared_from_this());
     }
-    AccessoryRoom* room() const;
+    AccessoryRoom* accessoryRoom() const;
     std::shared_ptr<Character> figure() const;
     // The item as the figure sees it: a slot's entry or the argument of its calls.
     std::shared_ptr<CharacterAccessory> asWorn() { return selfAccessory(); }

@@ -7,7 +7,6 @@
 #include "engine/textures/SpriteFrame.h"
 #include "engine/textures/SpriteFrameCache.h"
 #include "engine/textures/Texture2D.h"
-#include "game/app/GameLayer.h"
 #include "game/characters/Character.h"
 #include "game/characters/CharacterAccessory.h"
 #include "game/garments/ArmPiece.h"
@@ -16,19 +15,19 @@
 #include "game/garments/Pants.h"
 #include "game/garments/Shirt.h"
 #include "game/garments/UpperBodyPiece.h"
-#include "game/interaction/UserInteraction.h"
 #include "game/render/QKGeometryUtils.h"
 #include "game/render/QKRenderUtils.h"
 #include "game/shelves/Shelf.h"
-#include "game/shelves/ShelfItemDecoration.h"
-#include "game/shelves/ShelfItemPattern.h"
-#include "game/shelves/ShelfItemPhotoPattern.h"
 #include "game/shelves/ShelfPage.h"
 #include "game/shelves/ShelfPageCamera.h"
+#include "game/shelves/ShelfRoom.h"
 #include "game/state/WornAccessory.h"
 #include "game/workbench/GarmentContainer.h"
 #include "game/workbench/GarmentContainerArms.h"
 #include "game/workbench/OldPattern.h"
+#include "game/workbench/ShelfItemDecoration.h"
+#include "game/workbench/ShelfItemPattern.h"
+#include "game/workbench/ShelfItemPhotoPattern.h"
 #include "platform/log/Log.h"
 
 namespace game {
@@ -105,13 +104,13 @@ void placePrintHome(ShelfItemPattern& print, const Shelf& shelf) {
 
 // Puts a saved decoration back on `board`, at its saved place in the space of `shading`.
 void restoreDecoration(const std::shared_ptr<ShelfItemDecoration>& d, GarmentContainer& board,
-                       const engine::Node& shading, const std::shared_ptr<GameLayer>& layer) {
+                       const engine::Node& shading, const std::shared_ptr<ShelfRoom>& room) {
     const auto& container =
         d->isFlat() ? board.decorationsContainerFlat() : board.decorationsContainer();
     if (!container) return;
     const engine::Vec2 world = shading.convertToWorldSpace(d->positionOnWorkBench());
     d->setPosition(container->convertToNodeSpace(world));
-    d->setGameLayer(layer);
+    d->setRoom(room);
     // It was part of a worn garment piece in the dressing room.
     d->removeFromParent(true);
     container->addChild(d, d->isFlat() ? 0 : ShelfItemDecoration::kOnBoardZOrder);
@@ -124,8 +123,8 @@ void restoreDecoration(const std::shared_ptr<ShelfItemDecoration>& d, GarmentCon
     d->setScale(d->scaleInDressingRoom() * board.scaleFactor());
 }
 
-void sortLooseItems(const std::shared_ptr<GameLayer>& layer) {
-    if (layer && layer->userInteraction()) layer->userInteraction()->sortLooseItems();
+void sortLooseItems(const std::shared_ptr<ShelfRoom>& room) {
+    if (room) room->sortLooseItems();
 }
 
 }  // namespace
@@ -140,7 +139,7 @@ void DesignKeeper::restorePrints(const Bench& bench, const Shelf& shelf) {
     for (const auto& [slot, board] : restored) {
         const auto& print = *slot;
         if (!print) continue;
-        print->setGameLayer(bench.layer);
+        print->setRoom(bench.room);
         board->setCurrentDraggablePattern(print);
         board->addLooseItem(print, 0);
         placePrintHome(*print, shelf);
@@ -151,7 +150,7 @@ void DesignKeeper::restorePhotoPrint(const Bench& bench, const Shelf& shelf) {
     const auto& photo = state_.latestPhotoPattern;
     auto page = shelf.cameraPage();
     if (!photo || !page) return;
-    photo->setGameLayer(bench.layer);
+    photo->setRoom(bench.room);
     // Kept from an earlier visit or game, it may still sit on a page that has gone.
     photo->removeFromParent(true);
     photo->setShadow(nullptr);
@@ -166,39 +165,39 @@ void DesignKeeper::restorePhotoPrint(const Bench& bench, const Shelf& shelf) {
 }
 
 void DesignKeeper::restoreDecorations(const Bench& bench) {
-    restoreDecorations(state_.decorationsBody, *bench.shirtBody, bench.layer);
-    restoreDecorations(state_.decorationsPants, *bench.pants, bench.layer);
-    restoreDecorations(state_.decorationsLeftArm, *bench.shirtArms, true, bench.layer);
-    restoreDecorations(state_.decorationsRightArm, *bench.shirtArms, false, bench.layer);
+    restoreDecorations(state_.decorationsBody, *bench.shirtBody, bench.room);
+    restoreDecorations(state_.decorationsPants, *bench.pants, bench.room);
+    restoreDecorations(state_.decorationsLeftArm, *bench.shirtArms, true, bench.room);
+    restoreDecorations(state_.decorationsRightArm, *bench.shirtArms, false, bench.room);
 }
 
 void DesignKeeper::restoreDecorations(const std::vector<std::shared_ptr<ShelfItemDecoration>>& list,
                                       GarmentContainer& board,
-                                      const std::shared_ptr<GameLayer>& layer) {
+                                      const std::shared_ptr<ShelfRoom>& room) {
     const auto& shading = board.shadowContainer();
     if (!shading) return;
     for (const auto& d : list) {
-        if (d) restoreDecoration(d, board, *shading, layer);
+        if (d) restoreDecoration(d, board, *shading, room);
     }
-    sortLooseItems(layer);
+    sortLooseItems(room);
 }
 
 void DesignKeeper::restoreDecorations(const std::vector<std::shared_ptr<ShelfItemDecoration>>& list,
                                       GarmentContainerArms& board, bool left,
-                                      const std::shared_ptr<GameLayer>& layer) {
+                                      const std::shared_ptr<ShelfRoom>& room) {
     const auto& sleeve = left ? board.shadowContainerLeft() : board.shadowContainerRight();
     if (!sleeve) return;
     auto& invisible = left ? invisibleLeft_ : invisibleRight_;
     for (const auto& d : list) {
         if (!d) continue;
-        restoreDecoration(d, board, *sleeve, layer);
+        restoreDecoration(d, board, *sleeve, room);
         if (!sleeve->isVisible()) {
             // On a bare arm: kept, out of sight, for the sleeve it came from.
             d->setVisible(false);
             invisible.push_back(d);
         }
     }
-    sortLooseItems(layer);
+    sortLooseItems(room);
 }
 
 void DesignKeeper::bakePrint(GarmentContainer& board) {
@@ -220,7 +219,7 @@ void DesignKeeper::keepPatterns(const Bench& bench) {
     state_.draggablePatternPants = bench.pants->draggablePattern();
     for (const auto& print : {state_.draggablePatternShirtBody, state_.draggablePatternShirtArms,
                               state_.draggablePatternPants}) {
-        if (print) print->setGameLayer(nullptr);
+        if (print) print->setRoom(nullptr);
     }
 
     // The next visit's base: each board's pattern as it is, without its movable print.
@@ -274,7 +273,7 @@ void keepForNextUse(ShelfItemDecoration& d, const GarmentContainer& board,
     } else {
         d.setPositionInDressingRoom(onWorkBench);
     }
-    d.setGameLayer(nullptr);
+    d.setRoom(nullptr);
 }
 
 DecorationList decorationsOf(const GarmentContainer& board) {

@@ -10,12 +10,12 @@
 namespace game {
 
 class Character;
-class GameLayer;
 class GarmentContainer;
 class GarmentContainerArms;
 class Shelf;
 class ShelfItemDecoration;
 class ShelfItemPattern;
+class ShelfRoom;
 
 // Restores, keeps and bakes what the dressing room and the workbench hand each other through
 // the game state: the room's figure as it is left (its outfit as a DesignStore record, its
@@ -52,12 +52,12 @@ public:
     };
     static Sleeve chooseSleeve(const SleeveCandidate& c);
 
-    // The workbench's boards and where restored items belong: the layer and its shelf.
+    // The workbench's boards and the room restored items belong to.
     struct Bench {
         GarmentContainer* shirtBody = nullptr;
         GarmentContainerArms* shirtArms = nullptr;
         GarmentContainer* pants = nullptr;
-        std::shared_ptr<GameLayer> layer;
+        std::shared_ptr<ShelfRoom> room;
     };
     // The boards in the order saving and restoring walk them: shirt body, sleeves, pants.
     static std::vector<GarmentContainer*> boardsInSaveOrder(const Bench& bench);
@@ -73,10 +73,10 @@ public:
     // of sight, on a bare arm, for the sleeve they came from.
     void restoreDecorations(const Bench& bench);
     void restoreDecorations(const std::vector<std::shared_ptr<ShelfItemDecoration>>& list,
-                            GarmentContainer& board, const std::shared_ptr<GameLayer>& layer);
+                            GarmentContainer& board, const std::shared_ptr<ShelfRoom>& room);
     void restoreDecorations(const std::vector<std::shared_ptr<ShelfItemDecoration>>& list,
                             GarmentContainerArms& board, bool left,
-                            const std::shared_ptr<GameLayer>& layer);
+                            const std::shared_ptr<ShelfRoom>& room);
 
     // Bakes the board's movable print into the board's pattern and takes it off the board.
     static void bakePrint(GarmentContainer& board);

@@ -8,10 +8,10 @@
 #include "engine/textures/Texture2D.h"
 #include "game/render/QKFileUtils.h"
 #include "game/shelves/ShelfItem.h"
-#include "game/shelves/ShelfItemPattern.h"
 #include "game/state/GameManager.h"
 #include "game/workbench/GarmentOutline.h"
 #include "game/workbench/OldPattern.h"
+#include "game/workbench/ShelfItemPattern.h"
 #include "platform/log/Log.h"
 
 namespace game {

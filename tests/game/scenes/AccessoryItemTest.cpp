@@ -563,7 +563,7 @@ TEST_F(AccessoryFixture, AnItemThatOutlivesItsRoomDoesNothing) {
     scene.reset();
     director().runWithScene(engine::Scene::create());
     host->step(2);
-    EXPECT_FALSE(kept->gameLayer());
+    EXPECT_FALSE(kept->room());
     kept->tap();
     kept->dragBegan({100, 100}, {0, 0}, 1);
     kept->dragEnded();

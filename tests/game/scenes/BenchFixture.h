@@ -11,9 +11,9 @@
 #include "game/app/LoadingLayer.h"
 #include "game/render/PatternTextures.h"
 #include "game/scenes/WorkBenchLayer.h"
-#include "game/shelves/ShelfItemPattern.h"
 #include "game/state/GameManager.h"
 #include "game/workbench/GarmentContainer.h"
+#include "game/workbench/ShelfItemPattern.h"
 #include "platform/camera/CameraQuery.h"
 #include "tests/game/scenes/SceneFixture.h"
 

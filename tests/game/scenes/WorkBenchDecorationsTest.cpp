@@ -13,8 +13,6 @@
 #include "game/scenes/DressingRoomLayer.h"
 #include "game/scenes/WorkBenchLayer.h"
 #include "game/shelves/Shelf.h"
-#include "game/shelves/ShelfItemDecoration.h"
-#include "game/shelves/ShelfItemDecorationFlat.h"
 #include "game/shelves/ShelfPage.h"
 #include "game/state/GameManager.h"
 #include "game/workbench/BenchCatalogue.h"
@@ -22,6 +20,8 @@
 #include "game/workbench/GarmentContainerArms.h"
 #include "game/workbench/OldPattern.h"
 #include "game/workbench/ScrollableWorkSurface.h"
+#include "game/workbench/ShelfItemDecoration.h"
+#include "game/workbench/ShelfItemDecorationFlat.h"
 #include "tests/game/scenes/BenchFixture.h"
 
 namespace {
@@ -87,7 +87,7 @@ TEST_F(DecorationBenchTest, PagesHoldTheDecorationsWithTheirKindsAndSounds) {
             ASSERT_TRUE(d);
             EXPECT_EQ(d->sound(), bench->decorationSound(expected[i].name));
             if (!d->sound().empty()) ++withSound;
-            EXPECT_EQ(d->gameLayer(), bench);
+            EXPECT_EQ(d->room(), bench);
         }
     }
     EXPECT_EQ(withSound, 24) << "every decoration of the bundle has a pick-up sound";
@@ -253,7 +253,7 @@ TEST_F(DecorationBenchTest, RestoredWhereTheyWereAndSavedBackPerPartAndSleeve) {
     EXPECT_NEAR(heart->worldPosition().x, heartWorld.x, 0.01f);
     EXPECT_NEAR(heart->worldPosition().y, heartWorld.y, 0.01f);
     EXPECT_NEAR(heart->scaleX(), 0.9f * body.scaleFactor(), 1e-4f);
-    EXPECT_EQ(heart->gameLayer(), bench);
+    EXPECT_EQ(heart->room(), bench);
     const std::vector<std::shared_ptr<ShelfItem>> bodyStack{seam, heart};
     EXPECT_EQ(body.looseItems(), bodyStack);
     // On the bare arm: kept, hidden, and remembered for its side.
@@ -288,7 +288,7 @@ TEST_F(DecorationBenchTest, RestoredWhereTheyWereAndSavedBackPerPartAndSleeve) {
     EXPECT_NEAR(seam->positionInDressingRoom().y, inPattern.y, 0.01f);
     EXPECT_NEAR(star->positionOnWorkBench().x, right.width / 2, 0.01f);
     EXPECT_NEAR(star->positionOnWorkBench().y, right.height / 2, 0.01f);
-    for (const auto& d : {heart, seam, star}) EXPECT_FALSE(d->gameLayer());
+    for (const auto& d : {heart, seam, star}) EXPECT_FALSE(d->room());
 }
 
 // ---- There and back by touch, on the three devices

@@ -19,7 +19,6 @@
 #include "game/scenes/DressingRoomLayer.h"
 #include "game/scenes/WorkBenchLayer.h"
 #include "game/shelves/Shelf.h"
-#include "game/shelves/ShelfItemPattern.h"
 #include "game/shelves/ShelfPage.h"
 #include "game/shelves/ShelfPageCamera.h"
 #include "game/state/GameManager.h"
@@ -29,6 +28,7 @@
 #include "game/workbench/GarmentOutline.h"
 #include "game/workbench/OldPattern.h"
 #include "game/workbench/ScrollableWorkSurface.h"
+#include "game/workbench/ShelfItemPattern.h"
 #include "platform/app/DeviceProfile.h"
 #include "platform/camera/CameraQuery.h"
 #include "tests/game/scenes/BenchFixture.h"
@@ -102,7 +102,7 @@ TEST_P(BenchLayoutTest, BoardsShelfAndBackButton) {
             EXPECT_EQ(items[i]->thumbName(), name + "_button.png");
             EXPECT_EQ(std::static_pointer_cast<ShelfItemPattern>(items[i])->textureName(),
                       name + ".png");
-            EXPECT_EQ(items[i]->gameLayer(), bench);
+            EXPECT_EQ(items[i]->room(), bench);
         }
     }
     EXPECT_TRUE(pages[3]->shelfItems().empty());
@@ -241,7 +241,7 @@ TEST_F(BenchTest, LeavingCopiesEachBoardBeforeBakingItsPrint) {
     EXPECT_TRUE(bench->pressedMenuButton());
     EXPECT_FALSE(bench->tapGr());
     EXPECT_EQ(state.draggablePatternShirtBody, print);
-    EXPECT_FALSE(print->gameLayer());
+    EXPECT_FALSE(print->room());
     EXPECT_FALSE(state.draggablePatternPants);
     EXPECT_EQ(state.selectedShelfPage, 2);
     EXPECT_EQ(state.selectedWorkSurface, 2);
@@ -274,7 +274,7 @@ TEST_F(BenchTest, LeavingCopiesEachBoardBeforeBakingItsPrint) {
     EXPECT_EQ(print->position(), placed);
     ASSERT_FALSE(again.looseItems().empty());
     EXPECT_EQ(again.looseItems().front(), print);
-    EXPECT_EQ(print->gameLayer(), bench);
+    EXPECT_EQ(print->room(), bench);
     EXPECT_EQ(bench->shelf()->currentPage(), 2);
     EXPECT_EQ(bench->scrollableWorkSurface()->selectedPage(), 2);
 }

@@ -30,14 +30,14 @@
 #include "game/scenes/WorkBenchLayer.h"
 #include "game/scenes/WorkBenchPhotos.h"
 #include "game/shelves/Shelf.h"
-#include "game/shelves/ShelfItemCamera.h"
-#include "game/shelves/ShelfItemPhotoPattern.h"
 #include "game/shelves/ShelfPageCamera.h"
 #include "game/state/GameManager.h"
 #include "game/workbench/GarmentContainer.h"
 #include "game/workbench/GarmentOutline.h"
 #include "game/workbench/OldPattern.h"
 #include "game/workbench/ScrollableWorkSurface.h"
+#include "game/workbench/ShelfItemCamera.h"
+#include "game/workbench/ShelfItemPhotoPattern.h"
 #include "platform/album/PhotoAlbum.h"
 #include "platform/camera/CameraQuery.h"
 #include "platform/files/Files.h"
@@ -189,7 +189,7 @@ TEST_F(BenchPhotosTest, TheCameraButtonShowsOnlyWhereThereIsACamera) {
             EXPECT_EQ(button->soundName(), "detail_camera.caf");
             EXPECT_EQ(button->delegate().get(),
                       static_cast<game::CameraItemDelegate*>(bench.get()));
-            EXPECT_EQ(button->gameLayer(), bench);
+            EXPECT_EQ(button->room(), bench);
         }
         close();
     }
@@ -212,7 +212,7 @@ TEST_F(BenchPhotosTest, ANewGameOffersTheStoredPhotoPrintAgain) {
     const auto& items = cameraPage()->shelfItems();
     ASSERT_EQ(items.size(), 3u);
     EXPECT_EQ(items[2], stored);
-    EXPECT_EQ(stored->gameLayer(), bench);
+    EXPECT_EQ(stored->room(), bench);
     EXPECT_TRUE(stored->shadow());
     EXPECT_EQ(stored->position(), stored->homePosition());
     // Swatches flying home show this photo's swatch.

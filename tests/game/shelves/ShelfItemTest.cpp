@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/shelves/ShelfRoom.h"
 #include "platform/log/Log.h"
 #include "tests/game/shelves/ShelfFixture.h"
 #include "tests/support/CapturedLog.h"
@@ -222,6 +223,49 @@ TEST_F(ShelfItemTest, APinchOrRotationLiftsAWorkbenchItemWhereItIs) {
     EXPECT_FLOAT_EQ(item->scaleX(), 1.5f);
     EXPECT_FLOAT_EQ(item->minScale(), 0.85f);
     EXPECT_FLOAT_EQ(item->maxScale(), 1.8f);
+}
+
+// A room that is no scene layer: a node to lift into, a shelf, and a record of what the item
+// asked of its loose items and of word of a return.
+class BareRoom : public game::ShelfRoom {
+public:
+    engine::Node& liftNode() override { return *node; }
+    const std::shared_ptr<game::Shelf>& shelf() const override { return shelf_; }
+    bool addLooseItem(const std::shared_ptr<game::ShelfItem>& item, bool) override {
+        loose.push_back(item.get());
+        return true;
+    }
+    void removeLooseItem(const game::ShelfItem* item) override { std::erase(loose, item); }
+    bool hasLooseItem(const game::ShelfItem* item) const override {
+        return std::find(loose.begin(), loose.end(), item) != loose.end();
+    }
+    void sortLooseItems() override {}
+    void shelfItemReturning(game::ShelfItem& item) override { returning.push_back(&item); }
+
+    std::shared_ptr<engine::Node> node = engine::Node::create();
+    std::shared_ptr<game::Shelf> shelf_;
+    std::vector<const game::ShelfItem*> loose, returning;
+};
+
+TEST_F(ShelfItemTest, AnItemAsksItsSceneOnlyThroughItsRoom) {
+    auto shelf = horizontalShelf();
+    auto room = std::make_shared<BareRoom>();
+    room->shelf_ = shelf;
+    scene->addChild(room->node);
+    const auto& page = shelf->shelfPages()[0];
+    auto item = page->shelfItems()[1];
+    item->setRoom(room);
+    room->loose.push_back(item.get());  // as if it had lain in the scene
+
+    liftAndMove(*item, {10, 0});
+    EXPECT_EQ(item->parent(), room->node.get()) << "lifted into the room's node";
+    EXPECT_FLOAT_EQ(item->maxScale(), 1.8f) << "a room without boards scales items by 1";
+    item->dragEnded();  // over the room's shelf
+    EXPECT_TRUE(room->loose.empty()) << "no longer one of the room's loose items";
+    ASSERT_EQ(room->returning.size(), 1u);
+    EXPECT_EQ(room->returning[0], item.get());
+    host->stepSeconds(0.7);
+    EXPECT_EQ(item->parent(), page->menuContainer().get());
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 
 #include "engine/textures/formats/ResourceFormats.h"
 #include "game/render/QKRenderUtils.h"
-#include "game/shelves/ShelfItemDecoration.h"
-#include "game/shelves/ShelfItemDecorationFlat.h"
+#include "game/workbench/ShelfItemDecoration.h"
+#include "game/workbench/ShelfItemDecorationFlat.h"
 #include "tests/game/shelves/ShelfFixture.h"
 
 namespace {

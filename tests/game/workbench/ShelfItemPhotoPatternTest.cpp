@@ -8,9 +8,9 @@
 
 #include "engine/textures/SpriteFrameCache.h"
 #include "game/render/QKFileUtils.h"
-#include "game/shelves/ShelfItemPhotoPattern.h"
 #include "game/shelves/ShelfPageCamera.h"
 #include "game/state/GameManager.h"
+#include "game/workbench/ShelfItemPhotoPattern.h"
 #include "tests/game/shelves/ShelfFixture.h"
 #include "tests/support/CapturedLog.h"
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "game/shelves/ShelfItemDecoration.h"
+#include "game/workbench/ShelfItemDecoration.h"
 
 namespace game {
 
@@ -12,8 +12,8 @@ namespace game {
 // sprite, so it never falls off.
 class ShelfItemDecorationFlat : public ShelfItemDecoration {
 public:
-    static std::shared_ptr<ShelfItemDecorationFlat> create(
-        const std::string& name, const std::shared_ptr<GameLayer>& gameLayer);
+    static std::shared_ptr<ShelfItemDecorationFlat> create(const std::string& name,
+                                                           const std::shared_ptr<ShelfRoom>& room);
 
     ShelfItemKind kind() const override { return ShelfItemKind::FlatDecoration; }
     void dragEndedOnTarget() override;

@@ -1,4 +1,4 @@
-#include "game/shelves/ShelfItemDecoration.h"
+#include "game/workbench/ShelfItemDecoration.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,9 +6,8 @@
 
 #include "engine/actions/Actions.h"
 #include "engine/base/Random.h"
-#include "game/app/GameLayer.h"
-#include "game/interaction/UserInteraction.h"
 #include "game/shelves/ShelfPage.h"
+#include "game/shelves/ShelfRoom.h"
 #include "game/state/GameManager.h"
 #include "game/workbench/GarmentContainer.h"
 #include "game/workbench/OldPattern.h"
@@ -35,15 +34,15 @@ std::string shadowNameFor(const std::string& name) {
 }  // namespace
 
 std::shared_ptr<ShelfItemDecoration> ShelfItemDecoration::create(
-    const std::string& name, const std::shared_ptr<GameLayer>& gameLayer) {
+    const std::string& name, const std::shared_ptr<ShelfRoom>& room) {
     auto item = std::make_shared<ShelfItemDecoration>();
-    item->initWithName(name, gameLayer);
+    item->initWithName(name, room);
     return item;
 }
 
 void ShelfItemDecoration::initWithName(const std::string& name,
-                                       const std::shared_ptr<GameLayer>& gameLayer) {
-    initWithThumbName(name, shadowNameFor(name), name, gameLayer);
+                                       const std::shared_ptr<ShelfRoom>& room) {
+    initWithThumbName(name, shadowNameFor(name), name, room);
     setThumbScale(kBaseThumbScale);
     setScale(kBaseThumbScale);
 }
@@ -88,23 +87,20 @@ void ShelfItemDecoration::settleOnBoard(bool flat) {
     }
     GameManager::sharedManager().didAlterGarment = true;
     auto keep = selfDecoration();
-    auto layer = gameLayer();
-    auto router = layer ? layer->userInteraction() : nullptr;
+    auto room = this->room();
     const engine::Vec2 world = worldPosition();
     removeFromParent(false);
     // Only the first drop leaves a gap on the shelf. Carried over from another board, the item
     // leaves that board's list.
-    if (!wasPlaced_ && !(router && router->hasLooseItem(this))) createIdenticalItem();
+    if (!wasPlaced_ && !(room && room->hasLooseItem(this))) createIdenticalItem();
     wasPlaced_ = true;
     leaveBoardsOtherThan(board.get());
-    if (router) {
-        router->addLooseItem(keep, false);
-    } else {
+    if (!room || !room->addLooseItem(keep, false)) {
         board->addLooseItem(keep, static_cast<std::int32_t>(board->looseItems().size()));
     }
     setPosition(container->convertToNodeSpace(world));
     container->addChild(keep, flat ? 0 : kOnBoardZOrder);
-    if (router) router->sortLooseItems();
+    if (room) room->sortLooseItems();
     setIsDragging(false);
 }
 
@@ -114,7 +110,7 @@ void ShelfItemDecoration::snapBackToHome() {
 }
 
 std::shared_ptr<ShelfItemDecoration> ShelfItemDecoration::makeSibling() const {
-    return create(thumbName(), gameLayer());
+    return create(thumbName(), room());
 }
 
 std::shared_ptr<ShelfItemWorkBench> ShelfItemDecoration::createIdenticalItem() {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "game/characters/WornDecoration.h"
-#include "game/shelves/ShelfItemWorkBench.h"
+#include "game/workbench/ShelfItemWorkBench.h"
 
 namespace game {
 
@@ -26,9 +26,9 @@ public:
     static constexpr int kSamplePoints = 13;
 
     static std::shared_ptr<ShelfItemDecoration> create(const std::string& name,
-                                                       const std::shared_ptr<GameLayer>& gameLayer);
+                                                       const std::shared_ptr<ShelfRoom>& room);
     // The thumbnail and full-size frame are `name`; the shadow is "<name without .png>_shadow.png".
-    void initWithName(const std::string& name, const std::shared_ptr<GameLayer>& gameLayer);
+    void initWithName(const std::string& name, const std::shared_ptr<ShelfRoom>& room);
 
     ShelfItemKind kind() const override { return ShelfItemKind::Decoration; }
     void tap() override;

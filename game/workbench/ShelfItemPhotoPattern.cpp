@@ -1,4 +1,4 @@
-#include "game/shelves/ShelfItemPhotoPattern.h"
+#include "game/workbench/ShelfItemPhotoPattern.h"
 
 #include <map>
 
@@ -62,10 +62,10 @@ bool ShelfItemPhotoPattern::makeThumbnailFrame(const std::string& thumbName) {
 
 std::shared_ptr<ShelfItemPhotoPattern> ShelfItemPhotoPattern::create(
     const std::string& thumbName, const std::string& thumbShadowName,
-    const std::string& textureName, const std::shared_ptr<GameLayer>& gameLayer) {
+    const std::string& textureName, const std::shared_ptr<ShelfRoom>& room) {
     makeThumbnailFrame(thumbName);
     auto item = std::make_shared<ShelfItemPhotoPattern>();
-    item->ShelfItemPattern::initWithThumbName(thumbName, thumbShadowName, textureName, gameLayer);
+    item->ShelfItemPattern::initWithThumbName(thumbName, thumbShadowName, textureName, room);
     // A file still being written is served by the picture in memory.
     auto photo = photoBeingWritten(textureName);
     if (!photo) photo = QKFileUtils::loadTextureFromFile(textureName);
@@ -82,10 +82,10 @@ std::shared_ptr<ShelfItemPhotoPattern> ShelfItemPhotoPattern::create(
 std::shared_ptr<ShelfItemPhotoPattern> ShelfItemPhotoPattern::create(
     const std::string& thumbName, const std::string& thumbShadowName,
     std::shared_ptr<engine::Texture2D> photo, const std::string& textureName,
-    const std::shared_ptr<GameLayer>& gameLayer) {
+    const std::shared_ptr<ShelfRoom>& room) {
     makeThumbnailFrame(thumbName);
     auto item = std::make_shared<ShelfItemPhotoPattern>();
-    item->ShelfItemPattern::initWithThumbName(thumbName, thumbShadowName, photo, gameLayer);
+    item->ShelfItemPattern::initWithThumbName(thumbName, thumbShadowName, photo, room);
     item->setTextureName(textureName);
     if (photo) item->renderPatternOntoThumbnail(*photo);
     item->photoInit();
@@ -116,7 +116,7 @@ std::shared_ptr<ShelfItemWorkBench> ShelfItemPhotoPattern::createIdenticalItem()
     if (thumbName().empty()) return nullptr;
     if (textureName().empty()) platform::logWarning("Game", "Texture name is nil");
     auto page = this->page();
-    auto copy = create(thumbName(), thumbShadowName(), textureName(), gameLayer());
+    auto copy = create(thumbName(), thumbShadowName(), textureName(), room());
     copy->setPosition(homePosition());
     copy->setHomePosition(homePosition());
     copy->setShadow(shadow_);

@@ -1,5 +1,4 @@
-#include "game/shelves/ShelfItemPattern.h"
-#include "game/shelves/BenchRoom.h"
+#include "game/workbench/ShelfItemPattern.h"
 
 #include <algorithm>
 
@@ -9,13 +8,12 @@
 #include "engine/textures/SpriteFrameCache.h"
 #include "engine/textures/Texture2D.h"
 #include "engine/textures/TextureCache.h"
-#include "game/app/GameLayer.h"
-#include "game/interaction/UserInteraction.h"
 #include "game/render/QKFileUtils.h"
 #include "game/render/QKRenderUtils.h"
 #include "game/shelves/Shelf.h"
 #include "game/shelves/ShelfPage.h"
 #include "game/state/GameManager.h"
+#include "game/workbench/BenchRoom.h"
 #include "game/workbench/GarmentContainer.h"
 #include "game/workbench/OldPattern.h"
 #include "game/workbench/ScrollableWorkSurface.h"
@@ -63,44 +61,45 @@ ShelfItemPattern::~ShelfItemPattern() {
     unloadFullSizeImage();
 }
 
-std::shared_ptr<ShelfItemPattern> ShelfItemPattern::create(
-    const std::string& thumbName, const std::string& thumbShadowName,
-    const std::string& textureName, const std::shared_ptr<GameLayer>& gameLayer) {
+std::shared_ptr<ShelfItemPattern> ShelfItemPattern::create(const std::string& thumbName,
+                                                           const std::string& thumbShadowName,
+                                                           const std::string& textureName,
+                                                           const std::shared_ptr<ShelfRoom>& room) {
     auto item = std::make_shared<ShelfItemPattern>();
-    item->initWithThumbName(thumbName, thumbShadowName, textureName, gameLayer);
+    item->initWithThumbName(thumbName, thumbShadowName, textureName, room);
     return item;
 }
 
 std::shared_ptr<ShelfItemPattern> ShelfItemPattern::create(
     const std::string& thumbName, const std::string& thumbShadowName,
-    std::shared_ptr<engine::Texture2D> texture, const std::shared_ptr<GameLayer>& gameLayer) {
+    std::shared_ptr<engine::Texture2D> texture, const std::shared_ptr<ShelfRoom>& room) {
     auto item = std::make_shared<ShelfItemPattern>();
-    item->initWithThumbName(thumbName, thumbShadowName, std::move(texture), gameLayer);
+    item->initWithThumbName(thumbName, thumbShadowName, std::move(texture), room);
     return item;
 }
 
 void ShelfItemPattern::initWithThumbName(const std::string& thumbName,
                                          const std::string& thumbShadowName,
                                          const std::string& textureName,
-                                         const std::shared_ptr<GameLayer>& gameLayer) {
+                                         const std::shared_ptr<ShelfRoom>& room) {
     ShelfItem::initWithThumbName(thumbName, thumbShadowName, std::shared_ptr<engine::Texture2D>(),
-                                 gameLayer);
-    commonInit(thumbName, gameLayer);
+                                 room);
+    commonInit(thumbName, room);
     textureName_ = textureName;
 }
 
 void ShelfItemPattern::initWithThumbName(const std::string& thumbName,
                                          const std::string& thumbShadowName,
                                          std::shared_ptr<engine::Texture2D> texture,
-                                         const std::shared_ptr<GameLayer>& gameLayer) {
-    ShelfItem::initWithThumbName(thumbName, thumbShadowName, std::move(texture), gameLayer);
-    commonInit(thumbName, gameLayer);
+                                         const std::shared_ptr<ShelfRoom>& room) {
+    ShelfItem::initWithThumbName(thumbName, thumbShadowName, std::move(texture), room);
+    commonInit(thumbName, room);
 }
 
 void ShelfItemPattern::commonInit(const std::string& thumbName,
-                                  const std::shared_ptr<GameLayer>& gameLayer) {
+                                  const std::shared_ptr<ShelfRoom>& room) {
     setThumbName(thumbName);
-    setGameLayer(gameLayer);
+    setRoom(room);
     shaderSimple_ = QKRenderUtils::shader(QKRenderUtils::kMoveablePattern);
     setScale(1);
     setThumbScale(1);
@@ -202,15 +201,16 @@ void ShelfItemPattern::dragBegan(engine::Vec2 worldPoint, engine::Vec2 translati
     }
     setIsThumb(false);
 
-    auto layer = gameLayer();
-    if (!layer) return;
+    auto room = this->room();
+    if (!room) return;
+    engine::Node& layer = room->liftNode();
     auto keep = self();
-    if (parent() != layer.get()) {
-        setPosition(layer->convertToNodeSpace(worldPosition()));
+    if (parent() != &layer) {
+        setPosition(layer.convertToNodeSpace(worldPosition()));
     }
     setOpacity(static_cast<std::uint8_t>(dragOpacity_));
     removeFromParent(false);
-    layer->addChild(keep, kLiftedPatternZOrder);
+    layer.addChild(keep, kLiftedPatternZOrder);
 }
 
 void ShelfItemPattern::zoomOrRotationBegan() {
@@ -491,7 +491,7 @@ std::shared_ptr<ShelfItemWorkBench> ShelfItemPattern::createIdenticalItem() {
         platform::logWarning("Game", "Print %s has no page to put a copy on", thumbName().c_str());
         return nullptr;
     }
-    auto copy = create(thumbName(), thumbShadowName(), textureName_, gameLayer());
+    auto copy = create(thumbName(), thumbShadowName(), textureName_, room());
     copy->setPosition(homePosition());
     copy->setHomePosition(homePosition());
     page->addItem(copy);

@@ -1,24 +1,24 @@
-#include "game/shelves/ShelfItemWorkBench.h"
+#include "game/workbench/ShelfItemWorkBench.h"
 
 #include "engine/Director.h"
-#include "game/app/GameLayer.h"
 #include "game/interaction/WorkSurface.h"
 #include "game/render/QKGeometryUtils.h"
-#include "game/shelves/BenchRoom.h"
+#include "game/workbench/BenchRoom.h"
 #include "game/workbench/GarmentContainer.h"
 
 namespace game {
 
 std::shared_ptr<ShelfItemWorkBench> ShelfItemWorkBench::create(
     const std::string& thumbName, const std::string& thumbShadowName,
-    const std::string& fullSizeName, const std::shared_ptr<GameLayer>& gameLayer) {
+    const std::string& fullSizeName, const std::shared_ptr<ShelfRoom>& room) {
     auto item = std::make_shared<ShelfItemWorkBench>();
-    item->initWithThumbName(thumbName, thumbShadowName, fullSizeName, gameLayer);
+    item->initWithThumbName(thumbName, thumbShadowName, fullSizeName, room);
     return item;
 }
 
 BenchRoom* ShelfItemWorkBench::benchRoom() const {
-    return dynamic_cast<BenchRoom*>(gameLayer().get());
+    auto room = this->room();
+    return room ? room->benchRoom() : nullptr;
 }
 
 std::shared_ptr<WorkSurface> ShelfItemWorkBench::workSurface() const {
@@ -47,14 +47,16 @@ void ShelfItemWorkBench::zoomOrRotationBegan() {
     if (isDragging()) return;
     ShelfItem::zoomOrRotationBegan();
     setIsDragging(true);
-    auto layer = gameLayer();
-    if (!layer || parent() == layer.get()) return;
+    auto room = this->room();
+    if (!room) return;
+    engine::Node& layer = room->liftNode();
+    if (parent() == &layer) return;
     // The item keeps its world position as its position in the layer.
     auto keep = self();
     const engine::Vec2 world = worldPosition();
     setPosition(world);
     removeFromParent(false);
-    layer->addChild(keep, kLiftedZOrder);
+    layer.addChild(keep, kLiftedZOrder);
 }
 
 void ShelfItemWorkBench::dragEndedOutsideShelf() {

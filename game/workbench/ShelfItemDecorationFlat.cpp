@@ -1,4 +1,4 @@
-#include "game/shelves/ShelfItemDecorationFlat.h"
+#include "game/workbench/ShelfItemDecorationFlat.h"
 
 #include "engine/Director.h"
 #include "engine/textures/SpriteFrame.h"
@@ -9,14 +9,14 @@
 namespace game {
 
 std::shared_ptr<ShelfItemDecorationFlat> ShelfItemDecorationFlat::create(
-    const std::string& name, const std::shared_ptr<GameLayer>& gameLayer) {
+    const std::string& name, const std::shared_ptr<ShelfRoom>& room) {
     auto item = std::make_shared<ShelfItemDecorationFlat>();
-    item->initWithName(name, gameLayer);
+    item->initWithName(name, room);
     return item;
 }
 
 std::shared_ptr<ShelfItemDecoration> ShelfItemDecorationFlat::makeSibling() const {
-    return create(thumbName(), gameLayer());
+    return create(thumbName(), room());
 }
 
 void ShelfItemDecorationFlat::dragEndedOnTarget() {

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "game/shelves/ShelfItemWorkBench.h"
+#include "game/workbench/ShelfItemWorkBench.h"
 
 namespace game {
 
@@ -38,7 +38,7 @@ public:
                                                    const std::string& thumbShadowName,
                                                    std::int64_t inputSrc,
                                                    std::weak_ptr<CameraItemDelegate> delegate,
-                                                   const std::shared_ptr<GameLayer>& gameLayer);
+                                                   const std::shared_ptr<ShelfRoom>& room);
 
     ShelfItemKind kind() const override { return ShelfItemKind::Camera; }
     void tap() override;

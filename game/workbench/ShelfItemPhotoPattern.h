@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "game/shelves/ShelfItemPattern.h"
+#include "game/workbench/ShelfItemPattern.h"
 
 namespace game {
 
@@ -20,14 +20,16 @@ public:
     static constexpr float kPhotoDragOpacity = 190;
 
     // From the documents file `textureName`.
-    static std::shared_ptr<ShelfItemPhotoPattern> create(
-        const std::string& thumbName, const std::string& thumbShadowName,
-        const std::string& textureName, const std::shared_ptr<GameLayer>& gameLayer);
+    static std::shared_ptr<ShelfItemPhotoPattern> create(const std::string& thumbName,
+                                                         const std::string& thumbShadowName,
+                                                         const std::string& textureName,
+                                                         const std::shared_ptr<ShelfRoom>& room);
     // From a photo just made, whose file `textureName` may not be written yet.
-    static std::shared_ptr<ShelfItemPhotoPattern> create(
-        const std::string& thumbName, const std::string& thumbShadowName,
-        std::shared_ptr<engine::Texture2D> photo, const std::string& textureName,
-        const std::shared_ptr<GameLayer>& gameLayer);
+    static std::shared_ptr<ShelfItemPhotoPattern> create(const std::string& thumbName,
+                                                         const std::string& thumbShadowName,
+                                                         std::shared_ptr<engine::Texture2D> photo,
+                                                         const std::string& textureName,
+                                                         const std::shared_ptr<ShelfRoom>& room);
 
     ShelfItemKind kind() const override { return ShelfItemKind::PhotoPrint; }
     // Paints the photo's centred square into the swatch, in the thumbnail's alpha shape.

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "game/shelves/ShelfItemWorkBench.h"
+#include "game/workbench/ShelfItemWorkBench.h"
 
 namespace engine {
 class GLProgram;
@@ -44,18 +44,17 @@ public:
     static std::shared_ptr<ShelfItemPattern> create(const std::string& thumbName,
                                                     const std::string& thumbShadowName,
                                                     const std::string& textureName,
-                                                    const std::shared_ptr<GameLayer>& gameLayer);
+                                                    const std::shared_ptr<ShelfRoom>& room);
     // With a ready texture as the full-size image (photo prints).
     static std::shared_ptr<ShelfItemPattern> create(const std::string& thumbName,
                                                     const std::string& thumbShadowName,
                                                     std::shared_ptr<engine::Texture2D> texture,
-                                                    const std::shared_ptr<GameLayer>& gameLayer);
+                                                    const std::shared_ptr<ShelfRoom>& room);
     void initWithThumbName(const std::string& thumbName, const std::string& thumbShadowName,
-                           const std::string& textureName,
-                           const std::shared_ptr<GameLayer>& gameLayer);
+                           const std::string& textureName, const std::shared_ptr<ShelfRoom>& room);
     void initWithThumbName(const std::string& thumbName, const std::string& thumbShadowName,
                            std::shared_ptr<engine::Texture2D> texture,
-                           const std::shared_ptr<GameLayer>& gameLayer);
+                           const std::shared_ptr<ShelfRoom>& room);
 
     ShelfItemKind kind() const override { return ShelfItemKind::Print; }
 
@@ -107,7 +106,7 @@ protected:
         return std::static_pointer_cast<ShelfItemPattern>(shared_from_this());
     }
     // The values every initializer sets.
-    void commonInit(const std::string& thumbName, const std::shared_ptr<GameLayer>& gameLayer);
+    void commonInit(const std::string& thumbName, const std::shared_ptr<ShelfRoom>& room);
     void setTextureName(const std::string& name) { textureName_ = name; }
     // Loads the full-size image when it is missing; false, logged, when there is none to load.
     bool loadFullSizeImage();

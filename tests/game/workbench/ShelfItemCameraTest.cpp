@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "game/shelves/ShelfItemCamera.h"
 #include "game/shelves/ShelfPageCamera.h"
+#include "game/workbench/ShelfItemCamera.h"
 #include "platform/app/DeviceProfile.h"
 #include "tests/game/shelves/ShelfFixture.h"
 

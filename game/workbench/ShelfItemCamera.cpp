@@ -1,4 +1,4 @@
-#include "game/shelves/ShelfItemCamera.h"
+#include "game/workbench/ShelfItemCamera.h"
 
 #include "engine/Director.h"
 #include "engine/actions/Actions.h"
@@ -6,11 +6,13 @@
 
 namespace game {
 
-std::shared_ptr<ShelfItemCamera> ShelfItemCamera::create(
-    const std::string& thumbName, const std::string& thumbShadowName, std::int64_t inputSrc,
-    std::weak_ptr<CameraItemDelegate> delegate, const std::shared_ptr<GameLayer>& gameLayer) {
+std::shared_ptr<ShelfItemCamera> ShelfItemCamera::create(const std::string& thumbName,
+                                                         const std::string& thumbShadowName,
+                                                         std::int64_t inputSrc,
+                                                         std::weak_ptr<CameraItemDelegate> delegate,
+                                                         const std::shared_ptr<ShelfRoom>& room) {
     auto item = std::make_shared<ShelfItemCamera>();
-    item->initWithThumbName(thumbName, thumbShadowName, thumbName, gameLayer);
+    item->initWithThumbName(thumbName, thumbShadowName, thumbName, room);
     item->inputSrc_ = inputSrc;
     item->delegate_ = std::move(delegate);
     return item;

@@ -20,7 +20,7 @@ public:
     static std::shared_ptr<ShelfItemWorkBench> create(const std::string& thumbName,
                                                       const std::string& thumbShadowName,
                                                       const std::string& fullSizeName,
-                                                      const std::shared_ptr<GameLayer>& gameLayer);
+                                                      const std::shared_ptr<ShelfRoom>& room);
 
     void zoomOrRotationBegan() override;
     void dragEndedOutsideShelf() override;

@@ -8,12 +8,12 @@
 #include "game/interaction/UserInteractionWorkBench.h"
 #include "game/render/QKFileUtils.h"
 #include "game/render/QKRenderUtils.h"
-#include "game/shelves/BenchRoom.h"
-#include "game/shelves/ShelfItemPattern.h"
 #include "game/state/GameManager.h"
+#include "game/workbench/BenchRoom.h"
 #include "game/workbench/GarmentContainer.h"
 #include "game/workbench/OldPattern.h"
 #include "game/workbench/ScrollableWorkSurface.h"
+#include "game/workbench/ShelfItemPattern.h"
 #include "platform/log/Log.h"
 #include "tests/game/shelves/ShelfFixture.h"
 #include "tests/support/CapturedLog.h"
@@ -293,7 +293,7 @@ TEST_F(ShelfItemPatternTest, ACopyFadesInAtTheHomeSpot) {
     EXPECT_EQ(copy->thumbName(), item->thumbName());
     EXPECT_EQ(copy->thumbShadowName(), item->thumbShadowName());
     EXPECT_EQ(copy->textureName(), item->textureName());
-    EXPECT_EQ(copy->gameLayer(), layer);
+    EXPECT_EQ(copy->room(), layer);
     EXPECT_EQ(copy->parent(), page->menuContainer().get());
     EXPECT_EQ(copy->page(), page);
     EXPECT_EQ(copy->position(), item->homePosition());
