@@ -230,6 +230,18 @@ std::shared_ptr<engine::MenuItemSprite> GameLayer::imageButton(const std::string
         });
 }
 
+std::shared_ptr<engine::MenuItemSprite> GameLayer::imageButton(const ImageFile& normal,
+                                                               const ImageFile& pressed,
+                                                               ButtonAction action) {
+    const std::string normalFile = QKFileUtils::fullName(normal.name);
+    if (normalFile.empty()) {
+        platform::logWarning("Game", "Scene layer: no image file %s", normal.name.c_str());
+        return nullptr;
+    }
+    const std::string pressedFile = pressed.name.empty() ? "" : QKFileUtils::fullName(pressed.name);
+    return engine::MenuItemImage::create(normalFile, pressedFile, std::move(action));
+}
+
 std::shared_ptr<engine::Menu> GameLayer::menuWith(
     const std::shared_ptr<engine::MenuItemSprite>& button, engine::Vec2 position) {
     if (!button) return engine::Menu::create();

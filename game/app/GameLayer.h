@@ -84,6 +84,17 @@ public:
     std::shared_ptr<engine::MenuItemSprite> imageButton(const std::string& normal,
                                                         const std::string& pressed,
                                                         ButtonAction action);
+    // The same from image files of the bundle rather than sheet frames (art a scene draws before
+    // or without its sheets): each name is resolved for the device, a missing `pressed` file
+    // falls back to the normal image. Null, with a log line, when the normal file is missing.
+    // Named as `ImageFile{"name"}`. It needs no layer, so `action` runs whenever the button is
+    // pressed: an action that reaches a layer checks that the layer lives.
+    struct ImageFile {
+        std::string name;
+    };
+    static std::shared_ptr<engine::MenuItemSprite> imageButton(const ImageFile& normal,
+                                                               const ImageFile& pressed,
+                                                               ButtonAction action);
     // A menu of that one button, the menu at the layer's origin and the button at `position`;
     // an empty menu when there is no button.
     static std::shared_ptr<engine::Menu> menuWith(

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/state/Launches.h"
 #include "platform/attribution/AttributionClient.h"
 #include "platform/http/HttpClient.h"
 #include "platform/json/Json.h"
@@ -37,7 +38,7 @@ public:
     };
     using VoidBlock = std::function<void()>;
 
-    static constexpr const char* kLaunchCountKey = "number_of_launches";
+    static constexpr const char* kLaunchCountKey = Launches::kCountKey;
     static constexpr const char* kAppVersionKey = "app_version";
     static constexpr const char* kCrossPromotionEnabledKey = "cross_promotion_enabled";
     static constexpr const char* kAnalyticsTokenSetting = "analytics_token";

@@ -16,8 +16,7 @@
 #include "game/shelves/ShelfItemAccessory.h"
 #include "game/shelves/ShelfPage.h"
 #include "game/state/GameManager.h"
-#include "platform/app/Services.h"
-#include "platform/defaults/UserDefaults.h"
+#include "game/state/Launches.h"
 #include "platform/log/Log.h"
 #include "platform/sound/SoundEngine.h"
 
@@ -96,11 +95,6 @@ void followShelf(DressingRoomLayer& room) {
     }
 }
 
-bool firstLaunch() {
-    const auto* defaults = platform::Services::current().defaults;
-    return (defaults ? defaults->integerForKey("number_of_launches") : 0) < 2;
-}
-
 // What the shelf does once it has risen: be usable, after a demonstration of its paging on
 // the first launch.
 std::vector<Action> afterRise(DressingRoomLayer& room) {
@@ -110,7 +104,7 @@ std::vector<Action> afterRise(DressingRoomLayer& room) {
     };
     auto& state = GameManager::sharedManager();
     const float u = engine::idiomUnit();
-    if (firstLaunch() && !state.hasTappedOnAccShelf) {
+    if (Launches::isFirst() && !state.hasTappedOnAccShelf) {
         state.hasTappedOnAccShelf = true;
         return {engine::DelayTime::create(0.2f),
                 onRoom(room,
@@ -125,7 +119,7 @@ std::vector<Action> afterRise(DressingRoomLayer& room) {
                 engine::DelayTime::create(3.3f),
                 onRoom(room, [](DressingRoomLayer& r) { r.shelf()->selectPage(1, true); })};
     }
-    if (firstLaunch() && !state.hasScrolledAccShelf) {
+    if (Launches::isFirst() && !state.hasScrolledAccShelf) {
         return {engine::DelayTime::create(0.2f), onRoom(room, [enable, u](DressingRoomLayer& r) {
                     enable(r);
                     r.shelf()->pageContainer()->runAction(engine::Sequence::create(

@@ -20,10 +20,9 @@
 #include "game/render/UIViewWrapper.h"
 #include "game/scenes/LiveCamera.h"
 #include "game/state/GameManager.h"
+#include "game/state/Launches.h"
 #include "game/workbench/WorkSurfaceIndex.h"
 #include "platform/app/DeviceProfile.h"
-#include "platform/app/Services.h"
-#include "platform/defaults/UserDefaults.h"
 #include "platform/log/Log.h"
 #include "platform/sound/SoundEngine.h"
 

@@ -116,12 +116,10 @@ void CharacterMenu::showCards() {
     const engine::Vec2 start = pad ? engine::Vec2{-100, -840} : engine::Vec2{-50, -420};
     for (const Card& card : kCards) {
         const std::string frame = std::string(card.name) + "_photo.png";
-        auto normal = frameSprite(frame);
-        if (!normal) continue;
-        auto pressed = frameSprite(frame);
-        pressed->setScale(0.95f);
-        auto item = engine::MenuItemSprite::create(
-            normal, pressed, [this](engine::MenuItem* sender) { characterSelected(sender); });
+        auto item = imageButton(frame, frame,
+                                [this](engine::MenuItem* sender) { characterSelected(sender); });
+        if (!item) continue;
+        item->selectedImage()->setScale(0.95f);
         item->setTag(card.tag);
         item->setRotation(card.rotation);
         item->setPosition(start);

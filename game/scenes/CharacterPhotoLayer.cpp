@@ -29,9 +29,8 @@
 #include "game/render/UIViewWrapper.h"
 #include "game/scenes/FramedPicture.h"
 #include "game/state/GameManager.h"
-#include "platform/app/Services.h"
+#include "game/state/Launches.h"
 #include "platform/camera/CaptureSession.h"
-#include "platform/defaults/UserDefaults.h"
 #include "platform/log/Log.h"
 #include "platform/sound/SoundEngine.h"
 

@@ -17,6 +17,7 @@
 #include "engine/nodes/Sprite.h"
 #include "engine/textures/Texture2D.h"
 #include "game/MivoSpriggle/QKMixpanel.h"
+#include "game/app/GameLayer.h"
 #include "game/render/QKFileUtils.h"
 #include "game/scenes/DressingRoomLayer.h"
 #include "game/shelves/Shelf.h"
@@ -207,11 +208,8 @@ FramedPicture::Display FramedPicture::framedDisplay(std::shared_ptr<engine::Text
 
     auto onClose = [close](engine::MenuItem*) { close(); };
     display.closeMenu = engine::Menu::create();
-    const std::string closeFile = QKFileUtils::fullName("close_button.png");
-    if (auto item = closeFile.empty()
-                        ? nullptr
-                        : engine::MenuItemImage::create(
-                              closeFile, QKFileUtils::fullName("close_button_big.png"), onClose)) {
+    if (auto item = GameLayer::imageButton(GameLayer::ImageFile{"close_button.png"},
+                                           GameLayer::ImageFile{"close_button_big.png"}, onClose)) {
         const engine::Size button = item->contentSize();
         item->setPosition({0, 0});
         display.closeMenu->addChild(item);
@@ -219,8 +217,6 @@ FramedPicture::Display FramedPicture::framedDisplay(std::shared_ptr<engine::Text
             {display.frame->position().x - frameSize.width / 2 + button.width / 2 -
                  (pad ? 16.f : 8.f),
              display.frame->position().y + frameSize.height / 2 - (pad ? 30.f : 15.f)});
-    } else {
-        platform::logWarning("Game", "%s: picture art close_button.png missing", log);
     }
 
     auto picture = engine::Sprite::createWithTexture(std::move(texture));

@@ -11,6 +11,7 @@
 #include "game/app/AppDelegate.h"
 #include "game/render/QKFileUtils.h"
 #include "game/render/UIViewWrapper.h"
+#include "game/state/Launches.h"
 #include "platform/app/Services.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/log/Log.h"
@@ -122,9 +123,7 @@ void PhotoSceneLayer::setButtonsEnabled(bool enabled) {
 // ---- The first-visit picture -----------------------------------------------------------------
 
 bool PhotoSceneLayer::firstVisit(bool photoTaken) {
-    auto* defaults = platform::Services::current().defaults;
-    const std::int64_t launches = defaults ? defaults->integerForKey("number_of_launches") : 0;
-    return launches <= 1 && !photoTaken;
+    return Launches::isFirst() && !photoTaken;
 }
 
 bool PhotoSceneLayer::showTutorial(const std::string& base) {

@@ -18,6 +18,7 @@
 #include "game/shelves/Shelf.h"
 #include "game/shelves/ShelfPage.h"
 #include "game/state/GameManager.h"
+#include "game/state/Launches.h"
 #include "game/workbench/ScrollableWorkSurface.h"
 #include "game/workbench/ShelfItemPattern.h"
 #include "platform/app/Services.h"
@@ -78,9 +79,7 @@ struct WorkBenchTutorial::Hand {
 };
 
 WorkBenchTutorial::Kind WorkBenchTutorial::due() {
-    const auto* defaults = platform::Services::current().defaults;
-    const std::int64_t launches = defaults ? defaults->integerForKey("number_of_launches") : 0;
-    if (launches > 1) return Kind::None;
+    if (!Launches::isFirst()) return Kind::None;
     const auto& state = GameManager::sharedManager();
     if (state.numberOfVisitsToWorkbench == 1 && !state.hasSeenWorkBenchLesson) return Kind::Lesson;
     return state.hasScrolledWorkBenchShelf ? Kind::None : Kind::ShelfHint;

@@ -12,8 +12,7 @@
 #include "game/shelves/ShelfPage.h"
 #include "game/shelves/ShelfPageCamera.h"
 #include "game/state/GameManager.h"
-#include "platform/app/Services.h"
-#include "platform/defaults/UserDefaults.h"
+#include "game/state/Launches.h"
 #include "platform/sound/SoundEngine.h"
 
 namespace game {
@@ -204,9 +203,7 @@ void Shelf::pageShown() {
     if (selectedPage_ < 0 || selectedPage_ > lastPage()) return;
     const auto& page = shelfPages_[selectedPage_];
     if (page->shelfType() != ShelfType::Camera || page->shelfItems().empty()) return;
-    const auto* defaults = platform::Services::current().defaults;
-    const std::int64_t launches = defaults ? defaults->integerForKey("number_of_launches") : 0;
-    if (launches > 1 || GameManager::sharedManager().hasTappedOnCamera) return;
+    if (!Launches::isFirst() || GameManager::sharedManager().hasTappedOnCamera) return;
     hopCamera(*page->shelfItems().front());
 }
 

@@ -4,9 +4,9 @@
 #include <map>
 
 #include "engine/base/Random.h"
+#include "game/state/Launches.h"
 #include "game/state/WornAccessory.h"
 #include "platform/app/Services.h"
-#include "platform/defaults/UserDefaults.h"
 #include "platform/files/Files.h"
 #include "platform/log/Log.h"
 
@@ -50,9 +50,7 @@ GameManager& GameManager::sharedManager() {
 GameManager::GameManager() {
     reset();
     // The launch count was already raised for this launch: 1 is the first.
-    const auto* defaults = platform::Services::current().defaults;
-    const std::int64_t launches = defaults ? defaults->integerForKey("number_of_launches") : 0;
-    selectedFirstCharacter = launches < 2;
+    selectedFirstCharacter = Launches::isFirst();
 }
 
 void GameManager::reset() {

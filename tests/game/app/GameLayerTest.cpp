@@ -4,7 +4,9 @@
 #include "engine/input/LongPressGestureRecognizer.h"
 #include "engine/input/PanGestureRecognizer.h"
 #include "engine/input/TapGestureRecognizer.h"
+#include "engine/nodes/Menu.h"
 #include "engine/nodes/Scene.h"
+#include "engine/nodes/Sprite.h"
 #include "engine/textures/formats/ResourceFormats.h"
 #include "game/app/GameLayer.h"
 #include "game/interaction/UserInteraction.h"
@@ -190,6 +192,34 @@ TEST_F(GameLayerSheetTest, AFreedLayerUnloadsExactlyTheSheetsItLoaded) {
     EXPECT_FALSE(frames.spriteFrameByName("first_a.png"));
     EXPECT_FALSE(frames.spriteFrameByName("second_a.png"));
     EXPECT_TRUE(frames.spriteFrameByName("other_a.png"));
+}
+
+// The file form resolves both names in the bundle; a missing pressed file shows the normal image
+// pressed, and without the normal file there is no button.
+TEST_F(GameLayerSheetTest, AFileButtonShowsItsFilesAndNeedsOnlyTheNormalOne) {
+    engine::Image pressedArt;
+    pressedArt.width = 6;
+    pressedArt.height = 2;
+    pressedArt.pixels.assign(48, 90);
+    ASSERT_TRUE(pressedArt.savePNG(bundleFile("pressed.png")));
+    using File = game::GameLayer::ImageFile;
+    int presses = 0;
+    auto count = [&presses](engine::MenuItem*) { ++presses; };
+
+    auto both = game::GameLayer::imageButton(File{"atlas.png"}, File{"pressed.png"}, count);
+    ASSERT_TRUE(both);
+    EXPECT_EQ(both->normalImage()->contentSize(), (engine::Size{4, 4}));
+    EXPECT_EQ(both->selectedImage()->contentSize(), (engine::Size{6, 2}));
+    both->activate();
+    EXPECT_EQ(presses, 1);
+
+    for (const char* pressed : {"absent.png", ""}) {
+        SCOPED_TRACE(pressed);
+        auto alone = game::GameLayer::imageButton(File{"atlas.png"}, File{pressed}, count);
+        ASSERT_TRUE(alone);
+        EXPECT_EQ(alone->selectedImage()->texture(), alone->normalImage()->texture());
+    }
+    EXPECT_FALSE(game::GameLayer::imageButton(File{"absent.png"}, File{"pressed.png"}, count));
 }
 
 }  // namespace
