@@ -98,11 +98,12 @@ void AppDelegate::didFinishLaunching() {
     engine::installResourceFormats();
     // The game's own programs are built when a scene first draws with one (the dressing room),
     // not here: none of them draws the title.
+    MainMenuLayer::registerScene();
+    CharacterMenu::registerScene();
     DressingRoomLayer::registerScene();
     CharacterPhotoLayer::registerScene();
     WorkBenchLayer::registerScene();
     CapturePhotoLayer::registerScene();
-    DressingRoomLayer::setCharacterMenuSceneMaker([] { return CharacterMenu::scene(); });
 
     if (outside_.firstScene) {
         viewController_->runWithScene(outside_.firstScene());

@@ -12,6 +12,7 @@
 #include "engine/nodes/Transition.h"
 #include "game/app/SceneManifest.h"
 #include "game/interaction/UserInteraction.h"
+#include "game/render/QKAsyncTextureLoader.h"
 #include "game/render/QKFileUtils.h"
 #include "game/shelves/Shelf.h"
 #include "game/shelves/ShelfItem.h"
@@ -62,6 +63,7 @@ GameLayer::~GameLayer() {
     }
     removeAllChildren(true);
     unloadAllSpriteFrames();
+    QKAsyncTextureLoader::unloadTextures(texturesToUnload_);
     if (manifest_) manifest_->unloadSounds();
 }
 
@@ -266,12 +268,40 @@ bool GameLayer::fadeTo(std::shared_ptr<engine::Scene> scene, engine::Color3B col
 }
 
 void GameLayer::leaveTo(SceneMaker next, double delay, engine::Color3B colour) {
-    callAfter(delay, [next = std::move(next), colour] { fadeTo(next ? next() : nullptr, colour); });
+    auto fade = [next = std::move(next), colour] { fadeTo(next ? next() : nullptr, colour); };
+    if (delay <= 0) {
+        fade();
+        return;
+    }
+    callAfter(delay, std::move(fade));
 }
 
 void GameLayer::useManifest(const SceneManifest& manifest) {
-    manifest_ = &manifest;
+    holdSounds(manifest);
     for (const auto& sheet : manifest.atlases) loadSpriteFrames(sheet);
+}
+
+void GameLayer::useLoadedManifest(const SceneManifest& manifest,
+                                  std::vector<std::string> alsoLoad) {
+    holdSounds(manifest);
+    texturesToLoad_ = std::move(alsoLoad);
+    texturesToLoad_.insert(texturesToLoad_.end(), manifest.atlases.begin(), manifest.atlases.end());
+}
+
+void GameLayer::holdSounds(const SceneManifest& manifest) {
+    // A layer holds one manifest's sounds: a second would leave the first's held for good.
+    if (manifest_) manifest_->unloadSounds();
+    manifest_ = &manifest;
+    manifest.preloadSounds();
+}
+
+void GameLayer::preloadManifest(const std::shared_ptr<PreloadTarget>& target) {
+    if (!textureLoader_) textureLoader_ = std::make_unique<QKAsyncTextureLoader>();
+    textureLoader_->preloadTextures(texturesToLoad_, target);
+}
+
+void GameLayer::unloadWhenFreed(std::vector<std::string> atlases) {
+    texturesToUnload_ = std::move(atlases);
 }
 
 void GameLayer::unloadAllSpriteFrames() {

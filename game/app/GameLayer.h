@@ -26,6 +26,8 @@ class TapGestureRecognizer;
 namespace game {
 
 class GarmentContainer;
+class PreloadTarget;
+class QKAsyncTextureLoader;
 struct SceneManifest;
 class Shelf;
 class ShelfItem;
@@ -67,10 +69,25 @@ public:
     // Removes the frames of every sheet loaded through loadSpriteFrames, in order.
     void unloadAllSpriteFrames();
     const std::vector<std::string>& loadedSpriteFrames() const { return loadedSpriteFrames_; }
-    // Loads the manifest's sprite sheets through loadSpriteFrames and keeps the manifest: its
-    // sound effects are unloaded when the layer goes, after its sheets. Scenes keep their
+    // What a scene loads and lets go of goes through its manifest, in one of two ways. Either
+    // way the layer holds the manifest's sound effects from now until it is freed (the sound
+    // engine counts holders, so a layer lets go of its own hold only), and scenes keep their
     // manifests as static data, which outlives every layer.
+    //
+    // A light scene (the title, the character menu): the sprite sheets are loaded at once
+    // through loadSpriteFrames and leave with the layer, before its sounds.
     void useManifest(const SceneManifest& manifest);
+    // A scene the loading screen builds: its atlases, after `alsoLoad` (art it draws besides its
+    // own, such as the figure's), are what preloadManifest loads. Which atlases leave the caches
+    // with the layer its way out chooses (unloadWhenFreed): the next scene may draw with some.
+    void useLoadedManifest(const SceneManifest& manifest, std::vector<std::string> alsoLoad = {});
+    // Loads texturesToLoad() in order and tells `target` once, when they are in: the scene's
+    // part of the loading screen's preload.
+    void preloadManifest(const std::shared_ptr<PreloadTarget>& target);
+    // The atlases that leave the texture and frame caches when the layer is freed, in order.
+    void unloadWhenFreed(std::vector<std::string> atlases);
+    const std::vector<std::string>& texturesToLoad() const { return texturesToLoad_; }
+    const std::vector<std::string>& texturesToUnload() const { return texturesToUnload_; }
     // A sprite of the cached frame of that name; null, with a log line, when there is none.
     static std::shared_ptr<engine::Sprite> frameSprite(const std::string& frameName);
     // The same, or an empty sprite in its place (with the log line), for art the scene places
@@ -112,8 +129,8 @@ public:
     // a director or a scene.
     static constexpr float kFadeTime = 0.3f;
     static bool fadeTo(std::shared_ptr<engine::Scene> scene, engine::Color3B colour = {0, 0, 0});
-    // After `delay` seconds, fades to the scene `next` makes then (the next scene is made only
-    // as this one goes: making it may empty the caches this one draws from).
+    // After `delay` seconds (at once for none), fades to the scene `next` makes then (the next
+    // scene is made only as this one goes: making it may empty the caches this one draws from).
     using SceneMaker = std::function<std::shared_ptr<engine::Scene>()>;
     void leaveTo(SceneMaker next, double delay, engine::Color3B colour = {0, 0, 0});
 
@@ -154,6 +171,7 @@ protected:
     virtual bool dropStillLanding() const { return false; }
 
 private:
+    void holdSounds(const SceneManifest& manifest);
     void endRegistrations();
     void waitForLiftedItems(std::function<void()> then, int attemptsLeft);
     bool hasLiftedItem() const;
@@ -165,6 +183,9 @@ private:
     std::shared_ptr<engine::LongPressGestureRecognizer> longPressGr_;
     std::vector<std::string> loadedSpriteFrames_;
     const SceneManifest* manifest_ = nullptr;
+    std::vector<std::string> texturesToLoad_;
+    std::vector<std::string> texturesToUnload_;
+    std::unique_ptr<QKAsyncTextureLoader> textureLoader_;
     bool pressedMenuButton_ = false;
 };
 

@@ -32,6 +32,22 @@ std::map<std::string, LoadingLayer::LayerFactory>& registry() {
     return factories;
 }
 
+std::map<std::string, LoadingLayer::SceneMaker>& lightScenes() {
+    static std::map<std::string, LoadingLayer::SceneMaker> makers;
+    return makers;
+}
+
+template <class Map>
+bool registered(const Map& map, const std::string& name) {
+    const auto it = map.find(name);
+    return it != map.end() && it->second;
+}
+
+void cannotReach(const std::string& name) {
+    platform::logInfo("Game", "The %s scene cannot be reached yet: staying on this scene",
+                      name.c_str());
+}
+
 constexpr const char* kLoaderAtlas = "loading.png";
 
 std::string loaderSheet() {
@@ -43,9 +59,8 @@ std::string loaderSheet() {
 // The loading scene for `name`, or null when nobody has registered that scene yet.
 std::shared_ptr<LoadingLayer> loadingLayerFor(const std::string& name, engine::Color4B color,
                                               bool showLoader) {
-    if (!LoadingLayer::canReach(name)) {
-        platform::logInfo("Game", "The %s scene cannot be reached yet: staying on this scene",
-                          name.c_str());
+    if (!registered(registry(), name)) {
+        cannotReach(name);
         return nullptr;
     }
     return LoadingLayer::initWithNextSceneName(name, color, showLoader);
@@ -61,16 +76,30 @@ std::shared_ptr<engine::Scene> sceneWith(const std::shared_ptr<LoadingLayer>& la
 }  // namespace
 
 void LoadingLayer::registerScene(const std::string& name, LayerFactory factory) {
+    lightScenes().erase(name);
     registry()[name] = std::move(factory);
+}
+
+void LoadingLayer::registerScene(const std::string& name, SceneMaker maker) {
+    registry().erase(name);
+    lightScenes()[name] = std::move(maker);
 }
 
 void LoadingLayer::unregisterScene(const std::string& name) {
     registry().erase(name);
+    lightScenes().erase(name);
 }
 
 bool LoadingLayer::canReach(const std::string& name) {
-    const auto it = registry().find(name);
-    return it != registry().end() && it->second;
+    return registered(registry(), name) || registered(lightScenes(), name);
+}
+
+std::shared_ptr<engine::Scene> LoadingLayer::sceneNamed(const std::string& name) {
+    if (!registered(lightScenes(), name)) {
+        cannotReach(name);
+        return nullptr;
+    }
+    return lightScenes()[name]();
 }
 
 std::shared_ptr<engine::Scene> LoadingLayer::transitionToDressingRoomWithColor(

@@ -18,14 +18,16 @@ namespace game {
 class Character;
 class LoadTexturesDelegate;
 
-// The screen every change into a heavy scene goes through: a full-screen colour layer, with a
-// turning loader in the corner when asked for, that builds the next scene's layer by its
-// name, lets it preload its atlases, tells it to finish its set-up and cross-fades to it. On
-// the way into the dressing room from the character menu it starts a new game, keeping the
+// The scenes by name, and the screen every change into a heavy scene goes through: a full-screen
+// colour layer, with a turning loader in the corner when asked for, that builds the next scene's
+// layer by its name, lets it preload its atlases, tells it to finish its set-up and cross-fades to
+// it. On the way into the dressing room from the character menu it starts a new game, keeping the
 // chosen character's name. Each step waits 0.01 s so that a frame of the loading screen is
 // drawn between the heavy ones. Main thread only.
 class LoadingLayer : public engine::LayerColor, public PreloadTarget {
 public:
+    static constexpr const char* kTitle = "Title";
+    static constexpr const char* kCharacterMenu = "CharacterMenu";
     static constexpr const char* kDressingRoom = "DressingRoom";
     static constexpr const char* kWorkBench = "WorkBench";
     static constexpr const char* kPhotoPattern = "PhotoPattern";
@@ -41,11 +43,19 @@ public:
     // Makes a scene's layer; the layer adopts LoadTexturesDelegate.
     using LayerFactory = std::function<std::shared_ptr<engine::Node>(const SceneRequest&)>;
 
-    // Each scene registers the maker of its layer under its scene name. A scene nobody has
-    // registered cannot be reached: asking for it logs and leaves the running scene alone.
+    // Makes a whole scene that is entered without the loading screen.
+    using SceneMaker = std::function<std::shared_ptr<engine::Scene>()>;
+
+    // The one way a scene finds the next: each scene registers under its scene name, a heavy
+    // one the maker of its layer (built through the loading screen), a light one (the title, the
+    // character menu) the maker of its whole scene. A scene nobody has registered cannot be
+    // reached: asking for it logs and leaves the running scene alone.
     static void registerScene(const std::string& name, LayerFactory factory);
+    static void registerScene(const std::string& name, SceneMaker maker);
     static void unregisterScene(const std::string& name);
     static bool canReach(const std::string& name);
+    // A new scene of a light scene; null, with a log line, when it cannot be reached.
+    static std::shared_ptr<engine::Scene> sceneNamed(const std::string& name);
 
     // Each answers a new scene whose only child is a new loading layer for the named scene;
     // the caller wraps it in a fade and replaces the running scene with it. Null, with a log

@@ -12,7 +12,6 @@
 #include "game/MivoSpriggle/QKMixpanel.h"
 #include "game/app/LoadingLayer.h"
 #include "game/app/SceneManifest.h"
-#include "game/scenes/MainMenuLayer.h"
 #include "game/state/GameManager.h"
 #include "platform/log/Log.h"
 #include "platform/sound/SoundEngine.h"
@@ -40,8 +39,8 @@ constexpr std::array<Card, 4> kCards{{
 constexpr double kDealDelay = 0.01;
 constexpr float kCardWait = 0.35f;
 
-// The menu preloads no sound: the effects it plays stay loaded until unloaded, so they go with
-// it (with the chosen character's voice).
+// The menu holds the effects it plays from when it is made, and lets go of them (with the
+// chosen character's voice) when it goes.
 const SceneManifest& menuManifest() {
     static const SceneManifest manifest{
         {"character_viewPhotos.plist", "character_viewBackground.plist", "character_viewGUI.plist"},
@@ -57,6 +56,10 @@ void emptyCaches() {
 }
 
 }  // namespace
+
+void CharacterMenu::registerScene() {
+    LoadingLayer::registerScene(LoadingLayer::kCharacterMenu, LoadingLayer::SceneMaker(scene));
+}
 
 std::shared_ptr<engine::Scene> CharacterMenu::scene() {
     auto scene = engine::Scene::create("CharacterMenu");
@@ -175,7 +178,7 @@ void CharacterMenu::characterSelected(engine::MenuItem* sender) {
 void CharacterMenu::goToTitleMenu(engine::MenuItem* /*sender*/) {
     if (!beginLeaving(menu_.get())) return;
     platform::SoundEngine::shared().playEffect(kButtonPress);
-    leaveTo(MainMenuLayer::scene, kHandOverDelay);
+    leaveTo([] { return LoadingLayer::sceneNamed(LoadingLayer::kTitle); }, kHandOverDelay);
 }
 
 std::string CharacterMenu::getCharacterNameFromTag(std::int32_t tag) {

@@ -31,6 +31,8 @@ public:
     static constexpr const char* kRoomTone = "amb_roomtone.m4a";
     static constexpr double kHandOverDelay = 0.25;
 
+    // Registers the menu under its scene name.
+    static void registerScene();
     static std::shared_ptr<engine::Scene> scene();
     static std::shared_ptr<CharacterMenu> create();
     CharacterMenu() = default;

@@ -33,7 +33,7 @@
 #include "game/scenes/DressingRoomHints.h"
 #include "game/scenes/FramedPicture.h"
 #include "game/scenes/RoomBackdrop.h"
-#include "game/scenes/WorkBenchLayer.h"
+#include "game/scenes/TutorialArt.h"
 #include "game/shelves/Shelf.h"
 #include "game/shelves/ShelfItemAccessory.h"
 #include "game/shelves/ShelfPage.h"
@@ -81,7 +81,7 @@ Character::SavedDecorations savedDecorations() {
 const SceneManifest& roomManifest() {
     static const SceneManifest manifest{
         {"background.pvr.ccz", "background_curtain.png", "AccessoriesShelf.png", "main_GUI.png",
-         "Tutorial_GUI.png"},
+         kTutorialAtlas},
         {"acc_hat.caf", "acc_cloth.caf", "acc_bijoux.caf", "acc_glasses.caf", "acc_necklace.caf",
          "acc_shoes.caf", "acc_remove.caf", "garment_stretch.caf", "shelf_open.caf",
          "shelf_browse.caf", "shelf_close.caf",
@@ -94,11 +94,6 @@ const SceneManifest& roomManifest() {
 constexpr float kLookChance = 0.6f;
 constexpr float kSeeOffChance = 0.5f;
 constexpr float kSeeOffTime = 0.6f;
-
-DressingRoomLayer::SceneMaker& characterMenuMaker() {
-    static DressingRoomLayer::SceneMaker maker;
-    return maker;
-}
 
 std::vector<std::string> figureAtlases(const std::string& name) {
     return {name + "_body.png", name + "_face.pvr.ccz"};
@@ -123,10 +118,6 @@ std::shared_ptr<engine::Node> screenHolder(engine::Size win) {
 }
 
 }  // namespace
-
-void DressingRoomLayer::setCharacterMenuSceneMaker(SceneMaker maker) {
-    characterMenuMaker() = std::move(maker);
-}
 
 void DressingRoomLayer::registerScene() {
     LoadingLayer::registerScene(LoadingLayer::kDressingRoom,
@@ -154,18 +145,17 @@ std::shared_ptr<DressingRoomLayer> DressingRoomLayer::initWithCharacter(
     layer->pantsPattern_ = std::move(pantsPattern);
     // The figure's art comes in through the loading screen too: its pieces find their cuts'
     // sheets in the caches and let go of them when they go.
-    layer->texturesToLoad_ = figureAtlases(name);
-    for (const auto& atlas : Character::outfitAtlases()) layer->texturesToLoad_.push_back(atlas);
-    for (const auto& atlas : roomManifest().atlases) layer->texturesToLoad_.push_back(atlas);
+    std::vector<std::string> figure = figureAtlases(name);
+    for (const auto& atlas : Character::outfitAtlases()) figure.push_back(atlas);
+    layer->useLoadedManifest(roomManifest(), std::move(figure));
     return layer;
 }
 
-// The room holds its sounds from when it is made until it is freed. The sound engine counts
-// holders, so a room freed after the next scene was made (its way out cut short by another) lets
-// go of its own hold only, never of the one that scene took on a sound they share.
-DressingRoomLayer::DressingRoomLayer() {
-    roomManifest().preloadSounds();
-}
+// The room holds its sounds from when it is made until it is freed (through its manifest). The
+// sound engine counts holders, so a room freed after the next scene was made (its way out cut
+// short by another) lets go of its own hold only, never of the one that scene took on a sound
+// they share.
+DressingRoomLayer::DressingRoomLayer() = default;
 
 DressingRoomLayer::~DressingRoomLayer() {
     removeAllChildren(true);
@@ -173,12 +163,10 @@ DressingRoomLayer::~DressingRoomLayer() {
     if (character_ && character_->parent() == backgroundFront_.get()) {
         character_->removeFromParent(true);
     }
-    QKAsyncTextureLoader::unloadTextures(texturesToUnload_);
-    roomManifest().unloadSounds();
 }
 
 void DressingRoomLayer::preloadTexturesWithTarget(const std::shared_ptr<PreloadTarget>& target) {
-    textureLoader_.preloadTextures(texturesToLoad_, target);
+    preloadManifest(target);
 }
 
 void DressingRoomLayer::postInit() {
@@ -281,14 +269,27 @@ engine::Size itemSize(const engine::Menu& menu) {
 }
 }  // namespace
 
+// The room's boxes are drawn for the tablet's 768-point width (384 on phones): the part of that
+// width the screen does not show is cut evenly from both sides.
+float DressingRoomLayer::boxesOverhang() {
+    const float drawnWidth = engine::isTablet() ? 768.f : 384.f;
+    return (drawnWidth - engine::screenSize().width) / 2;
+}
+
+float DressingRoomLayer::boxesLift() {
+    return engine::isTablet() ? -20.f : -10.f;
+}
+
 void DressingRoomLayer::setupGUI() {
+    setupAccessoryShelf();
+    setupCornerButtons();
+    setupWorkBenchBox();
+    setupAccessoryBox();
+}
+
+void DressingRoomLayer::setupAccessoryShelf() {
     const engine::Size win = engine::screenSize();
     const bool pad = engine::isTablet();
-    const float W = win.width, H = win.height;
-    const float D = pad ? 768.f : 384.f;
-    const float margin = pad ? 10.f : 5.f;
-    const float lift = pad ? -20.f : -10.f;
-
     accessoriesBoxFront_ = screenHolder(win);
     accessoriesBoxBack_ = screenHolder(win);
     backgroundFront_->addChild(accessoriesBoxFront_, kAccessoriesBoxFrontZ);
@@ -309,22 +310,29 @@ void DressingRoomLayer::setupGUI() {
     shelf->setEnabled(false);
     shelf->setAnchorPoint({0.5f, 1});
     const float w = shelf->contentSize().width;
-    shelf->setPosition({W - w / 2 + (D - W) / 2 - (pad ? 16.f : 8.f), pad ? 172.f : 86.f});
+    shelf->setPosition(
+        {win.width - w / 2 + boxesOverhang() - (pad ? 16.f : 8.f), pad ? 172.f : 86.f});
     accessoriesBoxBack_->addChild(shelf, kBoxPartsZ);
     shelf->selectPage(0, false);
     shelf->setBrowseSoundName("shelf_browse.caf");
     shelf->setSoundIsActive(true);
+}
 
+void DressingRoomLayer::setupCornerButtons() {
+    const engine::Size win = engine::screenSize();
+    const bool pad = engine::isTablet();
+    const float margin = pad ? 10.f : 5.f;
     backMenu_ = menuWithFrames("character_select_button.png", "character_select_button_big.png",
                                &DressingRoomLayer::goToCharacterMenu);
     engine::Size s = itemSize(*backMenu_);
-    backMenu_->setPosition({s.width / 2 + margin, H - s.height / 2 - margin});
+    backMenu_->setPosition({s.width / 2 + margin, win.height - s.height / 2 - margin});
     addChild(backMenu_, kButtonsZ);
 
     screenShotMenu_ = menuWithFrames("photo_camera_button.png", "photo_camera_button_big.png",
                                      &DressingRoomLayer::pressedScreenshotButton);
     s = itemSize(*screenShotMenu_);
-    screenShotMenu_->setPosition({W - s.width / 2 - margin, H - s.height / 2 - margin});
+    screenShotMenu_->setPosition(
+        {win.width - s.width / 2 - margin, win.height - s.height / 2 - margin});
     addChild(screenShotMenu_, kButtonsZ);
 
     cameraMenu_ =
@@ -338,10 +346,13 @@ void DressingRoomLayer::setupGUI() {
         cameraMenu_->setEnabled(false);
         cameraMenu_->setVisible(false);
     }
+}
 
+void DressingRoomLayer::setupWorkBenchBox() {
+    const bool pad = engine::isTablet();
     detailViewMenu_ = menuWithFrames("detail_box_front.png", "detail_box_front.png",
                                      &DressingRoomLayer::goToWorkBench);
-    s = itemSize(*detailViewMenu_);
+    const engine::Size s = itemSize(*detailViewMenu_);
     detailViewMenu_->setPosition({s.width / 2, s.height / 2});
     detailBack_ = frameSpriteOrBlank("detail_box_back.png");
     detailBack_->setPosition(detailViewMenu_->position());
@@ -354,7 +365,7 @@ void DressingRoomLayer::setupGUI() {
     detailViewBoxContainer_ = engine::Node::create();
     detailViewBoxContainer_->setAnchorPoint({0.5f, 0});
     detailViewBoxContainer_->setContentSize(s);
-    detailViewBoxContainer_->setPosition({s.width / 2 - (D - W) / 2, lift});
+    detailViewBoxContainer_->setPosition({s.width / 2 - boxesOverhang(), boxesLift()});
     detailObjects_ = frameSpriteOrBlank("detail_box_mat.png");
     const engine::Size mat = detailObjects_->contentSize();
     detailObjects_->setPosition(
@@ -362,14 +373,17 @@ void DressingRoomLayer::setupGUI() {
     detailViewBoxContainer_->addChild(detailObjects_, 1);
     detailViewBoxContainer_->addChild(detailViewBox_, 2);
     backgroundFront_->addChild(detailViewBoxContainer_, kWorkBenchBoxZ);
+}
 
+void DressingRoomLayer::setupAccessoryBox() {
+    const float W = engine::screenSize().width;
     showAccMenu_ = menuWithFrames("accesories_box_front.png", "accesories_box_front.png",
                                   &DressingRoomLayer::showAccessories);
-    s = itemSize(*showAccMenu_);
+    const engine::Size s = itemSize(*showAccMenu_);
     showAccMenu_->setPosition({s.width / 2, s.height / 2});
     showAccContainer_ = engine::Node::create();
     showAccContainer_->setAnchorPoint({0.5f, 0});
-    showAccContainer_->setPosition({W - s.width / 2 + (D - W) / 2, lift});
+    showAccContainer_->setPosition({W - s.width / 2 + boxesOverhang(), boxesLift()});
     showAccContainer_->setContentSize(s);
     showAccContainer_->addChild(showAccMenu_, 0);
 
@@ -593,25 +607,28 @@ void DressingRoomLayer::restoreSavedAccessories() {
     AccessoryBox::restoreSaved(*this);
 }
 
+// Every way out of the room first checks the press guard (a button pressed while another way
+// out runs does nothing, not even open the accessory box), then that the next scene can be
+// reached (nothing is saved for one that cannot), and only then starts leaving.
 void DressingRoomLayer::goToCharacterMenu(engine::MenuItem* /*item*/) {
     if (pressedMenuButton()) return;
-    if (!characterMenuMaker()) {
+    if (!LoadingLayer::canReach(LoadingLayer::kCharacterMenu)) {
         platform::logInfo("Game", "Dressing room: the character menu is not built yet; staying");
         return;
     }
-    beginLeaving(backMenu_.get());
+    if (!beginLeaving(backMenu_.get())) return;
     disableGestures();
     playSound("button_press.caf");
-    texturesToUnload_ = figureAtlases(characterName_);
-    letGoOfLiftedItems([this] { callAfter(0.25, [this] { transitionToCharacterMenu(); }); });
-}
-
-void DressingRoomLayer::transitionToCharacterMenu() {
-    platform::SoundEngine::shared().pauseBackgroundMusic();
-    FrameCounter::emptyCache();
-    if (!fadeTo(characterMenuMaker() ? characterMenuMaker()() : nullptr)) {
-        platform::logWarning("Game", "Dressing room: no character menu scene");
-    }
+    unloadWhenFreed(figureAtlases(characterName_));
+    letGoOfLiftedItems([this] {
+        leaveTo(
+            [] {
+                platform::SoundEngine::shared().pauseBackgroundMusic();
+                FrameCounter::emptyCache();
+                return LoadingLayer::sceneNamed(LoadingLayer::kCharacterMenu);
+            },
+            kMenuHandOver);
+    });
 }
 
 void DressingRoomLayer::goToWorkBench(engine::MenuItem* /*item*/) {
@@ -620,19 +637,19 @@ void DressingRoomLayer::goToWorkBench(engine::MenuItem* /*item*/) {
         hideAccessories();
         return;
     }
-    // Nothing is saved for a scene that cannot be reached.
     if (!LoadingLayer::canReach(LoadingLayer::kWorkBench)) {
         platform::logInfo("Game", "Dressing room: the workbench is not built yet; staying");
         return;
     }
-    beginLeaving(detailViewMenu_.get());
+    if (!beginLeaving(detailViewMenu_.get())) return;
     // The workbench does not show the figure: the figure's and the room's atlases go with the
-    // room and come back through the loading screen on the way back, all but those the
-    // workbench draws with too.
-    texturesToUnload_ = figureAtlases(characterName_);
-    for (const auto& atlas : roomManifest().atlasesExcept(WorkBenchLayer::manifest().atlases)) {
-        texturesToUnload_.push_back(atlas);
+    // room and come back through the loading screen on the way back, all but the lessons' art,
+    // which the workbench draws with too.
+    std::vector<std::string> unloaded = figureAtlases(characterName_);
+    for (const auto& atlas : roomManifest().atlasesExcept({kTutorialAtlas})) {
+        unloaded.push_back(atlas);
     }
+    unloadWhenFreed(std::move(unloaded));
     disableGestures();
     // An accessory another finger still holds is let go first: worn or home, it is saved as
     // it settles.
@@ -643,7 +660,13 @@ void DressingRoomLayer::leaveForWorkBench() {
     detailViewBox_->runAction(engine::Sequence::create(engine::ScaleTo::create(0.15f, 1, 0.9f),
                                                        engine::ScaleTo::create(0.15f, 1, 1)));
     prepareToLeaveScene();
-    callAfter(0.3, [this] { transitionToWorkBench(); });
+    leaveTo(
+        [] {
+            GameManager::sharedManager().numberOfVisitsToWorkbench += 1;
+            platform::SoundEngine::shared().setBackgroundMusicVolume(0.75f);
+            return LoadingLayer::transitionToWorkBenchWithColor({255, 255, 255, 255}, true);
+        },
+        kBenchHandOver, {255, 255, 255});
     platform::SoundEngine::shared().playEffect("detail_open.caf", 1.0f, 0.0f, 1.0f);
     if (character_ && character_->head()) {
         character_->head()->faceAndEyesToPoint(detailViewBox_->position(), 1.0f);
@@ -670,13 +693,6 @@ void DressingRoomLayer::prepareToLeaveScene() {
     state.pantsPattern.reset();
 }
 
-void DressingRoomLayer::transitionToWorkBench() {
-    GameManager::sharedManager().numberOfVisitsToWorkbench += 1;
-    platform::SoundEngine::shared().setBackgroundMusicVolume(0.75f);
-    fadeTo(LoadingLayer::transitionToWorkBenchWithColor({255, 255, 255, 255}, true),
-           {255, 255, 255});
-}
-
 void DressingRoomLayer::pressedCameraButton(engine::MenuItem* /*item*/) {
     if (pressedMenuButton()) return;
     // The scene opens once the camera may be used; a refusal shows its alert and the room stays.
@@ -694,7 +710,7 @@ void DressingRoomLayer::cameraAccessGranted() {
         platform::logInfo("Game", "Dressing room: the photo scene is not built yet; staying");
         return;
     }
-    beginLeaving(cameraMenu_.get());
+    if (!beginLeaving(cameraMenu_.get())) return;
     disableGestures();
     letGoOfLiftedItems([this] { goToCameraView(); });
 }
@@ -704,10 +720,14 @@ void DressingRoomLayer::goToCameraView() {
     saveCharacterSettings();
     if (character_) character_->setIsInPhotoMode(true);
     playSound("button_press.caf");
-    texturesToUnload_ = roomManifest().atlases;
-    fadeTo(LoadingLayer::transitionToCharacterPhotoLayerWithColor({255, 255, 255, 255}, true,
-                                                                  character_),
-           {255, 255, 255});
+    // The figure goes on to the photo scene with its art; the room's own goes.
+    unloadWhenFreed(roomManifest().atlases);
+    leaveTo(
+        [character = character_] {
+            return LoadingLayer::transitionToCharacterPhotoLayerWithColor({255, 255, 255, 255},
+                                                                          true, character);
+        },
+        0, {255, 255, 255});
 }
 
 void DressingRoomLayer::saveCharacterSettings() {

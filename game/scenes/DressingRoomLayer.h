@@ -8,7 +8,6 @@
 #include "engine/input/GestureRecognizer.h"
 #include "game/app/GameLayer.h"
 #include "game/app/LoadTexturesDelegate.h"
-#include "game/render/QKAsyncTextureLoader.h"
 #include "game/scenes/AccessoryCatalogue.h"
 #include "game/shelves/AccessoryRoom.h"
 
@@ -56,10 +55,6 @@ public:
     static constexpr int kBoxBackZ = 11;
     static constexpr int kBoxPartsZ = 12;
 
-    // Makes the character menu's scene; until that scene exists nothing is set and the back
-    // button only logs.
-    using SceneMaker = std::function<std::shared_ptr<engine::Scene>()>;
-    static void setCharacterMenuSceneMaker(SceneMaker maker);
     // Registers the room with the loading screen.
     static void registerScene();
 
@@ -99,11 +94,12 @@ public:
     // An accessory let go over the shelf: the head sees it off, or not, and its face rests.
     void shelfItemReturning(ShelfItem& item) override;
     void restoreSavedAccessories();
+    // The ways out: the character menu a moment after the button's sound, the workbench after
+    // its box has bounced, the photo scene at once.
+    static constexpr double kMenuHandOver = 0.25, kBenchHandOver = 0.3;
     void goToCharacterMenu(engine::MenuItem* item);
-    void transitionToCharacterMenu();
     void goToWorkBench(engine::MenuItem* item);
     void prepareToLeaveScene();
-    void transitionToWorkBench();
     void pressedCameraButton(engine::MenuItem* item);
     // The camera permission's answer; it may come late, after another way out has started.
     void cameraAccessGranted();
@@ -117,8 +113,6 @@ public:
 
     // ---- Fields
     const std::shared_ptr<Character>& character() const override { return character_; }
-    const std::vector<std::string>& texturesToLoad() const { return texturesToLoad_; }
-    const std::vector<std::string>& texturesToUnload() const { return texturesToUnload_; }
     // The room's nodes and the figure's recognisers, for the helpers that arrange them (the
     // accessory box, the demonstration, the framed picture) and for tests to look at.
     struct Parts {
@@ -150,7 +144,18 @@ public:
     FramedPicture& framedPicture();
 
 private:
+    // The room's boxes and buttons, in this order: the accessory shelf (in the box's back), the
+    // buttons in the top corners, the workbench box at the lower left and the accessory box at
+    // the lower right.
     void setupGUI();
+    void setupAccessoryShelf();
+    void setupCornerButtons();
+    void setupWorkBenchBox();
+    void setupAccessoryBox();
+    // How far the boxes, drawn for a wider screen, reach past each side of it (points).
+    static float boxesOverhang();
+    // How far the two boxes sit below the screen's bottom edge (points, negative).
+    static float boxesLift();
     void prepareFirstVisit();
     // A one-button menu of two frames, the button at the menu's origin; a missing frame is
     // logged and gives an empty menu.
@@ -163,9 +168,6 @@ private:
     std::shared_ptr<Character> character_;
     std::string characterName_;
     std::shared_ptr<engine::Texture2D> shirtBodyPattern_, shirtArmsPattern_, pantsPattern_;
-    QKAsyncTextureLoader textureLoader_;
-    std::vector<std::string> texturesToLoad_;
-    std::vector<std::string> texturesToUnload_;
     std::shared_ptr<engine::Node> backgroundBack_, backgroundMiddle_, backgroundFront_;
     std::shared_ptr<engine::Sprite> curtain_;
     std::shared_ptr<RoomBackdrop> backdrop_;

@@ -8,10 +8,10 @@
 #include "engine/nodes/Transition.h"
 #include "game/MivoSpriggle/QKMixpanel.h"
 #include "game/MivoSpriggle/QKParentalLock.h"
+#include "game/app/LoadingLayer.h"
 #include "game/app/SceneManifest.h"
 #include "game/app/SpriggleService.h"
 #include "game/render/QKFileUtils.h"
-#include "game/scenes/CharacterMenu.h"
 #include "platform/app/ApplicationNotifications.h"
 #include "platform/app/Services.h"
 #include "platform/defaults/UserDefaults.h"
@@ -45,6 +45,10 @@ bool flag(const char* key) {
 }
 
 }  // namespace
+
+void MainMenuLayer::registerScene() {
+    LoadingLayer::registerScene(LoadingLayer::kTitle, LoadingLayer::SceneMaker(scene));
+}
 
 std::shared_ptr<engine::Scene> MainMenuLayer::scene() {
     auto scene = engine::Scene::create("Title");
@@ -93,7 +97,6 @@ void MainMenuLayer::init() {
     parents_ = imageButton("parents_button.png", "parents_button_pressed.png",
                            [this](engine::MenuItem*) { forParents(); });
 
-    titleManifest().preloadSounds();
     platform::SoundEngine::shared().preloadBackgroundMusic(kRoomTone);
 }
 
@@ -267,7 +270,7 @@ void MainMenuLayer::playGame(engine::MenuItem* /*sender*/) {
     if (parents_) parents_->setEnabled(false);
     sound.setBackgroundMusicVolume(1.0f);
 
-    leaveTo(CharacterMenu::scene, kPlayHandOver);
+    leaveTo([] { return LoadingLayer::sceneNamed(LoadingLayer::kCharacterMenu); }, kPlayHandOver);
 }
 
 void MainMenuLayer::forParents() {

@@ -34,6 +34,8 @@ public:
     // The address of the page for parents, opened once the parental gate lets them through.
     static constexpr const char* kParentsPageSetting = "parents_page_url";
 
+    // Registers the title under its scene name.
+    static void registerScene();
     // A new scene holding a new title layer.
     static std::shared_ptr<engine::Scene> scene();
     static std::shared_ptr<MainMenuLayer> create();

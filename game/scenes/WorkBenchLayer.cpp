@@ -13,8 +13,10 @@
 #include "game/app/LoadingLayer.h"
 #include "game/app/SceneManifest.h"
 #include "game/interaction/UserInteractionWorkBench.h"
+#include "game/render/QKAsyncTextureLoader.h"
 #include "game/render/QKGeometryUtils.h"
 #include "game/render/QKRenderUtils.h"
+#include "game/scenes/TutorialArt.h"
 #include "game/scenes/WorkBenchPhotos.h"
 #include "game/scenes/WorkBenchTutorial.h"
 #include "game/shelves/Shelf.h"
@@ -45,7 +47,7 @@ constexpr const char* kDecorationsFile = "DecorationsData.plist";
 const SceneManifest& benchManifest() {
     static const SceneManifest manifest{
         {"workbench_background.pvr.ccz", "workbench_cuttingBoard.png", "workbench_GUI.png",
-         "workbench_swipeBackground.pvr.ccz", "Decorations.png", "Tutorial_GUI.png"},
+         "workbench_swipeBackground.pvr.ccz", "Decorations.png", kTutorialAtlas},
         {"detail_album.caf", "detail_deco_pickup_hard.caf", "detail_deco_pickup_metal.caf",
          "detail_deco_pickup_print.caf", "detail_deco_pickup_soft.caf", "detail_camera.caf",
          "detail_cloth.caf", "detail_cloth_grow.caf", "detail_cloth_shrink.caf",
@@ -59,10 +61,6 @@ const SceneManifest& benchManifest() {
 const std::vector<std::string> kKeptForTheRoom{"workbench_cuttingBoard.png", "Decorations.png"};
 
 }  // namespace
-
-const SceneManifest& WorkBenchLayer::manifest() {
-    return benchManifest();
-}
 
 void WorkBenchLayer::registerScene() {
     LoadingLayer::registerScene(LoadingLayer::kWorkBench, [](const LoadingLayer::SceneRequest&) {
@@ -89,7 +87,7 @@ std::shared_ptr<WorkBenchLayer> WorkBenchLayer::initWithShirtOutline(
     layer->shirtOutline_ = std::move(shirtOutline);
     layer->pantsOutline_ = std::move(pantsOutline);
     layer->armsOutline_ = std::move(armsOutline);
-    layer->texturesToLoad_ = benchManifest().atlases;
+    layer->useLoadedManifest(benchManifest());
     layer->photos_ = std::make_unique<WorkBenchPhotos>(*layer);
     GameManager::sharedManager().didAlterGarment = false;
     return layer;
@@ -98,12 +96,10 @@ std::shared_ptr<WorkBenchLayer> WorkBenchLayer::initWithShirtOutline(
 WorkBenchLayer::~WorkBenchLayer() {
     cleanUpGestureRecognizers();
     removeAllChildren(true);
-    QKAsyncTextureLoader::unloadTextures(texturesToUnload_);
-    benchManifest().unloadSounds();
 }
 
 void WorkBenchLayer::preloadTexturesWithTarget(const std::shared_ptr<PreloadTarget>& target) {
-    textureLoader_.preloadTextures(texturesToLoad_, target);
+    preloadManifest(target);
 }
 
 void WorkBenchLayer::postInit() {
@@ -395,13 +391,35 @@ void WorkBenchLayer::loadDecorations() {
 
 void WorkBenchLayer::goToDressingRoom(engine::MenuItem* /*item*/) {
     if (!beginLeaving(backMenu_.get())) return;
-    texturesToUnload_ = benchManifest().atlasesExcept(kKeptForTheRoom);
+    unloadWhenFreed(benchManifest().atlasesExcept(kKeptForTheRoom));
+    keepDesignAndLeave([](WorkBenchLayer& bench) {
+        auto& state = GameManager::sharedManager();
+        state.shirtBodyOutline.reset();
+        state.shirtArmsOutline.reset();
+        state.pantsOutline.reset();
+        platform::SoundEngine::shared().playEffect("button_press.caf");
+        bench.leaveTo(
+            [] {
+                return LoadingLayer::transitionToDressingRoomWithColor({255, 255, 255, 255}, true,
+                                                                       false);
+            },
+            0, {255, 255, 255});
+    });
+}
+
+void WorkBenchLayer::keepDesignAndLeave(std::function<void(WorkBenchLayer&)> leave) {
     cleanUpGestureRecognizers();
     std::weak_ptr<WorkBenchLayer> weak =
         std::static_pointer_cast<WorkBenchLayer>(shared_from_this());
     // Nothing is baked in mid-air: a print or decoration still held is let go first.
-    letGoOfLiftedItems([weak] {
-        if (auto layer = weak.lock()) layer->leaveForDressingRoom();
+    letGoOfLiftedItems([weak, leave = std::move(leave)] {
+        auto layer = weak.lock();
+        if (!layer) return;
+        layer->savePatterns();
+        layer->saveDecorations();
+        GameManager::sharedManager().selectedShelfPage =
+            layer->shelf() ? layer->shelf()->currentPage() : 0;
+        leave(*layer);
     });
 }
 
@@ -415,19 +433,6 @@ bool WorkBenchLayer::dropStillLanding() const {
         }
     }
     return false;
-}
-
-void WorkBenchLayer::leaveForDressingRoom() {
-    savePatterns();
-    saveDecorations();
-    auto& state = GameManager::sharedManager();
-    state.shirtBodyOutline.reset();
-    state.shirtArmsOutline.reset();
-    state.pantsOutline.reset();
-    state.selectedShelfPage = shelf() ? shelf()->currentPage() : 0;
-    platform::SoundEngine::shared().playEffect("button_press.caf");
-    fadeTo(LoadingLayer::transitionToDressingRoomWithColor({255, 255, 255, 255}, true, false),
-           {255, 255, 255});
 }
 
 void WorkBenchLayer::savePatterns() {

@@ -10,7 +10,6 @@
 #include "game/app/GameLayer.h"
 #include "game/app/LoadTexturesDelegate.h"
 #include "game/app/SceneManifest.h"
-#include "game/render/QKAsyncTextureLoader.h"
 #include "game/workbench/BenchRoom.h"
 #include "game/workbench/DesignKeeper.h"
 #include "game/workbench/ShelfItemCamera.h"
@@ -53,8 +52,6 @@ public:
 
     // Registers the workbench with the loading screen, and its photo print with the new game.
     static void registerScene();
-    // The atlases and sounds the workbench loads and lets go of.
-    static const SceneManifest& manifest();
 
     // With the game state's garment outlines.
     static std::shared_ptr<WorkBenchLayer> layer();
@@ -102,6 +99,10 @@ public:
 
     // ---- Saving and leaving
     void goToDressingRoom(engine::MenuItem* item);
+    // The rest of every way out, once it has begun: the recognisers go, a print or decoration
+    // still held is let go, the boards' patterns and decorations and the shelf's page are kept,
+    // then `leave` goes on to the next scene (not while the bench is gone meanwhile).
+    void keepDesignAndLeave(std::function<void(WorkBenchLayer&)> leave);
     void savePatterns();
     // Empties the game state's four decoration lists and fills them from the boards.
     void saveDecorations();
@@ -122,8 +123,6 @@ public:
         return garmentContainerShirtArms_;
     }
     const std::shared_ptr<engine::Menu>& backMenu() const { return backMenu_; }
-    const std::vector<std::string>& texturesToLoad() const { return texturesToLoad_; }
-    const std::vector<std::string>& texturesToUnload() const { return texturesToUnload_; }
     // The "Decorations" records of "DecorationsData.plist"; None when it could not be read.
     const engine::PropertyList& decorationsData() const { return decorationsData_; }
     // The pick-up sound of a decoration by its frame name; "" when it has none.
@@ -140,7 +139,6 @@ private:
     DesignKeeper::Bench boards() const;
     DesignKeeper::Bench bench();
     bool dropStillLanding() const override;
-    void leaveForDressingRoom();
 
     std::shared_ptr<engine::Texture2D> shirtOutline_, pantsOutline_, armsOutline_;
     std::shared_ptr<GarmentContainer> garmentContainerShirtBody_, garmentContainerPants_;
@@ -151,9 +149,6 @@ private:
     float lastRotation_ = 0;
     float lastScale_ = 1;
     std::shared_ptr<engine::Menu> backMenu_;
-    QKAsyncTextureLoader textureLoader_;
-    std::vector<std::string> texturesToLoad_;
-    std::vector<std::string> texturesToUnload_;
     std::unique_ptr<WorkBenchTutorial> tutorial_;
     std::unique_ptr<WorkBenchPhotos> photos_;
     DesignKeeper design_;

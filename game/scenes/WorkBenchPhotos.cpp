@@ -142,28 +142,21 @@ void WorkBenchPhotos::showCamera() {
         std::static_pointer_cast<WorkBenchLayer>(layer_.shared_from_this());
     CameraSettings::create()->canAccessCameraExecute([weak] {
         auto layer = weak.lock();
-        if (!layer || !platform::CameraQuery::cameraAvailable() || layer->pressedMenuButton())
-            return;
+        if (!layer || !platform::CameraQuery::cameraAvailable()) return;
         if (!LoadingLayer::canReach(LoadingLayer::kPhotoPattern)) {
             platform::logDebug(kDomain, "The fabric camera cannot be reached yet");
             return;
         }
-        layer->setPressedMenuButton(true);
-        auto& state = GameManager::sharedManager();
+        if (!layer->beginLeaving()) return;
         const auto& board = layer->scrollableWorkSurface()->currentContainer();
-        if (board) state.photoGarmentScale = board->scaleFactor();
-        layer->cleanUpGestureRecognizers();
-        // Nothing is saved in mid-air: a print still held is let go first.
-        layer->letGoOfLiftedItems([weak] {
-            auto layer = weak.lock();
-            if (!layer) return;
-            layer->savePatterns();
-            layer->saveDecorations();
-            // The outlines stay for the camera's mask, the atlases for the way back.
-            GameManager::sharedManager().selectedShelfPage =
-                layer->shelf() ? layer->shelf()->currentPage() : 0;
-            GameLayer::fadeTo(
-                LoadingLayer::transitionToPhotoPatternWithColor({0, 0, 0, 255}, false));
+        if (board) GameManager::sharedManager().photoGarmentScale = board->scaleFactor();
+        // The outlines stay for the camera's mask, the atlases for the way back.
+        layer->keepDesignAndLeave([](WorkBenchLayer& bench) {
+            bench.leaveTo(
+                [] {
+                    return LoadingLayer::transitionToPhotoPatternWithColor({0, 0, 0, 255}, false);
+                },
+                0);
         });
     });
 }

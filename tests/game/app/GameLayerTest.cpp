@@ -9,10 +9,12 @@
 #include "engine/nodes/Sprite.h"
 #include "engine/textures/formats/ResourceFormats.h"
 #include "game/app/GameLayer.h"
+#include "game/app/SceneManifest.h"
 #include "game/interaction/UserInteraction.h"
 #include "game/shelves/Shelf.h"
 #include "game/shelves/ShelfItem.h"
 #include "game/shelves/ShelfPage.h"
+#include "platform/sound/RecordingSoundEngine.h"
 #include "tests/engine/textures/FormatFixtures.h"
 #include "tests/support/GLTest.h"
 
@@ -220,6 +222,45 @@ TEST_F(GameLayerSheetTest, AFileButtonShowsItsFilesAndNeedsOnlyTheNormalOne) {
         EXPECT_EQ(alone->selectedImage()->texture(), alone->normalImage()->texture());
     }
     EXPECT_FALSE(game::GameLayer::imageButton(File{"absent.png"}, File{"pressed.png"}, count));
+}
+
+// Both forms of a manifest hold its sounds from when the layer takes it until the layer is
+// freed, and let go of that hold only: another scene's hold on a shared sound stays. The
+// loading screen's form preloads the scene's other art first, then its atlases, and what leaves
+// with the layer is what its way out chose.
+TEST_F(GameLayerSheetTest, AManifestIsHeldFromTheStartAndLetGoOfWithTheLayer) {
+    platform::RecordingSoundEngine sound;
+    platform::ScopedSoundEngine installed{sound};
+    static const game::SceneManifest manifest{{"first.plist", "second.plist"},
+                                              {"shared.caf", "own.caf"}};
+    auto& frames = director().spriteFrameCache();
+    for (bool loaded : {false, true}) {
+        SCOPED_TRACE(loaded ? "through the loading screen" : "at once");
+        sound.preloadEffect("shared.caf");  // another scene's hold
+        auto layer = game::GameLayer::create();
+        if (loaded) {
+            layer->useLoadedManifest(manifest, {"other.plist"});
+            EXPECT_EQ(layer->texturesToLoad(),
+                      (std::vector<std::string>{"other.plist", "first.plist", "second.plist"}));
+            ASSERT_TRUE(frames.addSpriteFramesWithFile("first.plist"));
+            ASSERT_TRUE(frames.addSpriteFramesWithFile("second.plist"));
+            layer->unloadWhenFreed({"first.plist"});
+        } else {
+            layer->useManifest(manifest);
+            EXPECT_TRUE(layer->texturesToLoad().empty());
+        }
+        EXPECT_TRUE(frames.spriteFrameByName("first_a.png"));
+        EXPECT_EQ(sound.preloadCount("shared.caf"), 2);
+        EXPECT_EQ(sound.preloadCount("own.caf"), 1);
+        layer.reset();
+        EXPECT_EQ(sound.preloadCount("shared.caf"), 1) << "the other scene's hold stays";
+        EXPECT_EQ(sound.preloadCount("own.caf"), 0);
+        EXPECT_FALSE(frames.spriteFrameByName("first_a.png"));
+        EXPECT_EQ(bool(frames.spriteFrameByName("second_a.png")), loaded)
+            << "the way out kept it for the next scene";
+        sound.unloadEffect("shared.caf");
+        frames.removeSpriteFramesFromFile("second.plist");
+    }
 }
 
 }  // namespace

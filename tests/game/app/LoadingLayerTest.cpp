@@ -310,6 +310,37 @@ TEST_F(LoadingLayerTest, AnUnreachableSceneLeavesTheRunningOneAlone) {
     EXPECT_EQ(director().runningScene(), running);
 }
 
+// Light scenes and heavy ones are found by name in the one registry: a light scene's name makes
+// its whole scene and never a loading screen, a heavy one's the loading screen and never a
+// scene of its own, and a name registered again takes the kind it was registered with last.
+TEST_F(LoadingLayerTest, EveryScenesNameLeadsTheOneWayItIsEntered) {
+    int made = 0;
+    LoadingLayer::registerScene(LoadingLayer::kCharacterMenu, LoadingLayer::SceneMaker([&made] {
+                                    ++made;
+                                    return engine::Scene::create("CharacterMenu");
+                                }));
+    EXPECT_TRUE(LoadingLayer::canReach(LoadingLayer::kCharacterMenu));
+    auto menu = LoadingLayer::sceneNamed(LoadingLayer::kCharacterMenu);
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->name(), "CharacterMenu");
+    EXPECT_EQ(made, 1);
+
+    platform::testsupport::CapturedLog log;
+    EXPECT_FALSE(LoadingLayer::sceneNamed(LoadingLayer::kTitle)) << "never registered";
+    EXPECT_FALSE(LoadingLayer::canReach(LoadingLayer::kTitle));
+    EXPECT_FALSE(LoadingLayer::sceneNamed(LoadingLayer::kWorkBench)) << "comes by the loader";
+    EXPECT_EQ(log.lines.size(), 2u);
+
+    // The workbench registered as a light scene is no longer built by the loading screen.
+    LoadingLayer::registerScene(LoadingLayer::kWorkBench,
+                                LoadingLayer::SceneMaker([] { return engine::Scene::create(); }));
+    EXPECT_TRUE(LoadingLayer::sceneNamed(LoadingLayer::kWorkBench));
+    EXPECT_FALSE(LoadingLayer::transitionToWorkBenchWithColor(kBlack, false));
+    LoadingLayer::unregisterScene(LoadingLayer::kCharacterMenu);
+    EXPECT_FALSE(LoadingLayer::canReach(LoadingLayer::kCharacterMenu));
+    EXPECT_EQ(made, 1);
+}
+
 TEST_F(LoadingLayerTest, AFreedLoadingScreenCancelsItsSteps) {
     auto scene = LoadingLayer::transitionToWorkBenchWithColor(kWhite, false);
     ASSERT_TRUE(scene);

@@ -408,7 +408,8 @@ TEST_F(AccessoryFixture, LeavingLetsAHeldAccessorySettleFirst) {
         auto stub = [](const game::LoadingLayer::SceneRequest&) { return engine::Node::create(); };
         game::LoadingLayer::registerScene(game::LoadingLayer::kWorkBench, stub);
         game::LoadingLayer::registerScene(game::LoadingLayer::kCharacterPhoto, stub);
-        game::DressingRoomLayer::setCharacterMenuSceneMaker([] { return engine::Scene::create(); });
+        game::LoadingLayer::registerScene(game::LoadingLayer::kCharacterMenu,
+                                          [] { return engine::Scene::create(); });
         auto& fez = item("Fez");
         fez.tap();
         host->stepSeconds(1);

@@ -266,7 +266,7 @@ TEST_F(CharacterMenuTest, BuildingAndFreeingTheMenuEmptiesTheCachesButSpritesKee
         EXPECT_TRUE(director().spriteFrameCache().spriteFrameByName("girl_photo.png"));
         EXPECT_EQ(title->playButton()->normalImage()->texture(), playArt);
         EXPECT_NE(playArt->name(), 0u) << "the title's sprite still draws";
-        EXPECT_EQ(sound.preloadCount(CharacterMenu::kCardSlide), 0);
+        EXPECT_EQ(sound.preloadCount(CharacterMenu::kCardSlide), 1) << "held while it lives";
     }
     EXPECT_TRUE(weak.expired());
     EXPECT_EQ(director().spriteFrameCache().count(), 0u);

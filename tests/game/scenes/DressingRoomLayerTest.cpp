@@ -355,7 +355,8 @@ TEST_F(RoomTest, WaysOut) {
         ASSERT_FALSE(HasFatalFailure());
         auto stub = [](const LoadingLayer::SceneRequest&) { return engine::Node::create(); };
         if (row.way == Menu) {
-            DressingRoomLayer::setCharacterMenuSceneMaker([] { return engine::Scene::create(); });
+            LoadingLayer::registerScene(game::LoadingLayer::kCharacterMenu,
+                                        [] { return engine::Scene::create(); });
         }
         if (row.way == Bench) LoadingLayer::registerScene(LoadingLayer::kWorkBench, stub);
         if (row.way == Photo) LoadingLayer::registerScene(LoadingLayer::kCharacterPhoto, stub);
@@ -403,7 +404,7 @@ TEST_F(RoomTest, WaysOut) {
         state.shirtBodyOutline.reset();
         state.shirtArmsOutline.reset();
         state.pantsOutline.reset();
-        DressingRoomLayer::setCharacterMenuSceneMaker({});
+        LoadingLayer::unregisterScene(game::LoadingLayer::kCharacterMenu);
         LoadingLayer::unregisterScene(LoadingLayer::kWorkBench);
         LoadingLayer::unregisterScene(LoadingLayer::kCharacterPhoto);
         room.reset();
@@ -465,8 +466,8 @@ TEST_F(RoomTest, ARoomFreedAfterTheTitleWasMadeLeavesTheTitlesSoundsLoaded) {
     platform::ScopedSoundEngine installed{sound};
     build("girl", false);
     ASSERT_FALSE(HasFatalFailure());
-    DressingRoomLayer::setCharacterMenuSceneMaker(
-        [] { return engine::Scene::create("CharacterMenu"); });
+    LoadingLayer::registerScene(game::LoadingLayer::kCharacterMenu,
+                                [] { return engine::Scene::create("CharacterMenu"); });
     room->goToCharacterMenu(nullptr);
     std::weak_ptr<DressingRoomLayer> weakRoom = room;
     room.reset();

@@ -147,10 +147,10 @@ TEST_P(PictureOnDevices, TheStampInThePicturesCornerShowsWholeInsideTheFrame) {
     const struct {
         const char* stamp;
         float side, pictureScale;
-    } pictures[] = {{FramedPicture::kLogoFile, FramedPicture::pictureSide(),
-                     FramedPicture::pictureScale()},
-                    {game::CharacterPhotoLayer::kLogoFile, director().winSize().width,
-                     game::CharacterPhotoLayer::kPhotoScale}};
+    } pictures[] = {
+        {FramedPicture::kLogoFile, FramedPicture::pictureSide(), FramedPicture::pictureScale()},
+        {game::CharacterPhotoLayer::kLogoFile, director().winSize().width,
+         game::CharacterPhotoLayer::kPhotoScale}};
     for (const auto& p : pictures) {
         SCOPED_TRACE(p.stamp);
         engine::Image blank;
@@ -393,7 +393,8 @@ TEST_F(PictureTest, TheButtonComesBackWithTheFlashTheFigureOnlyAfterTheClosingFa
     EXPECT_TRUE(figureDeaf());
 
     // A tap on the back button's corner closes the picture and does nothing else.
-    DressingRoomLayer::setCharacterMenuSceneMaker([] { return engine::Scene::create(); });
+    game::LoadingLayer::registerScene(game::LoadingLayer::kCharacterMenu,
+                                      [] { return engine::Scene::create(); });
     tapView({20, 20}, 1, 1);
     EXPECT_FALSE(picture().photoFrame());
     EXPECT_FALSE(picture().finishedPhoto());
@@ -463,7 +464,8 @@ TEST_F(PictureTest, AWayOutDuringTheFlash) {
         SCOPED_TRACE(closeWhileLeaving);
         build("girl", false);
         ASSERT_FALSE(HasFatalFailure());
-        DressingRoomLayer::setCharacterMenuSceneMaker([] { return engine::Scene::create(); });
+        game::LoadingLayer::registerScene(game::LoadingLayer::kCharacterMenu,
+                                          [] { return engine::Scene::create(); });
         room->pressedScreenshotButton(nullptr);
         host->stepSeconds(0.1);
         room->goToCharacterMenu(nullptr);
@@ -476,7 +478,7 @@ TEST_F(PictureTest, AWayOutDuringTheFlash) {
         for (const auto& recognizer : director().gestureView().gestureRecognizers()) {
             EXPECT_TRUE(recognizer->isEnabled());
         }
-        DressingRoomLayer::setCharacterMenuSceneMaker({});
+        game::LoadingLayer::unregisterScene(game::LoadingLayer::kCharacterMenu);
         leaveRoom();
     }
 }

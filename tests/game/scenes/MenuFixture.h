@@ -6,14 +6,17 @@
 #include "engine/Director.h"
 #include "engine/nodes/Scene.h"
 #include "game/MivoSpriggle/QKMixpanel.h"
+#include "game/app/LoadingLayer.h"
+#include "game/scenes/CharacterMenu.h"
+#include "game/scenes/MainMenuLayer.h"
 #include "platform/analytics/AnalyticsClient.h"
 #include "platform/sound/RecordingSoundEngine.h"
 #include "tests/game/scenes/SceneFixture.h"
 
 namespace testsupport {
 
-// The title screen and the character menu on the built bundle's art, with the sounds and
-// usage events recorded, on the device the test names.
+// The title screen and the character menu on the built bundle's art, each reachable from the
+// other as in the game, with the sounds and usage events recorded, on the device the test names.
 class MenuFixture : public SceneFixture {
 protected:
     void SetUp() override {
@@ -22,9 +25,13 @@ protected:
         platform::Services::current().analytics = &analytics;
         game::QKMixpanel::resetForTests();
         game::QKMixpanel::initializeMixpanelWithToken("token");
+        game::MainMenuLayer::registerScene();
+        game::CharacterMenu::registerScene();
     }
     void TearDown() override {
         director().end();
+        game::LoadingLayer::unregisterScene(game::LoadingLayer::kTitle);
+        game::LoadingLayer::unregisterScene(game::LoadingLayer::kCharacterMenu);
         game::QKMixpanel::resetForTests();
         SceneFixture::TearDown();
     }

@@ -27,7 +27,7 @@ protected:
         room.reset();
         scene.reset();
         platform::CameraQuery::setCameraAvailable(std::nullopt);
-        game::DressingRoomLayer::setCharacterMenuSceneMaker({});
+        game::LoadingLayer::unregisterScene(game::LoadingLayer::kCharacterMenu);
         game::LoadingLayer::unregisterScene(game::LoadingLayer::kWorkBench);
         game::LoadingLayer::unregisterScene(game::LoadingLayer::kCharacterPhoto);
         game::GameManager::sharedManager().selectedFirstCharacter = false;
