@@ -1,5 +1,6 @@
 #include "engine/textures/Texture2D.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "engine/Director.h"
@@ -38,24 +39,50 @@ std::uint64_t Texture2D::liveBytes() {
 }
 
 std::shared_ptr<Texture2D> Texture2D::fromImage(Image image, GLStateCache& state) {
+    image.premultiply();
+    return fromKeptImage(image, state);
+}
+
+std::shared_ptr<Texture2D> Texture2D::fromKeptImage(const Image& image, GLStateCache& state) {
     if (image.width <= 0 || image.height <= 0 ||
         image.pixels.size() != std::size_t(image.width) * image.height * 4) {
         platform::logWarning("Engine", "Cannot make a texture from an empty image");
         return nullptr;
     }
-    image.premultiply();
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    state.bindTexture2D(0, name);
+    if (image.premultiplied) {
+        // Nothing to change on the way: GL takes its own copy straight from the caller's.
+        GLuint name = 0;
+        glGenTextures(1, &name);
+        state.bindTexture2D(0, name);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, image.pixels.data());
+        return std::shared_ptr<Texture2D>(
+            new Texture2D(name, image.width, image.height, currentDirectorId()));
+    }
+    auto texture = createEmpty(image.width, image.height, state);
+    if (!texture) return nullptr;
+    // 64 rows of a 2048-pixel picture are half a megabyte.
+    constexpr int kBandRows = 64;
+    const std::size_t row = std::size_t(image.width) * 4;
+    Image band;
+    band.width = image.width;
+    state.bindTexture2D(0, texture->name());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 image.pixels.data());
-    return std::shared_ptr<Texture2D>(
-        new Texture2D(name, image.width, image.height, currentDirectorId()));
+    for (int y = 0; y < image.height; y += kBandRows) {
+        band.height = std::min(kBandRows, image.height - y);
+        const auto from = image.pixels.begin() + std::ptrdiff_t(row * std::size_t(y));
+        band.pixels.assign(from, from + std::ptrdiff_t(row * std::size_t(band.height)));
+        band.premultiplied = false;
+        band.premultiply();
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, band.width, band.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                        band.pixels.data());
+    }
+    return texture;
 }
 
 std::shared_ptr<Texture2D> Texture2D::createEmpty(int width, int height, GLStateCache& state) {

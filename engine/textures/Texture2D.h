@@ -19,6 +19,9 @@ public:
     // Uploads `image` as RGBA8888, premultiplying its alpha first (the engine blends
     // premultiplied colours throughout). Answers null on an empty image.
     static std::shared_ptr<Texture2D> fromImage(Image image, GLStateCache& state);
+    // The same texture from an image the caller goes on holding, without a second whole copy
+    // of it: straight alpha is premultiplied a band of rows at a time on the way up.
+    static std::shared_ptr<Texture2D> fromKeptImage(const Image& image, GLStateCache& state);
     // An uninitialised RGBA8888 texture, for rendering into. Null on a bad size.
     static std::shared_ptr<Texture2D> createEmpty(int width, int height, GLStateCache& state);
     ~Texture2D();

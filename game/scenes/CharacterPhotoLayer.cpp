@@ -28,6 +28,7 @@
 #include "game/render/QKFileUtils.h"
 #include "game/render/UIViewWrapper.h"
 #include "game/scenes/FramedPicture.h"
+#include "game/scenes/Snapshot.h"
 #include "game/state/GameManager.h"
 #include "game/state/Launches.h"
 #include "platform/camera/CaptureSession.h"
@@ -422,37 +423,28 @@ void CharacterPhotoLayer::savePhoto(std::optional<engine::Image> background) {
             photo->setPosition({W / 2, W});
         }
     }
+    background.reset();
 
     // The square moved down to the render's origin: the figure and the logo with it.
     const float down = screen_.squareBottom();
-    std::optional<engine::Image> image;
-    auto target = d ? engine::RenderTexture::create(int(W), int(W)) : nullptr;
-    if (target) {
-        const engine::Vec2 figureAt = character_ ? character_->position() : engine::Vec2{};
-        const engine::Vec2 logoAt = logo_ ? logo_->position() : engine::Vec2{};
-        if (character_) character_->setPosition({figureAt.x, figureAt.y - down});
-        if (logo_) logo_->setPosition({logoAt.x, logoAt.y - down});
-        target->beginWithClear({0, 0, 0, 1});
-        if (photo) target->visitNode(*photo);
-        if (character_) target->visitNode(*character_);
-        if (logo_) target->visitNode(*logo_);
-        target->end();
-        if (character_) character_->setPosition(figureAt);
-        if (logo_) logo_->setPosition(logoAt);
-        image = target->readPixels();
-    }
-    if (image) {
-        image->unpremultiply();
-        FramedPicture::keepInAlbum(*image, "Character photo");
-    } else {
-        platform::logWarning(kDomain,
-                             "Character photo: the photo could not be rendered; nothing is shown");
-    }
+    const engine::Vec2 figureAt = character_ ? character_->position() : engine::Vec2{};
+    const engine::Vec2 logoAt = logo_ ? logo_->position() : engine::Vec2{};
+    if (character_) character_->setPosition({figureAt.x, figureAt.y - down});
+    if (logo_) logo_->setPosition({logoAt.x, logoAt.y - down});
+    Snapshot shot = Snapshot::take(
+        int(W), {0, 0, 0, 1},
+        [this, photo = std::move(photo)](engine::RenderTexture& target) {
+            if (photo) target.visitNode(*photo);
+            if (character_) target.visitNode(*character_);
+            if (logo_) target.visitNode(*logo_);
+        },
+        "Character photo");
+    if (character_) character_->setPosition(figureAt);
+    if (logo_) logo_->setPosition(logoAt);
     QKMixpanel::trackEvent(kEvent, platform::Json{{"type", kEventType}});
-    lastPhoto_ = image;
+    lastPhoto_ = std::move(shot.image);
 
-    std::shared_ptr<engine::Texture2D> shown =
-        image && d ? engine::Texture2D::fromImage(*image, d->glState()) : nullptr;
+    std::shared_ptr<engine::Texture2D> shown = std::move(shot.texture);
     if (shown) {
         std::weak_ptr<engine::Node> weak = weak_from_this();
         FramedPicture::Display display = FramedPicture::framedDisplay(
@@ -501,6 +493,7 @@ void CharacterPhotoLayer::returnToCamera() {
         photoFrame_->removeAllChildren(true);
         photoFrame_.reset();
     }
+    lastPhoto_.reset();
     setPressedMenuButton(false);
     setGesturesEnabled(true);
     if (auto gray = grayLayer_) {

@@ -116,8 +116,9 @@ public:
     const std::shared_ptr<engine::Menu>& finishedPhoto() const { return finishedPhoto_; }
     const std::shared_ptr<engine::PanGestureRecognizer>& panGr() const { return panGr_; }
     const std::shared_ptr<engine::PinchGestureRecognizer>& pinchGr() const { return pinchGr_; }
-    // The last picture rendered, as saved.
-    const std::optional<engine::Image>& lastPhoto() const { return lastPhoto_; }
+    // The picture on show, as saved (the album shares it while it encodes it); none once the
+    // picture is closed.
+    const std::shared_ptr<const engine::Image>& lastPhoto() const { return lastPhoto_; }
     bool isScaling() const { return isScaling_; }
     // The tutorial picture's name for the device.
     static std::string tutorialImageName();
@@ -144,7 +145,7 @@ private:
     std::shared_ptr<engine::LayerColor> whiteLayer_, grayLayer_;
     std::shared_ptr<engine::Node> photoFrame_;
     std::shared_ptr<engine::Menu> finishedPhoto_;
-    std::optional<engine::Image> lastPhoto_;
+    std::shared_ptr<const engine::Image> lastPhoto_;
 };
 
 }  // namespace game

@@ -21,9 +21,6 @@
 #include "game/render/QKFileUtils.h"
 #include "game/scenes/DressingRoomLayer.h"
 #include "game/shelves/Shelf.h"
-#include "platform/album/PhotoAlbum.h"
-#include "platform/app/Services.h"
-#include "platform/defaults/UserDefaults.h"
 #include "platform/log/Log.h"
 #include "platform/sound/SoundEngine.h"
 
@@ -92,7 +89,7 @@ void FramedPicture::takeScreenshot() {
     engine::Node* white = whiteLayer_.get();
     whiteLayer_->runAction(engine::Sequence::create(
         engine::FadeIn::create(kFadeIn), engine::DelayTime::create(kHold),
-        engine::CallFunc::create([this] { image_ = renderPicture(); }),
+        engine::CallFunc::create([this] { taken_ = renderPicture().texture; }),
         engine::DelayTime::create(kHold), engine::CallFunc::create([this] { showPhotoFrame(); }),
         engine::DelayTime::create(kHold), engine::FadeOut::create(kFadeOut),
         engine::CallFunc::create([this, white] {
@@ -105,7 +102,7 @@ void FramedPicture::takeScreenshot() {
         })));
 }
 
-std::optional<engine::Image> FramedPicture::renderPicture() {
+Snapshot FramedPicture::renderPicture() {
     platform::SoundEngine::shared().playEffect("detail_camera.caf", 1.0f, 0.0f, 1.0f);
     QKMixpanel::trackEvent(kEvent, platform::Json{{"type", kEventType}});
 
@@ -127,16 +124,7 @@ std::optional<engine::Image> FramedPicture::renderPicture() {
         for (const Kept& kept : hidden) kept.node->setVisible(kept.visible);
     };
 
-    auto* director = engine::Director::current();
     const float S = pictureSide();
-    auto target = director ? engine::RenderTexture::create(int(S), int(S)) : nullptr;
-    if (!target) {
-        platform::logWarning("Game",
-                             "Dressing room: no render target for the picture; nothing is shown");
-        showAgain();
-        return std::nullopt;
-    }
-
     const std::vector<std::shared_ptr<engine::Node>> layers = {room_.parts().backgroundBack,
                                                                room_.parts().backgroundMiddle,
                                                                room_.parts().backgroundFront};
@@ -159,36 +147,18 @@ std::optional<engine::Image> FramedPicture::renderPicture() {
     const engine::Size logoSize = logo->contentSize();
     logo->setPosition({S - logoSize.width / 2, logoSize.height / 2});
 
-    target->beginWithClear({1, 0, 0, 1});
-    for (const auto& node : layers) {
-        if (node) target->visitNode(*node);
-    }
-    target->visitNode(*logo);
-    target->end();
+    Snapshot shot = Snapshot::take(
+        int(S), {1, 0, 0, 1},
+        [&layers, logo = std::move(logo)](engine::RenderTexture& target) {
+            for (const auto& node : layers) {
+                if (node) target.visitNode(*node);
+            }
+            target.visitNode(*logo);
+        },
+        "Dressing room");
     for (const Kept& kept : moved) kept.node->setPosition(kept.position);
-
-    std::optional<engine::Image> image = target->readPixels();
-    if (image) {
-        image->unpremultiply();
-        keepInAlbum(*image, "Dressing room");
-    } else {
-        platform::logWarning("Game",
-                             "Dressing room: the picture could not be read back; nothing is shown");
-    }
     showAgain();
-    return image;
-}
-
-void FramedPicture::keepInAlbum(const engine::Image& image, const char* log) {
-    platform::UserDefaults* defaults = platform::Services::current().defaults;
-    if (!defaults || !defaults->boolForKey(kSnapshotSetting)) return;
-    platform::PhotoAlbum* album = platform::Services::current().album;
-    if (!album) {
-        platform::logWarning("Game", "%s: no photo album on this device; the picture is not kept",
-                             log);
-        return;
-    }
-    album->savePicture([image] { return image.encodePNG(); });
+    return shot;
 }
 
 FramedPicture::Display FramedPicture::framedDisplay(std::shared_ptr<engine::Texture2D> texture,
@@ -244,15 +214,8 @@ FramedPicture::Display FramedPicture::framedDisplay(std::shared_ptr<engine::Text
 }
 
 void FramedPicture::showPhotoFrame() {
-    if (!image_) return;
-    auto* director = engine::Director::current();
-    auto texture =
-        director ? engine::Texture2D::fromImage(std::move(*image_), director->glState()) : nullptr;
-    image_.reset();
-    if (!texture) {
-        platform::logWarning("Game", "Dressing room: no texture for the picture; nothing is shown");
-        return;
-    }
+    if (!taken_) return;
+    auto texture = std::move(taken_);
     const engine::Size win = engine::screenSize();
 
     // A display still open (only a second flash started while it showed) closes first.

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "engine/base/Geometry.h"
-#include "engine/textures/Image.h"
+#include "game/scenes/Snapshot.h"
 
 namespace engine {
 class LayerColor;
@@ -25,7 +25,7 @@ class DressingRoomLayer;
 // every step runs as an action on a node of the room, so it ends with the room. Main thread only.
 class FramedPicture {
 public:
-    static constexpr const char* kSnapshotSetting = "character_snapshot_enabled";
+    static constexpr const char* kSnapshotSetting = Snapshot::kAlbumSetting;
     static constexpr const char* kEvent = "[In App] - Screenshot Taken";
     static constexpr const char* kEventType = "game backgound";
     static constexpr const char* kLogoFile = "mivoquilan_logo_studio.png";
@@ -57,18 +57,15 @@ public:
     };
     static Display framedDisplay(std::shared_ptr<engine::Texture2D> texture, float scale,
                                  std::function<void()> close, const char* log);
-    // Saves the picture to the photo album while the "character_snapshot_enabled" setting is
-    // on; nothing otherwise.
-    static void keepInAlbum(const engine::Image& image, const char* log);
 
     // The button's action: nothing while another button is busy; otherwise the button and the
     // figure's touches wait, and the flash begins.
     void pressedScreenshotButton();
     // The white flash and its steps.
     void takeScreenshot();
-    // The room drawn into the square picture, with every node put back as it was; none when
-    // no render target can be made. Also the usage event, the sound and the album.
-    std::optional<engine::Image> renderPicture();
+    // The room drawn into the square picture, with every node put back as it was; empty when
+    // it cannot be made. Also the usage event, the sound and the album.
+    Snapshot renderPicture();
     // The framed display of the picture just taken; nothing when there is none.
     void showPhotoFrame();
     // Closes the framed display: the dark backdrop fades, then the figure listens again.
@@ -89,7 +86,8 @@ private:
 
     DressingRoomLayer& room_;
     std::shared_ptr<engine::LayerColor> whiteLayer_;
-    std::optional<engine::Image> image_;
+    // The picture taken, until the frame shows it.
+    std::shared_ptr<engine::Texture2D> taken_;
     std::shared_ptr<engine::Node> photoFrame_;
     std::shared_ptr<engine::Menu> finishedPhoto_;
     std::shared_ptr<engine::Node> picture_, frame_;

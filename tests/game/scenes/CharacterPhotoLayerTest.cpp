@@ -563,7 +563,7 @@ TEST_F(PhotoFixture, AStillArrivingUpsideDownIsTurnedIntoThePhoto) {
     game::AppDelegate::setInterfaceOrientation(game::kOrientationPortraitUpsideDown);
     capture.pending->front()(std::make_shared<platform::Picture>(still));
     game::AppDelegate::setInterfaceOrientation(game::kOrientationPortrait);
-    ASSERT_TRUE(stepUntil([&] { return photo->lastPhoto().has_value(); }));
+    ASSERT_TRUE(stepUntil([&] { return photo->lastPhoto() != nullptr; }));
     const engine::Image& shot = *photo->lastPhoto();
     EXPECT_TRUE(reddish(shot.pixel(3, 2)));
     EXPECT_TRUE(reddish(shot.pixel(3, 20)));

@@ -264,7 +264,7 @@ TEST_P(RenderedPicture, ShowsTheRoomWithoutItsBoxesAndPutsEveryNodeBack) {
         kept.push_back({node, node->position(), node->isVisible()});
     }
 
-    const auto shot = picture().renderPicture();
+    const auto shot = picture().renderPicture().image;
     ASSERT_TRUE(shot);
     for (const Kept& k : kept) {
         EXPECT_EQ(k.node->position(), k.position);
@@ -285,13 +285,13 @@ TEST_P(RenderedPicture, ShowsTheRoomWithoutItsBoxesAndPutsEveryNodeBack) {
           std::static_pointer_cast<engine::Node>(room->parts().cameraMenu)}) {
         node->setVisible(false);
     }
-    const auto bare = picture().renderPicture();
+    const auto bare = picture().renderPicture().image;
     ASSERT_TRUE(bare);
     EXPECT_TRUE(changed(*shot, *bare).empty()) << "a box or button is in the picture";
 
     // The figure stands in the middle.
     room->character()->setVisible(false);
-    const auto noFigure = picture().renderPicture();
+    const auto noFigure = picture().renderPicture().image;
     room->character()->setVisible(true);
     ASSERT_TRUE(noFigure);
     const Box figure = changed(*shot, *noFigure);
@@ -302,7 +302,7 @@ TEST_P(RenderedPicture, ShowsTheRoomWithoutItsBoxesAndPutsEveryNodeBack) {
 
     // The curtain hangs from the top right corner.
     room->parts().curtain->setVisible(false);
-    const auto noCurtain = picture().renderPicture();
+    const auto noCurtain = picture().renderPicture().image;
     room->parts().curtain->setVisible(true);
     ASSERT_TRUE(noCurtain);
     const Box curtain = changed(*shot, *noCurtain);
