@@ -40,12 +40,6 @@ constexpr double kLeaveDelay = 0.01;
 // points lower.
 constexpr float kTallMaskHeight = 568, kTallShift = 44;
 
-const SceneManifest& cameraManifest() {
-    // Nothing to preload: the mask and the buttons are images read as the scene is built.
-    static const SceneManifest manifest{{}, {"button_press.caf"}};
-    return manifest;
-}
-
 // The mask's file for the screen. A 568-point phone has its own, taller mask under the
 // engine's tall-phone suffix; the resolver knows only the phone and tablet ones.
 std::string maskFile(const CapturePhotoLayer::Screen& screen) {
@@ -134,9 +128,7 @@ std::shared_ptr<CapturePhotoLayer> CapturePhotoLayer::layer() {
 }
 
 CapturePhotoLayer::CapturePhotoLayer(std::shared_ptr<engine::Texture2D> outline)
-    : PhotoSceneLayer(kWho), outline_(std::move(outline)) {
-    useManifest(cameraManifest());
-}
+    : PhotoSceneLayer(kWho), outline_(std::move(outline)) {}
 
 CapturePhotoLayer::~CapturePhotoLayer() = default;
 

@@ -11,6 +11,7 @@
 #include "game/app/AppDelegate.h"
 #include "game/render/QKFileUtils.h"
 #include "game/render/UIViewWrapper.h"
+#include "game/app/SceneManifest.h"
 #include "game/state/Launches.h"
 #include "platform/app/Services.h"
 #include "platform/defaults/UserDefaults.h"
@@ -21,6 +22,12 @@ namespace game {
 namespace {
 
 constexpr const char* kDomain = "Game";
+
+const SceneManifest& photoSceneManifest() {
+    // Nothing to preload: the screen's pictures and buttons are images read as it is built.
+    static const SceneManifest manifest{{}, {"button_press.caf"}};
+    return manifest;
+}
 
 }  // namespace
 
@@ -56,6 +63,7 @@ float PhotoScreen::offsetTopFor(float height, bool tablet) {
 
 PhotoSceneLayer::PhotoSceneLayer(const char* who) : screen_(PhotoScreen::current()), who_(who) {
     initWithColor({0, 0, 0, 0});
+    useManifest(photoSceneManifest());
 }
 
 PhotoSceneLayer::~PhotoSceneLayer() {
@@ -96,20 +104,31 @@ void PhotoSceneLayer::stopCamera() {
 void PhotoSceneLayer::makeButtons(float y, float backInset) {
     std::weak_ptr<engine::Node> weak = weak_from_this();
     auto on = [weak](void (PhotoSceneLayer::*action)()) {
-        return [weak, action] {
+        return [weak, action](engine::MenuItem*) {
             if (auto self = std::static_pointer_cast<PhotoSceneLayer>(weak.lock())) {
                 ((*self).*action)();
             }
         };
     };
+    // Without its art a button is still there to press, blank.
+    auto button = [this](const char* file, const char* pressed, ButtonAction action) {
+        std::shared_ptr<engine::MenuItem> item =
+            imageButton(ImageFile{file}, ImageFile{pressed}, action);
+        if (!item) {
+            platform::logWarning(kDomain, "%s: button art %s missing", who_, file);
+            item = std::make_shared<engine::MenuItem>();
+            item->setContentSize({60, 60});
+            item->setCallback(std::move(action));
+        }
+        item->setPosition({0, 0});
+        return engine::Menu::createWithItem(item);
+    };
     const float W = screen_.width, k = screen_.unit();
-    shutterButton_ =
-        LiveCamera::imageFileButton("pattern_photo_button.png", "pattern_photo_button_pressed.png",
-                                    on(&PhotoSceneLayer::shutterPressed), who_);
+    shutterButton_ = button("pattern_photo_button.png", "pattern_photo_button_pressed.png",
+                            on(&PhotoSceneLayer::shutterPressed));
     shutterButton_->setPosition({W / 2, y});
-    backButton_ = LiveCamera::imageFileButton("pattern_photo_back_button.png",
-                                              "pattern_photo_back_button_pressed.png",
-                                              on(&PhotoSceneLayer::backPressed), who_);
+    backButton_ = button("pattern_photo_back_button.png", "pattern_photo_back_button_pressed.png",
+                         on(&PhotoSceneLayer::backPressed));
     const float b =
         backButton_->children().empty() ? 0 : backButton_->children().front()->contentSize().width;
     backButton_->setPosition({W / 2 - 80 * k - b / 2 - backInset, y});
