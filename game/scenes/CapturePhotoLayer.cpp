@@ -269,8 +269,8 @@ void CapturePhotoLayer::stillArrived(std::optional<engine::Image> photo) {
 
 void CapturePhotoLayer::dismissCamera() {
     stopCamera();
-    fadeTo(LoadingLayer::transitionToWorkBenchWithColor({255, 255, 255, 255}, false),
-           {255, 255, 255});
+    leaveTo([] { return LoadingLayer::transitionToWorkBenchWithColor({255, 255, 255, 255}, false); },
+            0, {255, 255, 255});
 }
 
 void CapturePhotoLayer::pressedCancelButton() {

@@ -360,8 +360,12 @@ void CharacterPhotoLayer::back() {
     stopCamera();
     platform::SoundEngine::shared().playEffect("button_press.caf", 1.0f, 0.0f, 1.0f);
     platform::logDebug(kDomain, "Character photo: back to the dressing room");
-    fadeTo(LoadingLayer::transitionToDressingRoomWithColor({255, 255, 255, 255}, true, false),
-           {255, 255, 255});
+    leaveTo(
+        [] {
+            return LoadingLayer::transitionToDressingRoomWithColor({255, 255, 255, 255}, true,
+                                                                   false);
+        },
+        0, {255, 255, 255});
 }
 
 void CharacterPhotoLayer::takePhoto() {
